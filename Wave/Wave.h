@@ -1,0 +1,87 @@
+// The unit Wave: TWave, a non-visual component that holds one whole WAV file in
+// memory, publishes its format, carries it inside its form's file and plays it.
+#pragma once
+
+#include <vcl/Component.h>
+#include <vcl/Exceptions.h>
+#include <winmm/MMSystem.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+class TFiler;
+class TStream;
+
+// Raised only by the wave parser, always with one of its fixed messages.
+class EWave : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TWave : public TComponent {
+public:
+  using TComponent::TComponent;
+  ~TWave() override;
+
+  static const TClassInfo StaticClass;
+  TClass ClassType() const noexcept override { return &StaticClass; }
+
+  // Published, read-only in effect: a write lands in a sink that nothing reads.
+  std::int32_t AvgBytesPerSecond() const noexcept { return FByteRate; }
+  void SetAvgBytesPerSecond(std::int32_t Value) noexcept { FDiscardRate = Value; }
+  std::uint16_t BitsPerSample() const noexcept { return FSampleBits; }
+  void SetBitsPerSample(std::uint16_t Value) noexcept { FDiscardWord = Value; }
+  std::uint16_t BlockAlign() const noexcept { return FFrameAlign; }
+  void SetBlockAlign(std::uint16_t Value) noexcept { FDiscardWord = Value; }
+  std::uint16_t Channels() const noexcept { return FChannelCount; }
+  void SetChannels(std::uint16_t Value) noexcept { FDiscardWord = Value; }
+  bool HasWaveData() const noexcept { return GetHasWaveData(); }
+  std::int32_t SamplesPerSecond() const noexcept { return FSampleRate; }
+  void SetSamplesPerSecond(std::int32_t Value) noexcept { FDiscardRate = Value; }
+  std::int32_t WaveSize() const noexcept { return FDataSize; }
+  void SetWaveSize(std::int32_t Value) noexcept { FDiscardSize = Value; }
+  // Always empty: the name a file was loaded from is not kept.
+  const std::string& WaveLoadFile() const noexcept { return FLoadFileName; }
+
+  bool GetHasWaveData() const noexcept { return FSampleStart != nullptr; }
+  // False clears a parsed sound; true never loads anything.
+  void SetHasWaveData(bool Value);
+  // Loads the named file (nothing for an empty name); in the designer, says so.
+  void SetWaveFile(const std::string& Value);
+
+  // Drops the image and every value taken from it.
+  void CleanUp() noexcept;
+  // Replaces what the component holds with the whole file and parses it. Raises
+  // EFOpenError, EReadError, EOutOfMemory or EWave; on EWave the bytes stay held.
+  void LoadFromFile(const std::string& FileName);
+  // The format as the platform's record; the tag is always PCM.
+  WAVEFORMATEX GetWaveFormatEx() const noexcept;
+
+  // Plays the held image once, asynchronously, straight from memory.
+  virtual void Play();
+
+  // The held image (empty when there is none) and the body of its data chunk,
+  // cut to what the image really holds (empty unless parsed).
+  std::span<const std::byte> Image() const noexcept;
+  std::span<const std::byte> SampleData() const noexcept;
+
+private:
+  void ProcessWaveFileData();
+
+  HMMIO FMemFile = nullptr;
+  std::int32_t FDiscardSize = 0;
+  std::int32_t FDiscardRate = 0;
+  std::uint16_t FDiscardWord = 0;
+  std::string FLoadFileName;
+  std::byte* FImage = nullptr;
+  std::int32_t FImageSize = 0;
+  std::byte* FSampleStart = nullptr;
+  std::int32_t FDataSize = 0;
+  std::int32_t FByteRate = 0;
+  std::uint16_t FSampleBits = 0;
+  std::uint16_t FFrameAlign = 0;
+  std::uint16_t FChannelCount = 0;
+  std::int32_t FSampleRate = 0;
+};

@@ -1,0 +1,8 @@
+// Applications read forms holding a TWave without loading any design package.
+#include "Wave.h"
+
+#include <vcl/ClassRegistry.h>
+
+namespace {
+const bool registered = (RegisterClass(&TWave::StaticClass), true);
+} // namespace

@@ -1,0 +1,14 @@
+// Every text the component shows or raises, in one place.
+#pragma once
+
+#include <string_view>
+
+namespace wave_messages {
+inline constexpr std::string_view could_not_open = "Could not open Wave File";
+inline constexpr std::string_view not_a_wave_file = "Not a valid Wave File";
+inline constexpr std::string_view no_format_chunk = "Wave format chunk not found";
+inline constexpr std::string_view format_read_failed = "Read of format chunk failed";
+inline constexpr std::string_view format_too_short = "Wave format chunk too short";
+inline constexpr std::string_view no_data_chunk = "Wave data chunk not found";
+inline constexpr std::string_view loaded_from_file = "Wave Data loaded from File ";
+} // namespace wave_messages

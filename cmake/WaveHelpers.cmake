@@ -1,0 +1,57 @@
+# Build helpers: our warning set, sanitizers, and one-line test/bench/fuzz targets.
+
+add_library(wave_internal_flags INTERFACE)
+target_compile_options(wave_internal_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
+  $<$<BOOL:${WAVE_WERROR}>:-Werror>)
+
+if(WAVE_SANITIZE)
+  # Applied to everything, tests and the libraries alike, so reports cross library boundaries.
+  list(JOIN WAVE_SANITIZE "," _wave_san)
+  add_compile_options(-fsanitize=${_wave_san} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${_wave_san})
+endif()
+
+# Own targets take the warnings privately; consumers never inherit them.
+function(wave_use_internal_flags target)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:wave_internal_flags>)
+endfunction()
+
+# wave_add_test(name SOURCES a.cpp... [LIBS x...] [LABELS l...])
+function(wave_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} wave_test_support GTest::gtest_main)
+  wave_use_internal_flags(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# wave_add_bench(name SOURCES a.cpp... [LIBS x...])
+function(wave_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  wave_use_internal_flags(${name})
+endfunction()
+
+# wave_add_fuzzer(name SOURCE a.cpp [LIBS x...]): libFuzzer under clang, or a replay main.
+function(wave_add_fuzzer name)
+  cmake_parse_arguments(F "" "SOURCE" "LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCE})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  wave_use_internal_flags(${name})
+  if(WAVE_FUZZ_REPLAY)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  else()
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+endfunction()
+
+if(WAVE_BUILD_FUZZ AND NOT WAVE_FUZZ_REPLAY)
+  # Coverage feedback has to reach into the libraries the fuzzers drive.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

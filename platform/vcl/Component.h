@@ -1,0 +1,107 @@
+// TObject, TPersistent and TComponent: the object model that forms are made of.
+//
+// Ownership: a component is owned by its Owner, which deletes it in its own
+// destructor; a component deleted earlier removes itself from its owner first.
+// Every pointer inside the tree is therefore non-owning; only the root is held
+// by whoever created it (a std::unique_ptr, typically).
+#pragma once
+
+#include "Sets.h"
+#include "TypInfo.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TFiler;
+class TReader;
+class TWriter;
+
+class TObject {
+public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  static const TClassInfo StaticClass;
+  virtual TClass ClassType() const noexcept { return &StaticClass; }
+  std::string_view ClassName() const noexcept { return ClassType()->ClassName; }
+  bool InheritsFrom(TClass Ancestor) const noexcept { return ClassType()->InheritsFrom(Ancestor); }
+};
+
+class TPersistent : public TObject {
+public:
+  static const TClassInfo StaticClass;
+  TClass ClassType() const noexcept override { return &StaticClass; }
+
+  // Copies Source into this object; the default asks Source to AssignTo this
+  // and raises EConvertError when neither side knows how.
+  virtual void Assign(const TPersistent& Source);
+
+protected:
+  virtual void AssignTo(TPersistent& Dest) const;
+  // Adds the properties a class streams beyond its published ones.
+  virtual void DefineProperties(TFiler& Filer);
+
+  friend class TWriter;
+  friend class TReader;
+};
+
+enum class TComponentStateItem : std::uint8_t { csLoading, csReading, csWriting, csDestroying, csDesigning };
+using TComponentState = TSet<TComponentStateItem, std::uint8_t>;
+inline constexpr TComponentStateItem csLoading = TComponentStateItem::csLoading;
+inline constexpr TComponentStateItem csReading = TComponentStateItem::csReading;
+inline constexpr TComponentStateItem csWriting = TComponentStateItem::csWriting;
+inline constexpr TComponentStateItem csDestroying = TComponentStateItem::csDestroying;
+inline constexpr TComponentStateItem csDesigning = TComponentStateItem::csDesigning;
+
+enum class TOperation : std::uint8_t { opInsert, opRemove };
+
+class TComponent : public TPersistent {
+public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  static const TClassInfo StaticClass;
+  TClass ClassType() const noexcept override { return &StaticClass; }
+
+  TComponent* Owner() const noexcept { return FOwner; }
+  int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int Index) const;
+  TComponent* FindComponent(std::string_view AName) const noexcept;
+  void InsertComponent(TComponent& AComponent);
+  void RemoveComponent(TComponent& AComponent);
+
+  const std::string& Name() const noexcept { return FName; }
+  // Raises EComponentError for a name that is not an identifier or is taken in the owner.
+  virtual void SetName(const std::string& NewName);
+  std::int32_t Tag() const noexcept { return FTag; }
+  void SetTag(std::int32_t Value) noexcept { FTag = Value; }
+
+  TComponentState ComponentState() const noexcept { return FComponentState; }
+  // The designer marks its root; the mark reaches every owned component, now and later.
+  void SetDesigning(bool Value, bool SetChildren = true);
+
+  // Called once the whole form has been read.
+  virtual void Loaded();
+
+protected:
+  virtual void Notification(TComponent& AComponent, TOperation Operation);
+  virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
+  void SetComponentStateItem(TComponentStateItem Item, bool On) noexcept;
+
+private:
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
+  std::string FName;
+  std::int32_t FTag = 0;
+  TComponentState FComponentState;
+
+  friend class TReader;
+};
+
+// Creates a component of class C for a metaclass's virtual constructor.
+template <class C> TComponent* CreateComponent(TComponent* AOwner) { return new C(AOwner); }
+
+bool IsValidIdent(std::string_view Ident) noexcept;

@@ -1,0 +1,13 @@
+// The platform allocator: the blocks that components own and hand to the player.
+#pragma once
+
+#include <cstddef>
+
+// Returns null for a size of 0; raises EOutOfMemory when the block cannot be had.
+// Large blocks are page-aligned, which lets the kernel copy file pages straight in.
+void* GetMem(std::size_t Size);
+void FreeMem(void* P) noexcept;
+
+// Fault injection for tests: while set, GetMem asks the hook first and fails when it says so.
+using TAllocFailureHook = bool (*)(std::size_t Size);
+TAllocFailureHook SetAllocFailureHook(TAllocFailureHook Hook) noexcept;

@@ -1,0 +1,19 @@
+// The subcommands of wavetool; each returns the process exit code.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace wavetool {
+
+// Exit codes, the same for every subcommand.
+inline constexpr int exit_ok = 0;
+inline constexpr int exit_not_a_wave = 1;  // EWave: the bytes are not an acceptable wave image
+inline constexpr int exit_io_error = 2;    // a file could not be opened, read or written
+inline constexpr int exit_usage = 64;      // the command line was wrong
+
+using args = std::span<const std::string_view>;
+
+int run_info(args a);
+
+} // namespace wavetool

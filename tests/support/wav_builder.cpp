@@ -1,0 +1,118 @@
+// RIFF/WAVE fixtures built in code.
+#include "wav_builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace test_support {
+
+bytes to_bytes(std::string_view s) {
+  bytes b;
+  for (char c : s)
+    b.push_back(static_cast<std::byte>(c));
+  return b;
+}
+
+void append(bytes& out, std::span<const std::byte> more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void put_u16(bytes& out, std::uint16_t v) {
+  out.push_back(static_cast<std::byte>(v & 0xFF));
+  out.push_back(static_cast<std::byte>(v >> 8));
+}
+
+void put_u32(bytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i, v >>= 8)
+    out.push_back(static_cast<std::byte>(v & 0xFF));
+}
+
+bytes chunk_declaring(std::string_view id, std::uint32_t declared_size, std::span<const std::byte> body) {
+  bytes b = to_bytes(id);
+  put_u32(b, declared_size);
+  append(b, body);
+  if (body.size() % 2)
+    b.push_back(std::byte{0});
+  return b;
+}
+
+bytes chunk(std::string_view id, std::span<const std::byte> body) {
+  return chunk_declaring(id, static_cast<std::uint32_t>(body.size()), body);
+}
+
+bytes fmt_body(const format& f, std::size_t extra) {
+  bytes b;
+  put_u16(b, f.tag);
+  put_u16(b, f.channels);
+  put_u32(b, f.sample_rate);
+  put_u32(b, f.byte_rate);
+  put_u16(b, f.block_align);
+  put_u16(b, f.bits);
+  for (std::size_t i = 0; i < extra; ++i)
+    b.push_back(static_cast<std::byte>(0xE0 + i % 16));
+  return b;
+}
+
+bytes fmt_chunk(const format& f, std::size_t extra) { return chunk("fmt ", fmt_body(f, extra)); }
+
+bytes riff_declaring(std::uint32_t declared_size, std::string_view form_type, std::initializer_list<bytes> chunks) {
+  bytes b = to_bytes("RIFF");
+  put_u32(b, declared_size);
+  append(b, to_bytes(form_type));
+  for (const auto& c : chunks)
+    append(b, c);
+  return b;
+}
+
+bytes riff(std::string_view form_type, std::initializer_list<bytes> chunks) {
+  std::size_t size = form_type.size();
+  for (const auto& c : chunks)
+    size += c.size();
+  return riff_declaring(static_cast<std::uint32_t>(size), form_type, chunks);
+}
+
+bytes pcm_wav(const format& f, std::span<const std::byte> samples) {
+  return riff("WAVE", {fmt_chunk(f), chunk("data", samples)});
+}
+
+bytes pattern(std::size_t count, std::uint8_t seed) {
+  bytes b(count);
+  std::uint8_t v = seed;
+  for (auto& x : b) {
+    x = static_cast<std::byte>(v);
+    v = static_cast<std::uint8_t>(v * 5 + 3);
+  }
+  return b;
+}
+
+temp_file::temp_file(std::span<const std::byte> contents, std::string_view name) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "wave-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data()))
+    throw std::runtime_error("mkdtemp failed");
+  m_dir = tmpl;
+  m_path = m_dir + "/" + std::string(name);
+  std::ofstream out(m_path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + m_path);
+}
+
+temp_file::~temp_file() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_dir, ec);
+}
+
+bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read " + path);
+  std::vector<char> c((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes b(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i)
+    b[i] = static_cast<std::byte>(c[i]);
+  return b;
+}
+
+} // namespace test_support
