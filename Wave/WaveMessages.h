@@ -11,4 +11,7 @@ inline constexpr std::string_view format_read_failed = "Read of format chunk fai
 inline constexpr std::string_view format_too_short = "Wave format chunk too short";
 inline constexpr std::string_view no_data_chunk = "Wave data chunk not found";
 inline constexpr std::string_view loaded_from_file = "Wave Data loaded from File ";
+inline constexpr std::string_view dialog_title = "Select Sound File";
+inline constexpr std::string_view dialog_filter = "Wave Files (*.WAV)|*.WAV";
+inline constexpr std::string_view dialog_default_ext = "WAV";
 } // namespace wave_messages
