@@ -6,6 +6,7 @@
 #include <vcl/Memory.h>
 #include <vcl/Streams.h>
 
+#include <algorithm>
 #include <limits>
 
 void TWave::LoadFromFile(const std::string& FileName) {
@@ -20,7 +21,7 @@ void TWave::LoadFromStream(TStream& Stream) {
 }
 
 void TWave::LoadImage(TStream& Stream, const std::string& Source) {
-  const auto size = Stream.Size() - Stream.Position();
+  const auto size = std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0);
   if (size > std::numeric_limits<std::int32_t>::max())
     throw EReadError(Source + " is too large for a wave image (" + std::to_string(size) +
                      " bytes; at most 2147483647)");
