@@ -43,5 +43,8 @@ int main(int argc, char** argv) {
     write(root / "fuzz_wave_load", name, b);
     write(root / "fuzz_riff_reader", name, b);
   }
+  write(root / "fuzz_designer_script", "session",
+        to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
+                 "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));
   return 0;
 }

@@ -145,13 +145,25 @@ std::string TPropertyEditor::GetStrValueAt(int Index) const {
   return e.Prop->GetStr(*e.Instance);
 }
 
+template <class Assign> void TPropertyEditor::assign_all(Assign assign) {
+  // A setter that fails may already have changed its component (a failed load
+  // clears it), and earlier components are changed anyway: the form is modified.
+  try {
+    for (const auto& e : FPropList)
+      assign(e);
+  } catch (...) {
+    Modified();
+    throw;
+  }
+  Modified();
+}
+
 void TPropertyEditor::SetStrValue(const std::string& Value) {
-  for (const auto& e : FPropList) {
+  assign_all([&](const entry& e) {
     if (!e.Prop->SetStr)
       throw EPropertyError("Property " + std::string(e.Prop->Name) + " is read-only");
     e.Prop->SetStr(*e.Instance, Value);
-  }
-  Modified();
+  });
 }
 
 std::int64_t TPropertyEditor::GetOrdValue() const { return GetOrdValueAt(0); }
@@ -162,12 +174,11 @@ std::int64_t TPropertyEditor::GetOrdValueAt(int Index) const {
 }
 
 void TPropertyEditor::SetOrdValue(std::int64_t Value) {
-  for (const auto& e : FPropList) {
+  assign_all([&](const entry& e) {
     if (!e.Prop->SetOrd)
       throw EPropertyError("Property " + std::string(e.Prop->Name) + " is read-only");
     e.Prop->SetOrd(*e.Instance, Value);
-  }
-  Modified();
+  });
 }
 
 void TPropertyEditor::Modified() {

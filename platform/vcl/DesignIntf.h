@@ -98,6 +98,7 @@ private:
     const TPropInfo* Prop;
   };
   const entry& at(int Index) const;
+  template <class Assign> void assign_all(Assign assign);
 
   IDesigner* FDesigner = nullptr;
   std::vector<entry> FPropList;

@@ -16,6 +16,11 @@ namespace {
 
 using namespace test_support;
 
+struct counting_designer : IDesigner {
+  int modified = 0;
+  void Modified() override { ++modified; }
+};
+
 struct seen_dialog {
   std::string title, filter, default_ext, file_name;
 };
@@ -41,7 +46,7 @@ protected:
 
   std::unique_ptr<TPropertyEditor> editor() {
     std::vector<TPersistent*> selection{wave1, wave2};
-    return CreatePropertyEditor(PropertyEditorClass<TWaveEditor>(), nullptr, selection, "WaveLoadFile");
+    return CreatePropertyEditor(PropertyEditorClass<TWaveEditor>(), &designer, selection, "WaveLoadFile");
   }
 
   TComponent form{nullptr};
@@ -51,6 +56,7 @@ protected:
   std::vector<seen_dialog> dialogs;
   std::vector<std::string> messages;
   int live_dialogs_while_open = -1;
+  counting_designer designer;
   TShowMessageHandler previous_message;
   TOpenDialogHandler previous_dialog;
   temp_file sound{pcm_wav({1, 2, 22050, 88200, 4, 16}, pattern(40)), "sound.wav"};
@@ -93,6 +99,7 @@ TEST_F(WaveEditorTest, ConfirmLoadsEverySelectedWaveAndEachSaysSo) {
   }
   EXPECT_EQ(messages, (std::vector<std::string>{"Wave Data loaded from File " + sound.path(),
                                                 "Wave Data loaded from File " + sound.path()}));
+  EXPECT_EQ(designer.modified, 1);
   EXPECT_EQ(TOpenDialog::InstanceCount(), 0);
 }
 
@@ -119,6 +126,7 @@ TEST_F(WaveEditorTest, CancelLeavesEverythingAsItWas) {
   EXPECT_FALSE(wave2->HasWaveData());
   EXPECT_TRUE(wave2->Image().empty());
   EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(designer.modified, 0);
   EXPECT_EQ(TOpenDialog::InstanceCount(), 0);
 }
 
@@ -136,6 +144,8 @@ TEST_F(WaveEditorTest, NotAWaveFileReportsTheParserAndReleasesTheDialog) {
   // The first selected component keeps the bytes it could not parse.
   EXPECT_FALSE(wave1->HasWaveData());
   EXPECT_EQ(wave1->Image().size(), 14u);
+  // The failed load changed the form: the designer must know.
+  EXPECT_EQ(designer.modified, 1);
 }
 
 TEST_F(WaveEditorTest, MissingFileRaisesTheFileErrorAndReleasesTheDialog) {
