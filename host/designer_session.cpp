@@ -6,6 +6,7 @@
 #include <vcl/Component.h>
 #include <vcl/Exceptions.h>
 #include <vcl/Palette.h>
+#include <vcl/SysUtils.h>
 
 #include <algorithm>
 #include <istream>
@@ -54,12 +55,6 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-bool same_text(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::unique_ptr<TComponent> make_form() {
   auto form = std::make_unique<TComponent>(nullptr);
   form->SetName("Form1");
@@ -72,9 +67,9 @@ std::string new_component_name(const TComponent& form, std::string_view class_na
   std::string base(class_name.size() > 1 && class_name[0] == 'T' ? class_name.substr(1) : class_name);
   for (int n = 1;; ++n) {
     auto name = base + std::to_string(n);
-    bool taken = same_text(name, form.Name());
+    bool taken = SameText(name, form.Name());
     for (int i = 0; i < form.ComponentCount() && !taken; ++i)
-      taken = same_text(name, form.Components(i)->Name());
+      taken = SameText(name, form.Components(i)->Name());
     if (!taken)
       return name;
   }
@@ -230,10 +225,10 @@ void designer_session::cmd_drop(std::string_view class_name) {
 }
 
 TComponent& designer_session::find_component(std::string_view name) const {
-  if (same_text(name, m_form->Name()))
+  if (SameText(name, m_form->Name()))
     return *m_form;
   for (int i = 0; i < m_form->ComponentCount(); ++i)
-    if (same_text(name, m_form->Components(i)->Name()))
+    if (SameText(name, m_form->Components(i)->Name()))
       return *m_form->Components(i);
   throw EComponentError("No component named " + std::string(name) + " on " + m_form->Name());
 }
@@ -283,7 +278,7 @@ void designer_session::cmd_inspect() {
 std::unique_ptr<TPropertyEditor> designer_session::editor_for(std::string_view prop) {
   auto sel = selection();
   for (auto& editor : GetComponentProperties(sel, this))
-    if (same_text(editor->GetName(), prop))
+    if (SameText(editor->GetName(), prop))
       return std::move(editor);
   if (m_selection.size() > 1 && GetPropInfo(*m_selection.front(), prop))
     throw EPropertyError("Property " + std::string(prop) + " cannot be edited on several components at once");
@@ -319,7 +314,7 @@ bool designer_session::may_discard_changes() {
   if (!std::getline(m_in, answer))
     return true;
   auto a = trim(answer);
-  return same_text(a, "y") || same_text(a, "yes");
+  return SameText(a, "y") || SameText(a, "yes");
 }
 
 } // namespace formdesigner

@@ -3,6 +3,7 @@
 
 #include "Component.h"
 #include "Exceptions.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,13 +12,6 @@
 #include <set>
 
 namespace {
-
-bool same_text(std::string_view a, std::string_view b) noexcept {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
-}
 
 struct ord_range {
   std::int64_t min;
@@ -233,7 +227,7 @@ void TEnumProperty::GetValues(const TGetStrProc& Proc) {
 void TEnumProperty::SetValue(const std::string& Value) {
   auto names = enum_names(GetPropType());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (same_text(names[i], Value)) {
+    if (SameText(names[i], Value)) {
       SetOrdValue(static_cast<std::int64_t>(i));
       return;
     }
@@ -274,7 +268,7 @@ TPropertyEditorClass GetEditorClass(const TPropInfo& Prop, TClass ComponentClass
   for (const auto& e : r.entries) {
     bool matches = e.type == Prop.PropType &&
                    (!e.component_class || (ComponentClass && ComponentClass->InheritsFrom(e.component_class))) &&
-                   (e.name.empty() || same_text(e.name, Prop.Name));
+                   (e.name.empty() || SameText(e.name, Prop.Name));
     if (matches && (!best || better(e, *best)))
       best = &e;
   }
