@@ -17,7 +17,7 @@ std::string framed(std::string_view title, std::string_view text) {
       break;
     start = nl + 1;
   }
-  std::size_t width = title.size() + 3;
+  std::size_t width = title.size() + 4;
   for (auto l : lines)
     width = std::max(width, l.size() + 2);
   std::string out = "+- " + std::string(title) + " " + std::string(width - title.size() - 3, '-') + "+\n";
