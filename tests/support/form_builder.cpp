@@ -1,0 +1,94 @@
+// Binary form fixtures built in code.
+#include "form_builder.h"
+
+#include <vcl/Component.h>
+#include <vcl/FormText.h>
+#include <vcl/Streams.h>
+
+namespace test_support {
+
+form& form::signature() {
+  append(m_out, to_bytes("TPF0"));
+  return *this;
+}
+
+form& form::header(std::string_view cls, std::string_view name) { return short_string(cls).short_string(name); }
+
+form& form::short_string(std::string_view s) {
+  m_out.push_back(static_cast<std::byte>(s.size()));
+  append(m_out, to_bytes(s));
+  return *this;
+}
+
+form& form::byte(std::uint8_t b) {
+  m_out.push_back(static_cast<std::byte>(b));
+  return *this;
+}
+
+form& form::u32(std::uint32_t v) {
+  put_u32(m_out, v);
+  return *this;
+}
+
+form& form::raw(std::span<const std::byte> b) {
+  append(m_out, b);
+  return *this;
+}
+
+form& form::int8(std::int8_t v) { return byte(2).byte(static_cast<std::uint8_t>(v)); }
+
+form& form::int16(std::int16_t v) {
+  byte(3);
+  put_u16(m_out, static_cast<std::uint16_t>(v));
+  return *this;
+}
+
+form& form::int32(std::int32_t v) { return byte(4).u32(static_cast<std::uint32_t>(v)); }
+
+form& form::binary(std::span<const std::byte> value) {
+  return byte(0x0A).u32(static_cast<std::uint32_t>(value.size())).raw(value);
+}
+
+bytes wave_data(std::int32_t count, std::span<const std::byte> image) {
+  bytes b;
+  put_u32(b, static_cast<std::uint32_t>(count));
+  append(b, image);
+  return b;
+}
+
+namespace {
+bytes stream_bytes(TMemoryStream& s) { return {s.Bytes().begin(), s.Bytes().end()}; }
+} // namespace
+
+bytes write_form(TComponent& root) {
+  TMemoryStream s;
+  s.WriteComponent(&root);
+  return stream_bytes(s);
+}
+
+std::unique_ptr<TComponent> read_form(std::span<const std::byte> data) {
+  TCustomMemoryStream s(data);
+  return std::unique_ptr<TComponent>(s.ReadComponent(nullptr));
+}
+
+void read_form_into(std::span<const std::byte> data, TComponent& root) {
+  TCustomMemoryStream s(data);
+  s.ReadComponent(&root);
+}
+
+std::string to_text(std::span<const std::byte> binary) {
+  TCustomMemoryStream in(binary);
+  TMemoryStream out;
+  ObjectBinaryToText(in, out);
+  auto b = out.Bytes();
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+bytes to_binary(std::string_view text) {
+  TCustomMemoryStream in(std::as_bytes(std::span(text)));
+  TMemoryStream out;
+  ObjectTextToBinary(in, out);
+  return stream_bytes(out);
+}
+
+} // namespace test_support
