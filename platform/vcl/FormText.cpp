@@ -414,7 +414,8 @@ private:
     value();
   }
 
-  void value() {
+  // In a list a Null would read back as the list's end, so it is refused there.
+  void value(bool in_list = false) {
     m_in.skip_blanks();
     const char c = m_in.peek();
     if (c == '[')
@@ -430,12 +431,14 @@ private:
     else if (is_digit(c) || c == '-' || c == '+' || c == '$')
       m_out.WriteInteger(integer());
     else if (is_alpha(c))
-      identifier_value(dotted_ident("Value"));
+      identifier_value(dotted_ident("Value"), in_list);
     else
       fail("Value expected but " + describe(c) + " found");
   }
 
-  void identifier_value(const std::string& id) {
+  void identifier_value(const std::string& id, bool in_list) {
+    if (in_list && same_text(id, "Null"))
+      fail("Null cannot be an element of a list");
     for (std::string_view special : {"False", "True", "nil", "Null"})
       if (same_text(id, special)) {
         m_out.WriteIdent(special);
@@ -539,7 +542,7 @@ private:
     m_in.take();
     m_out.WriteListBegin();
     for (m_in.skip_blanks(); m_in.peek() != ')'; m_in.skip_blanks())
-      value();
+      value(true);
     m_in.take();
     m_out.WriteListEnd();
   }

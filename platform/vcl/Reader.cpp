@@ -163,12 +163,16 @@ void TReader::ReadSignature() {
     Error("Invalid stream format: not a binary form (no TPF0 signature)");
 }
 
-std::uint8_t TReader::ReadPrefix(std::int32_t& ChildPos) {
+std::uint8_t TReader::PeekByte() {
   auto& w = Need(1);
-  auto b = static_cast<std::uint8_t>(w.data()[w.offset()]);
+  return static_cast<std::uint8_t>(w.data()[w.offset()]);
+}
+
+std::uint8_t TReader::ReadPrefix(std::int32_t& ChildPos) {
+  const auto b = PeekByte();
   if ((b & 0xF0) != 0xF0)
     return 0;
-  w.skip(1);
+  m_window.skip(1);
   const auto flags = static_cast<std::uint8_t>(b & 0x0F);
   if (flags & ffChildPos) {
     auto pos = ReadInteger();
@@ -180,8 +184,7 @@ std::uint8_t TReader::ReadPrefix(std::int32_t& ChildPos) {
 }
 
 TValueType TReader::NextValue() {
-  auto& w = Need(1);
-  auto b = static_cast<std::uint8_t>(w.data()[w.offset()]);
+  const auto b = PeekByte();
   if (b > last_value_type)
     Error("Invalid value type " + std::to_string(b));
   return static_cast<TValueType>(b);
@@ -193,7 +196,8 @@ TValueType TReader::ReadValue() {
   return t;
 }
 
-bool TReader::EndOfList() { return NextValue() == TValueType::vaNull; }
+// Only the end marker is looked at: what follows may be a component prefix, not a value.
+bool TReader::EndOfList() { return PeekByte() == 0; }
 
 void TReader::ReadListBegin() {
   if (auto t = ReadValue(); t != TValueType::vaList)

@@ -62,6 +62,7 @@ public:
 private:
   class value_stream;
   vcl::byte_reader& Need(std::size_t n);
+  std::uint8_t PeekByte();
   std::uint64_t Remaining() const noexcept { return m_window.remaining() + m_src_left; }
   std::string ReadChars(std::size_t n);
   void SkipBytes(std::uint64_t n);
