@@ -92,3 +92,56 @@ bytes to_binary(std::string_view text) {
 }
 
 } // namespace test_support
+
+#include <vcl/ClassRegistry.h>
+#include <vcl/Exceptions.h>
+#include <vcl/Reader.h>
+#include <vcl/Writer.h>
+
+namespace test_support {
+namespace {
+const TPropInfo sample_props[] = {
+    PublishedProperty<&TSample::Count, &TSample::SetCount>("Count"),
+    PublishedProperty<&TSample::Level, &TSample::SetLevel>("Level").WithDefault(3),
+    PublishedProperty<&TSample::Flag, &TSample::SetFlag>("Flag"),
+    PublishedProperty<&TSample::Caption, &TSample::SetCaption>("Caption"),
+};
+} // namespace
+
+const TClassInfo TSample::StaticClass{"TSample", &TComponent::StaticClass, sample_props, &CreateComponent<TSample>};
+
+void TSample::DefineProperties(TFiler& Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "Extra", [this](TReader& r) {
+        Extra = r.ReadInteger();
+        HasExtra = true;
+      }, [this](TWriter& w) { w.WriteInteger(Extra); },
+      HasExtra);
+}
+
+void TSample::Loaded() {
+  TComponent::Loaded();
+  ++LoadedCalls;
+}
+
+TClass sample_class() {
+  RegisterClass(&TSample::StaticClass);
+  return &TSample::StaticClass;
+}
+
+std::int32_t failing_stream::Read(void* Buffer, std::int32_t Count) {
+  if (m_moved + static_cast<std::size_t>(Count) > m_limit)
+    throw EReadError("injected read failure");
+  m_moved += static_cast<std::size_t>(Count);
+  return TMemoryStream::Read(Buffer, Count);
+}
+
+std::int32_t failing_stream::Write(const void* Buffer, std::int32_t Count) {
+  if (m_moved + static_cast<std::size_t>(Count) > m_limit)
+    throw EWriteError("injected write failure");
+  m_moved += static_cast<std::size_t>(Count);
+  return TMemoryStream::Write(Buffer, Count);
+}
+
+} // namespace test_support

@@ -3,12 +3,13 @@
 
 #include "wav_builder.h"
 
+#include <vcl/Component.h>
+#include <vcl/Streams.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-class TComponent;
 
 namespace test_support {
 
@@ -46,5 +47,55 @@ std::unique_ptr<TComponent> read_form(std::span<const std::byte> data);
 void read_form_into(std::span<const std::byte> data, TComponent& root);
 std::string to_text(std::span<const std::byte> binary);
 bytes to_binary(std::string_view text);
+
+} // namespace test_support
+
+namespace test_support {
+
+// A component with one published property of each kind the streaming knows, and one
+// property of its own through DefineProperties. Registered for streaming as TSample.
+class TSample : public TComponent {
+public:
+  using TComponent::TComponent;
+  static const TClassInfo StaticClass;
+  TClass ClassType() const noexcept override { return &StaticClass; }
+
+  std::int32_t Count() const noexcept { return FCount; }
+  void SetCount(std::int32_t v) noexcept { FCount = v; }
+  std::uint16_t Level() const noexcept { return FLevel; }
+  void SetLevel(std::uint16_t v) noexcept { FLevel = v; }
+  bool Flag() const noexcept { return FFlag; }
+  void SetFlag(bool v) noexcept { FFlag = v; }
+  const std::string& Caption() const noexcept { return FCaption; }
+  void SetCaption(const std::string& v) { FCaption = v; }
+  std::int64_t Extra = 0;
+  bool HasExtra = false;
+  int LoadedCalls = 0;
+
+protected:
+  void DefineProperties(TFiler& Filer) override;
+  void Loaded() override;
+
+private:
+  std::int32_t FCount = 0;
+  std::uint16_t FLevel = 3; // its declared default
+  bool FFlag = false;
+  std::string FCaption;
+};
+
+// Makes sure TSample is registered; returns its class.
+TClass sample_class();
+
+// A memory stream that fails once Limit bytes have passed through it, either way.
+class failing_stream : public TMemoryStream {
+public:
+  explicit failing_stream(std::size_t Limit) noexcept : m_limit(Limit) {}
+  std::int32_t Read(void* Buffer, std::int32_t Count) override;
+  std::int32_t Write(const void* Buffer, std::int32_t Count) override;
+
+private:
+  std::size_t m_limit;
+  std::size_t m_moved = 0;
+};
 
 } // namespace test_support
