@@ -415,20 +415,21 @@ void TReader::ReadPropValue(TComponent& Instance, const TPropInfo& Prop) {
   Error("properties of type " + std::string(Prop.PropType->Name) + " cannot be read");
 }
 
-void TReader::DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
+bool TReader::Claims(std::string_view Name, bool CanRead) {
   if (m_prop_found || Name != m_prop_name)
-    return;
+    return false;
   m_prop_found = true;
-  if (!ReadData)
+  if (!CanRead)
     Error("the property cannot be read");
-  ReadData(*this);
+  return true;
+}
+
+void TReader::DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
+  if (Claims(Name, static_cast<bool>(ReadData)))
+    ReadData(*this);
 }
 
 void TReader::DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData, const TStreamProc&, bool) {
-  if (m_prop_found || Name != m_prop_name)
-    return;
-  m_prop_found = true;
-  if (!ReadData)
-    Error("the property cannot be read");
-  ReadBinary(ReadData);
+  if (Claims(Name, static_cast<bool>(ReadData)))
+    ReadBinary(ReadData);
 }

@@ -71,6 +71,8 @@ private:
   void ReadHeader(std::string& ClassName, std::string& Name);
   void ReadProperty(TComponent& Instance);
   void ReadPropValue(TComponent& Instance, const TPropInfo& Prop);
+  // True when Name is the property being read (DefineProperties names them all).
+  bool Claims(std::string_view Name, bool CanRead);
 
   std::uint64_t m_src_left = 0;
   std::vector<std::byte> m_buf;

@@ -35,10 +35,12 @@ int run_convert(args a) {
   const bool binary = sniff(in_path) == file_kind::binary_form;
   TFileStream in(in_path, fmOpenRead);
   write_file(out_path, [&](TStream& out) {
-    if (binary)
-      ObjectBinaryToText(in, out);
-    else
-      ObjectTextToBinary(in, out);
+    with_file_name(in_path, [&] {
+      if (binary)
+        ObjectBinaryToText(in, out);
+      else
+        ObjectTextToBinary(in, out);
+    });
   });
   return exit_ok;
 }

@@ -31,12 +31,14 @@ file_kind sniff(const std::string& path) {
 
 std::unique_ptr<TComponent> read_form_file(const std::string& path) {
   TFileStream file(path, fmOpenRead);
-  if (sniff(path) != file_kind::text_form)
-    return std::unique_ptr<TComponent>(file.ReadComponent(nullptr));
-  TMemoryStream binary;
-  ObjectTextToBinary(file, binary);
-  binary.SetPosition(0);
-  return std::unique_ptr<TComponent>(binary.ReadComponent(nullptr));
+  return with_file_name(path, [&] {
+    if (sniff(path) != file_kind::text_form)
+      return std::unique_ptr<TComponent>(file.ReadComponent(nullptr));
+    TMemoryStream binary;
+    ObjectTextToBinary(file, binary);
+    binary.SetPosition(0);
+    return std::unique_ptr<TComponent>(binary.ReadComponent(nullptr));
+  });
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <vcl/FormText.h>
 #include <vcl/Streams.h>
 
+#include <algorithm>
+
 namespace test_support {
 
 form& form::signature() {
@@ -95,6 +97,7 @@ bytes to_binary(std::string_view text) {
 
 #include <vcl/ClassRegistry.h>
 #include <vcl/Exceptions.h>
+#include <vcl/Memory.h>
 #include <vcl/Reader.h>
 #include <vcl/Writer.h>
 
@@ -129,6 +132,22 @@ TClass sample_class() {
   RegisterClass(&TSample::StaticClass);
   return &TSample::StaticClass;
 }
+
+namespace {
+std::size_t largest_request = 0;
+TAllocFailureHook previous_hook = nullptr;
+bool record_request(std::size_t size) {
+  largest_request = std::max(largest_request, size);
+  return false;
+}
+} // namespace
+
+allocation_watch::allocation_watch() noexcept {
+  largest_request = 0;
+  previous_hook = SetAllocFailureHook(record_request);
+}
+allocation_watch::~allocation_watch() { SetAllocFailureHook(previous_hook); }
+std::size_t allocation_watch::largest() const noexcept { return largest_request; }
 
 std::int32_t failing_stream::Read(void* Buffer, std::int32_t Count) {
   if (m_moved + static_cast<std::size_t>(Count) > m_limit)

@@ -86,6 +86,16 @@ private:
 // Makes sure TSample is registered; returns its class.
 TClass sample_class();
 
+// While alive, records the largest block asked of the platform allocator.
+class allocation_watch {
+public:
+  allocation_watch() noexcept;
+  ~allocation_watch();
+  allocation_watch(const allocation_watch&) = delete;
+  allocation_watch& operator=(const allocation_watch&) = delete;
+  std::size_t largest() const noexcept;
+};
+
 // A memory stream that fails once Limit bytes have passed through it, either way.
 class failing_stream : public TMemoryStream {
 public:

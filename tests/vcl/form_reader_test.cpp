@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 using namespace test_support;
 
@@ -71,22 +73,16 @@ TEST(Reader, ReadsIntoAGivenRootAndItsDesignState) {
   EXPECT_TRUE(target.Components(0)->ComponentState().Contains(csDesigning));
 }
 
-// A form root followed by one TSample child with the given property bytes.
-bytes with_child_props(std::initializer_list<bytes> props) {
+// A form root owning one child of class cls with the given property bytes.
+bytes child_with(std::string_view cls, std::string_view name, std::initializer_list<bytes> props) {
   form f;
-  f.signature().header("TForm", "Form1").end().header("TSample", "A");
+  f.signature().header("TForm", "Form1").end().header(cls, name);
   for (const auto& p : props)
     f.raw(p);
   return f.end().end().end();
 }
-
-bytes wave_child(std::initializer_list<bytes> props) {
-  form f;
-  f.signature().header("TForm", "Form1").end().header("TWave", "W");
-  for (const auto& p : props)
-    f.raw(p);
-  return f.end().end().end();
-}
+bytes with_child_props(std::initializer_list<bytes> props) { return child_with("TSample", "A", props); }
+bytes wave_child(std::initializer_list<bytes> props) { return child_with("TWave", "W", props); }
 
 bytes without_last(bytes b) {
   b.pop_back();
@@ -214,13 +210,6 @@ TEST(Reader, AStreamFailingMidwayLeavesNoComponent) {
   }
 }
 
-// The largest block asked of the allocator while a hook is installed.
-std::size_t largest_request = 0;
-bool record_request(std::size_t size) {
-  largest_request = std::max(largest_request, size);
-  return false;
-}
-
 TEST(Reader, ALengthThatTheInputCannotBackAllocatesNothing) {
   const auto data = form()
                         .signature()
@@ -229,8 +218,7 @@ TEST(Reader, ALengthThatTheInputCannotBackAllocatesNothing) {
                         .name("WaveData").byte(0x0A).u32(0x40000000).raw(wave_data(0x3FFFFFFC, {}))
                         .end().end().end()
                         .data();
-  largest_request = 0;
-  auto previous = SetAllocFailureHook(record_request);
+  std::optional<allocation_watch> watch(std::in_place);
   TForm root(nullptr);
   try {
     read_form_into(data, root);
@@ -239,8 +227,9 @@ TEST(Reader, ALengthThatTheInputCannotBackAllocatesNothing) {
     EXPECT_NE(std::string(e.what()).find("Binary value of 1073741824 bytes runs past the end"), std::string::npos)
         << e.what();
   }
-  SetAllocFailureHook(previous);
-  EXPECT_LE(largest_request, data.size());
+  const auto largest = watch->largest();
+  watch.reset();
+  EXPECT_LE(largest, data.size());
   EXPECT_EQ(root.ComponentCount(), 0);
 }
 

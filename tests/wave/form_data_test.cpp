@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <numeric>
 
@@ -141,28 +143,22 @@ TEST(WaveFormData, HandEditedInformationalValuesHaveNoEffect) {
   EXPECT_EQ(dynamic_cast<TWave*>(back->FindComponent("Wave1"))->Channels(), 1);
 }
 
-std::size_t largest_request = 0;
-bool record_request(std::size_t size) {
-  largest_request = std::max(largest_request, size);
-  return false;
-}
-
 TEST(WaveFormData, AValueShorterThanItsCountIsRefusedWithoutAllocatingAndLeavesEmpty) {
   const auto wav = pcm_wav({}, pattern(100));
   // The count claims a megabyte; the value holds the 144-byte file.
   const auto data = wave_form(wave_data(1 << 20, wav));
   TWave w(nullptr);
   load(w, wav);
-  largest_request = 0;
-  auto previous = SetAllocFailureHook(record_request);
+  std::optional<allocation_watch> watch(std::in_place);
   try {
     read_form_into(data, w);
     ADD_FAILURE() << "no exception";
   } catch (const EReadError& e) {
     EXPECT_STREQ(e.what(), "Error reading W.WaveData: WaveData holds fewer image bytes than its count says (1048576)");
   }
-  SetAllocFailureHook(previous);
-  EXPECT_LE(largest_request, data.size());
+  const auto largest = watch->largest();
+  watch.reset();
+  EXPECT_LE(largest, data.size());
   EXPECT_TRUE(w.Image().empty());
   EXPECT_EQ(w.WaveSize(), 0);
   // Nothing to write but an empty count.
