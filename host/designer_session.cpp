@@ -5,6 +5,8 @@
 
 #include <vcl/Component.h>
 #include <vcl/Exceptions.h>
+#include <vcl/FormFiles.h>
+#include <vcl/Forms.h>
 #include <vcl/Palette.h>
 #include <vcl/SysUtils.h>
 
@@ -20,6 +22,8 @@ constexpr const char* help_text =
     "  packages              the loaded packages and their descriptions\n"
     "  palette               each palette page with its components\n"
     "  new                   a new empty form, Form1\n"
+    "  open FILE             open the form in FILE (binary or text)\n"
+    "  save [FILE] [--text]  save the form, binary or as text (FILE: where it came from)\n"
     "  drop CLASS            put a new component of a palette class on the form, selected\n"
     "  select NAME...        select these components (the form by its own name)\n"
     "  delete NAME           delete a component from the form\n"
@@ -56,7 +60,7 @@ std::string_view trim(std::string_view s) {
 }
 
 std::unique_ptr<TComponent> make_form() {
-  auto form = std::make_unique<TComponent>(nullptr);
+  std::unique_ptr<TComponent> form = std::make_unique<TForm>(nullptr);
   form->SetName("Form1");
   form->SetDesigning(true);
   return form;
@@ -136,6 +140,16 @@ bool designer_session::execute(const std::string& line) {
     } else if (cmd == "new") {
       expect_args(w, 0, 0, "new");
       cmd_new();
+    } else if (cmd == "open") {
+      expect_args(w, 1, w.size(), "open FILE");
+      cmd_open(std::string(trim(std::string_view(line).substr(w[0].end))));
+    } else if (cmd == "save") {
+      // FILE may hold blanks: it is the rest of the line, less a final --text.
+      auto rest = trim(std::string_view(line).substr(w[0].end));
+      bool as_text = w.size() > 1 && w.back().text == "--text";
+      if (as_text)
+        rest = trim(rest.substr(0, rest.size() - w.back().text.size()));
+      cmd_save(std::string(rest), as_text);
     } else if (cmd == "drop") {
       expect_args(w, 1, 1, "drop CLASS");
       cmd_drop(w[1].text);
@@ -199,7 +213,35 @@ void designer_session::cmd_new() {
   if (!may_discard_changes())
     return;
   replace_form(make_form());
+  m_file_name.clear();
   m_modified = false;
+}
+
+void designer_session::open(const std::string& path) {
+  auto form = ReadFormFile(path);
+  form->SetDesigning(true);
+  replace_form(std::move(form));
+  m_file_name = path;
+  m_modified = false;
+}
+
+void designer_session::cmd_open(const std::string& path) {
+  if (!may_discard_changes())
+    return;
+  open(path);
+  m_out << "Opened " << m_form->Name() << " (" << m_form->ClassName() << ", " << m_form->ComponentCount()
+        << " components) from " << path << '\n';
+}
+
+void designer_session::cmd_save(std::string path, bool as_text) {
+  if (path.empty())
+    path = m_file_name;
+  if (path.empty())
+    throw EFCreateError("Usage: save FILE [--text]; this form has no file yet");
+  WriteFormFile(path, *m_form, as_text);
+  m_file_name = path;
+  m_modified = false;
+  m_out << "Saved " << m_form->Name() << " to " << path << (as_text ? " as text" : "") << '\n';
 }
 
 void designer_session::replace_form(std::unique_ptr<TComponent> form) {

@@ -35,6 +35,9 @@ public:
   // error box and counts as failed; the session goes on.
   bool execute(const std::string& line);
 
+  // Replaces the form with the one in the file; raises what reading it raises.
+  void open(const std::string& path);
+
   void Modified() override { m_modified = true; }
   int failures() const noexcept { return m_failures; }
 
@@ -44,6 +47,8 @@ private:
   void cmd_packages();
   void cmd_palette();
   void cmd_new();
+  void cmd_open(const std::string& path);
+  void cmd_save(std::string path, bool as_text);
   void cmd_drop(std::string_view class_name);
   void cmd_select(const words& names);
   void cmd_delete(std::string_view name);
@@ -65,6 +70,7 @@ private:
   bool m_interactive;
   std::span<const std::unique_ptr<loaded_package>> m_packages;
   std::unique_ptr<TComponent> m_form;
+  std::string m_file_name; // where the form was opened from or last saved to
   std::vector<TComponent*> m_selection;
   bool m_modified = false;
   int m_failures = 0;

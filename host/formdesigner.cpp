@@ -23,17 +23,18 @@ constexpr const char* usage_text =
     "\n"
     "Loads each design-only package, calls its Register and reads designer commands,\n"
     "one per line, from the terminal or from a piped script. Type 'help' for the\n"
-    "commands. Starts with an empty form Form1.\n"
+    "commands. Starts with the form in FORM (binary or text), else an empty form Form1.\n"
     "\n"
     "Options:\n"
     "  --package PATH   load the design package at PATH (repeatable, in order)\n"
     "  -h, --help       show this text\n"
     "\n"
     "Exit codes: 0 every command succeeded, 1 some command reported an error,\n"
-    "2 a package was refused, 64 wrong command line.\n";
+    "2 a package was refused or FORM could not be opened, 64 wrong command line.\n";
 
 struct options {
   std::vector<std::string> packages;
+  std::string form;
 };
 
 } // namespace
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
         return exit_usage;
       }
       opt.packages.emplace_back(args[++i]);
+      continue;
+    }
+    if (opt.form.empty() && !args[i].starts_with("-")) {
+      opt.form = args[i];
       continue;
     }
     std::fprintf(stderr, "formdesigner: unexpected argument '%.*s'\n\n", static_cast<int>(args[i].size()),
@@ -75,5 +80,13 @@ int main(int argc, char** argv) {
   // Declared after the packages, so the form and its components, whose code the
   // packages hold, are gone before any package is unloaded.
   formdesigner::designer_session session(std::cin, std::cout, isatty(STDIN_FILENO) == 1, packages);
+  if (!opt.form.empty()) {
+    try {
+      session.open(opt.form);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s\n", e.what());
+      return exit_startup_failed;
+    }
+  }
   return session.run() == 0 ? exit_ok : exit_command_failed;
 }

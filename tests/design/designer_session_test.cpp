@@ -29,7 +29,7 @@ TEST(DesignerSession, AScriptNeitherPromptsNorWaits) {
   ShowMessage("Hello");
   EXPECT_EQ(session.run(), 0);
   EXPECT_EQ(out.str(), "+- Message -+\n| Hello     |\n+-----------+\n"
-                       "formdesigner> inspect\nSelected: Form1 (TComponent)\nName = Form1\nTag = 0\n");
+                       "formdesigner> inspect\nSelected: Form1 (TForm)\nName = Form1\nTag = 0\n");
 }
 
 TEST(DesignerSession, QuitAsksBeforeDroppingUnsavedChanges) {
@@ -54,7 +54,7 @@ TEST(DesignerSession, SelectionAndNames) {
   designer_session session(in, out, /*interactive=*/false, {});
   EXPECT_EQ(session.run(), 5);
   const auto text = out.str();
-  EXPECT_NE(text.find("Selected: Main (TComponent)\nName = Main\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Selected: Main (TForm)\nName = Main\n"), std::string::npos) << text;
   EXPECT_NE(text.find("| No component named Nobody on Main |"), std::string::npos) << text;
   EXPECT_NE(text.find("| The form itself cannot be deleted"), std::string::npos) << text;
   EXPECT_NE(text.find("| Component name \"1bad\" is not a valid identifier |"), std::string::npos) << text;

@@ -19,11 +19,27 @@ std::size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(Formdesigner, TwoWavesLoadOneFileThroughTheEditor) {
+program_result wavetool(const std::vector<std::string>& args) { return run_program(WAVETOOL_PATH, args); }
+
+const std::string chime_properties = "AvgBytesPerSecond = 176400\n"
+                                     "BitsPerSample = 16\n"
+                                     "BlockAlign = 4\n"
+                                     "Channels = 2\n"
+                                     "HasWaveData = True\n"
+                                     "SamplesPerSecond = 44100\n"
+                                     "WaveSize = 64\n";
+
+class FormdesignerSession : public testing::TestWithParam<bool> {};
+
+// The whole road: package, two TWaves, the editor's dialog, the boxes, the inspector,
+// the saved form, and another process that finds both images in it.
+TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
+  const bool as_text = GetParam();
   temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  const auto form = sound.dir() + (as_text ? "/Main form.txt" : "/Main form.dfm");
   auto r = designer({"--package", MIRLOCK_PATH},
                     "packages\npalette\ndrop TWave\ndrop TWave\nselect Wave1 Wave2\nedit WaveLoadFile\n" +
-                        sound.path() + "\ninspect\nquit\n");
+                        sound.path() + "\ninspect\nsave " + form + (as_text ? " --text" : "") + "\nquit\n");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("mirlock: Mirlock\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Marrowlake: TWave\n"), std::string::npos) << r.out;
@@ -34,19 +50,61 @@ TEST(Formdesigner, TwoWavesLoadOneFileThroughTheEditor) {
       << r.out;
   // One framed box per component.
   EXPECT_EQ(count(r.out, "| Wave Data loaded from File " + sound.path() + " |\n"), 2u) << r.out;
-  EXPECT_NE(r.out.find("Selected: Wave1 (TWave), Wave2 (TWave)\n"
-                       "Tag = 0\n"
-                       "AvgBytesPerSecond = 176400\n"
-                       "BitsPerSample = 16\n"
-                       "BlockAlign = 4\n"
-                       "Channels = 2\n"
-                       "HasWaveData = True\n"
-                       "SamplesPerSecond = 44100\n"
-                       "WaveSize = 64\n"
+  EXPECT_NE(r.out.find("Selected: Wave1 (TWave), Wave2 (TWave)\nTag = 0\n" + chime_properties +
                        "WaveLoadFile = ...\n"),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("Saved Form1 to " + form), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
+
+  auto info = wavetool({"info", form});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + "WaveLoadFile = ''\n\n[Wave2]\n" + chime_properties +
+                          "WaveLoadFile = ''\n");
+  for (const char* name : {"Wave1", "Wave2"}) {
+    const auto out = sound.dir() + "/" + name + ".wav";
+    auto x = wavetool({"extract", form, "--component", name, "-o", out});
+    ASSERT_EQ(x.exit_code, 0) << x.err;
+    EXPECT_EQ(read_file(out), read_file(sound.path())) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormdesignerSession, testing::Values(false, true),
+                         [](const auto& case_info) { return case_info.param ? "Text" : "Binary"; });
+
+TEST(Formdesigner, OpensASavedFormAndKeepsItsSounds) {
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  const auto form = sound.dir() + "/form.dfm";
+  auto first = designer({"--package", MIRLOCK_PATH}, "drop TWave\nset WaveLoadFile " + sound.path() +
+                                                         "\nset Tag 7\nsave " + form + "\n");
+  ASSERT_EQ(first.exit_code, 0) << first.out;
+  // Opened from the command line, changed, saved in place as text, opened again.
+  auto second = designer({"--package", MIRLOCK_PATH, form},
+                         "select Wave1\ninspect\ndrop TWave\nsave --text\nopen " + form + "\ninspect\n");
+  EXPECT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_NE(second.out.find("Selected: Wave1 (TWave)\nName = Wave1\nTag = 7\n" + chime_properties),
+            std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("Saved Form1 to " + form + " as text"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("Opened Form1 (TForm, 2 components) from " + form), std::string::npos) << second.out;
+  EXPECT_EQ(read_file(form).front(), std::byte{'o'}); // "object Form1: TForm"
+}
+
+TEST(Formdesigner, AFormItCannotReadIsReported) {
+  temp_file sound(pcm_wav({}, pattern(8)), "beep.wav");
+  const auto form = sound.dir() + "/form.dfm";
+  ASSERT_EQ(designer({"--package", MIRLOCK_PATH}, "drop TWave\nsave " + form + "\n").exit_code, 0);
+  // Without the package the class is unknown: the session says so and keeps its form.
+  auto r = designer({}, "open " + form + "\nopen " + sound.path() + "\ninspect\nsave\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("| " + form + ": Class TWave not found"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| " + sound.path() + ": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Selected: Form1 (TForm)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Usage: save FILE [--text]; this form has no file yet"), std::string::npos) << r.out;
+  auto refused = designer({form}, "inspect\n");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("Class TWave not found"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
 }
 
 TEST(Formdesigner, EditorErrorsAreShownAndTheSessionGoesOn) {
