@@ -1,10 +1,14 @@
 // The open-file dialog and its terminal form.
 #include "OpenDialog.h"
 
+#include "SysUtils.h"
+
 #include <atomic>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace {
 std::atomic<int> live_dialogs{0};
@@ -53,7 +57,7 @@ bool TOpenDialog::Execute() {
   auto answer = h ? h(*this) : RunTerminalOpenDialog(*this, std::cin, std::cout, false);
   if (!answer || answer->empty())
     return false;
-  FFileName = AddDefaultExt(*answer, FDefaultExt);
+  FFileName = AddDefaultExtOnDisk(*answer, FDefaultExt);
   return true;
 }
 
@@ -99,4 +103,22 @@ std::string AddDefaultExt(const std::string& Name, const std::string& DefaultExt
   if (segment.empty() || segment.find('.') != std::string_view::npos)
     return Name;
   return Name + "." + DefaultExt;
+}
+
+std::string AddDefaultExtOnDisk(const std::string& Name, const std::string& DefaultExt) {
+  auto named = AddDefaultExt(Name, DefaultExt);
+  std::error_code ec;
+  if (named == Name || std::filesystem::exists(named, ec))
+    return named;
+  const auto slash = Name.find_last_of('/');
+  const auto dir = slash == std::string::npos ? std::string() : Name.substr(0, slash + 1);
+  const auto stem = Name.substr(dir.size()) + ".";
+  std::vector<std::string> matches;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+    auto file = entry.path().filename().string();
+    if (file.size() == stem.size() + DefaultExt.size() && file.starts_with(stem) &&
+        SameText(std::string_view(file).substr(stem.size()), DefaultExt))
+      matches.push_back(std::move(file));
+  }
+  return matches.size() == 1 ? dir + matches.front() : named;
 }

@@ -28,7 +28,8 @@ public:
   void SetFileName(const std::string& Value) { FFileName = Value; }
 
   // Shows the dialog and waits for the user. True when a name was confirmed; FileName
-  // then holds it. False on cancel, FileName unchanged.
+  // then holds it, with the default extension added (AddDefaultExtOnDisk). False on
+  // cancel, FileName unchanged.
   virtual bool Execute();
 
   // How many dialogs exist right now: lets tests and hosts see that none outlives its use.
@@ -55,3 +56,7 @@ std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std:
 
 // Name with DefaultExt added when its last path segment has no extension.
 std::string AddDefaultExt(const std::string& Name, const std::string& DefaultExt);
+// The same, but when that file does not exist and exactly one file differs from it only
+// in the case of the extension ("beep.wav" for "beep.WAV"), that one: on Windows, where
+// the extension comes from, names ignore case, and a user who types "beep" means it.
+std::string AddDefaultExtOnDisk(const std::string& Name, const std::string& DefaultExt);

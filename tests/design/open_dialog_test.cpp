@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, DefaultExtTest,
                                          ext_case{"Directory", "/tmp/", "WAV", "/tmp/"},
                                          ext_case{"NoDefault", "beep", "", "beep"}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(DefaultExtOnDisk, MatchesTheExtensionIgnoringCaseWhenThatIsUnambiguous) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("open-dialog-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto base = dir.string() + "/";
+  std::ofstream(base + "beep.wav").put('x');
+  std::ofstream(base + "both.wav").put('x');
+  std::ofstream(base + "both.Wav").put('x');
+  std::ofstream(base + "exact.WAV").put('x');
+  std::ofstream(base + "exact.wav").put('x');
+  EXPECT_EQ(AddDefaultExtOnDisk(base + "beep", "WAV"), base + "beep.wav");
+  EXPECT_EQ(AddDefaultExtOnDisk(base + "both", "WAV"), base + "both.WAV");   // ambiguous: as typed
+  EXPECT_EQ(AddDefaultExtOnDisk(base + "exact", "WAV"), base + "exact.WAV"); // the exact name wins
+  EXPECT_EQ(AddDefaultExtOnDisk(base + "none", "WAV"), base + "none.WAV");
+  EXPECT_EQ(AddDefaultExtOnDisk(base + "beep.txt", "WAV"), base + "beep.txt");
+  EXPECT_EQ(AddDefaultExtOnDisk(base + "gone/beep", "WAV"), base + "gone/beep.WAV");
+  fs::remove_all(dir);
+}
 
 class OpenDialogTest : public testing::Test {
 protected:
