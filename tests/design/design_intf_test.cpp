@@ -1,4 +1,6 @@
 // The ordinary property editors, editor registration and the inspector's lookup.
+#include "form_builder.h"
+
 #include <vcl/ClassRegistry.h>
 #include <vcl/Component.h>
 #include <vcl/DesignIntf.h>
@@ -9,43 +11,15 @@
 
 namespace {
 
-class TGadget : public TComponent {
+using test_support::TSample;
+
+class TBigSample : public TSample {
 public:
-  using TComponent::TComponent;
-  static const TClassInfo StaticClass;
-  TClass ClassType() const noexcept override { return &StaticClass; }
-
-  std::int32_t Count() const noexcept { return FCount; }
-  void SetCount(std::int32_t v) noexcept { FCount = v; }
-  std::uint16_t Width() const noexcept { return FWidth; }
-  void SetWidth(std::uint16_t v) noexcept { FWidth = v; }
-  bool Enabled() const noexcept { return FEnabled; }
-  void SetEnabled(bool v) noexcept { FEnabled = v; }
-  const std::string& Caption() const noexcept { return FCaption; }
-  void SetCaption(const std::string& v) { FCaption = v; }
-
-private:
-  std::int32_t FCount = 0;
-  std::uint16_t FWidth = 0;
-  bool FEnabled = false;
-  std::string FCaption;
-};
-const TPropInfo gadget_props[] = {
-    PublishedProperty<&TGadget::Count, &TGadget::SetCount>("Count"),
-    PublishedProperty<&TGadget::Width, &TGadget::SetWidth>("Width"),
-    PublishedProperty<&TGadget::Enabled, &TGadget::SetEnabled>("Enabled"),
-    PublishedProperty<&TGadget::Caption, &TGadget::SetCaption>("Caption"),
-};
-const TClassInfo TGadget::StaticClass{"TGadget", &TComponent::StaticClass, gadget_props,
-                                      &CreateComponent<TGadget>};
-
-class TBigGadget : public TGadget {
-public:
-  using TGadget::TGadget;
+  using TSample::TSample;
   static const TClassInfo StaticClass;
   TClass ClassType() const noexcept override { return &StaticClass; }
 };
-const TClassInfo TBigGadget::StaticClass{"TBigGadget", &TGadget::StaticClass, {}, &CreateComponent<TBigGadget>};
+const TClassInfo TBigSample::StaticClass{"TBigSample", &TSample::StaticClass, {}, &CreateComponent<TBigSample>};
 
 class TNotComponent : public TPersistent {};
 const TClassInfo not_component_class{"TNotComponent", &TPersistent::StaticClass, {}, nullptr};
@@ -72,8 +46,8 @@ public:
 class DesignIntfTest : public testing::Test {
 protected:
   DesignIntfTest() {
-    a->SetName("Gadget1");
-    b->SetName("Gadget2");
+    a->SetName("Sample1");
+    b->SetName("Sample2");
   }
   std::unique_ptr<TPropertyEditor> editor(std::string_view prop, std::vector<TPersistent*> sel) {
     return CreatePropertyEditor(GetEditorClass(*GetPropInfo(*sel[0], prop), sel[0]->ClassType()), &designer, sel,
@@ -87,8 +61,8 @@ protected:
   }
 
   TComponent form{nullptr};
-  TGadget* a = new TGadget(&form);
-  TGadget* b = new TGadget(&form);
+  TSample* a = new TSample(&form);
+  TSample* b = new TSample(&form);
   counting_designer designer;
 };
 
@@ -113,13 +87,14 @@ TEST_P(IntegerEditorTest, SetValue) {
     EXPECT_EQ(designer.modified, 1);
     return;
   }
+  const auto before = GetOrdProp(*a, c.prop);
   try {
     e->SetValue(c.text);
     FAIL() << "accepted " << c.text;
   } catch (const Exception& ex) {
     EXPECT_EQ(ex.Message(), c.error);
   }
-  EXPECT_EQ(GetOrdProp(*a, c.prop), 0);
+  EXPECT_EQ(GetOrdProp(*a, c.prop), before);
   EXPECT_EQ(designer.modified, 0);
 }
 
@@ -131,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                     integer_case{"IntegerMax", "Count", "2147483647", 2147483647, nullptr},
                     integer_case{"IntegerOverflow", "Count", "2147483648", 0,
                                  "Value must be between -2147483648 and 2147483647"},
-                    integer_case{"WordMax", "Width", "65535", 65535, nullptr},
-                    integer_case{"WordNegative", "Width", "-1", 0, "Value must be between 0 and 65535"},
-                    integer_case{"WordOverflow", "Width", "65536", 0, "Value must be between 0 and 65535"},
+                    integer_case{"WordMax", "Level", "65535", 65535, nullptr},
+                    integer_case{"WordNegative", "Level", "-1", 0, "Value must be between 0 and 65535"},
+                    integer_case{"WordOverflow", "Level", "65536", 0, "Value must be between 0 and 65535"},
                     integer_case{"Letters", "Count", "12ab", 0, "'12ab' is not a valid integer value"},
                     integer_case{"Empty", "Count", "", 0, "'' is not a valid integer value"},
                     integer_case{"Huge", "Count", "99999999999999999999", 0,
@@ -141,19 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(DesignIntfTest, BooleanEditorOffersItsValuesAndEditStepsThroughThem) {
-  auto e = editor("Enabled", {a});
+  auto e = editor("Flag", {a});
   std::vector<std::string> values;
   e->GetValues([&](const std::string& v) { values.push_back(v); });
   EXPECT_EQ(values, (std::vector<std::string>{"False", "True"}));
   EXPECT_TRUE(e->GetAttributes().Contains(paValueList));
   e->Edit();
-  EXPECT_TRUE(a->Enabled());
+  EXPECT_TRUE(a->Flag());
   e->Edit();
-  EXPECT_FALSE(a->Enabled());
+  EXPECT_FALSE(a->Flag());
   e->SetValue("tRUE");
   EXPECT_EQ(e->GetValue(), "True");
   EXPECT_THROW(e->SetValue("yes"), EPropertyError);
-  EXPECT_TRUE(a->Enabled());
+  EXPECT_TRUE(a->Flag());
 }
 
 TEST_F(DesignIntfTest, StringEditorSetsEverySelectedComponent) {
@@ -170,9 +145,9 @@ TEST_F(DesignIntfTest, StringEditorSetsEverySelectedComponent) {
 }
 
 TEST_F(DesignIntfTest, SeveralComponentsShowOnlySharedMultiSelectProperties) {
-  EXPECT_EQ(names({a}), (std::vector<std::string>{"Name", "Tag", "Count", "Width", "Enabled", "Caption"}));
+  EXPECT_EQ(names({a}), (std::vector<std::string>{"Name", "Tag", "Count", "Level", "Flag", "Caption"}));
   // Name is never shared, and a plain TComponent has only Tag in common.
-  EXPECT_EQ(names({a, b}), (std::vector<std::string>{"Tag", "Count", "Width", "Enabled", "Caption"}));
+  EXPECT_EQ(names({a, b}), (std::vector<std::string>{"Tag", "Count", "Level", "Flag", "Caption"}));
   EXPECT_EQ(names({a, &form}), (std::vector<std::string>{"Tag"}));
   EXPECT_TRUE(names({}).empty());
 }
@@ -185,7 +160,7 @@ TEST_F(DesignIntfTest, UnknownPropertyRaises) {
 
 // Registration is process-wide, so the matching rules are shown in one sequence.
 TEST_F(DesignIntfTest, RegistrationMatchesByTypeClassAndNameMostSpecificFirst) {
-  TBigGadget big(nullptr);
+  TBigSample big(nullptr);
   auto attributes = [&](TPersistent& c, std::string_view prop) {
     TPersistent* sel[] = {&c};
     return CreatePropertyEditor(GetEditorClass(*GetPropInfo(c, prop), c.ClassType()), nullptr, sel, prop)
@@ -194,7 +169,7 @@ TEST_F(DesignIntfTest, RegistrationMatchesByTypeClassAndNameMostSpecificFirst) {
   const TPropertyAttributes ordinary{paMultiSelect, paRevertable};
   EXPECT_EQ(attributes(*a, "Caption"), ordinary);
 
-  RegisterPropertyEditor(&TypeInfoString, &TGadget::StaticClass, "caption", PropertyEditorClass<TCaptionEditor>());
+  RegisterPropertyEditor(&TypeInfoString, &TSample::StaticClass, "caption", PropertyEditorClass<TCaptionEditor>());
   EXPECT_EQ(attributes(*a, "Caption"), TPropertyAttributes{paDialog}); // the name ignores case
   EXPECT_EQ(attributes(big, "Caption"), TPropertyAttributes{paDialog}); // descendants too
   EXPECT_EQ(attributes(form, "Name"), TPropertyAttributes{});           // others untouched
@@ -206,32 +181,32 @@ TEST_F(DesignIntfTest, RegistrationMatchesByTypeClassAndNameMostSpecificFirst) {
   EXPECT_EQ(attributes(*a, "Count"), ordinary);
 
   // A more derived class beats its ancestor, whatever the order.
-  RegisterPropertyEditor(&TypeInfoString, &TBigGadget::StaticClass, "Caption",
+  RegisterPropertyEditor(&TypeInfoString, &TBigSample::StaticClass, "Caption",
                          PropertyEditorClass<TBigCaptionEditor>());
-  RegisterPropertyEditor(&TypeInfoString, &TGadget::StaticClass, "Caption", PropertyEditorClass<TCaptionEditor>());
+  RegisterPropertyEditor(&TypeInfoString, &TSample::StaticClass, "Caption", PropertyEditorClass<TCaptionEditor>());
   EXPECT_EQ(attributes(big, "Caption"), TPropertyAttributes{paSortList});
   EXPECT_EQ(attributes(*a, "Caption"), TPropertyAttributes{paDialog});
 }
 
 TEST(Palette, RegisterComponentsMakesPagesAndRegistersForStreaming) {
-  RegisterComponents("Gadgets", {&TGadget::StaticClass});
-  RegisterComponents("Gadgets", {&TBigGadget::StaticClass, &TGadget::StaticClass});
-  RegisterComponents("More", {&TGadget::StaticClass});
+  RegisterComponents("Samples", {&TSample::StaticClass});
+  RegisterComponents("Samples", {&TBigSample::StaticClass, &TSample::StaticClass});
+  RegisterComponents("More", {&TSample::StaticClass});
   auto pages = GetPalettePages();
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0].Name, "Gadgets");
-  EXPECT_EQ(pages[0].Classes, (std::vector<TClass>{&TGadget::StaticClass, &TBigGadget::StaticClass}));
+  EXPECT_EQ(pages[0].Name, "Samples");
+  EXPECT_EQ(pages[0].Classes, (std::vector<TClass>{&TSample::StaticClass, &TBigSample::StaticClass}));
   EXPECT_EQ(pages[1].Name, "More");
   EXPECT_TRUE(pages[1].Classes.empty());
-  EXPECT_EQ(GetClass("TBigGadget"), &TBigGadget::StaticClass);
-  EXPECT_EQ(FindPaletteClass("TBigGadget"), &TBigGadget::StaticClass);
+  EXPECT_EQ(GetClass("TBigSample"), &TBigSample::StaticClass);
+  EXPECT_EQ(FindPaletteClass("TBigSample"), &TBigSample::StaticClass);
   EXPECT_EQ(FindPaletteClass("TComponent"), nullptr);
 }
 
 TEST(Palette, RefusesWhatIsNotAComponentClassAndRegistersNothing) {
-  EXPECT_THROW(RegisterComponents("Broken", {&TGadget::StaticClass, &not_component_class}), EComponentError);
+  EXPECT_THROW(RegisterComponents("Broken", {&TSample::StaticClass, &not_component_class}), EComponentError);
   EXPECT_THROW(RegisterComponents("Broken", {nullptr}), EComponentError);
-  EXPECT_THROW(RegisterComponents("", {&TGadget::StaticClass}), EComponentError);
+  EXPECT_THROW(RegisterComponents("", {&TSample::StaticClass}), EComponentError);
   for (const auto& page : GetPalettePages())
     EXPECT_NE(page.Name, "Broken");
   EXPECT_EQ(GetClass("TNotComponent"), nullptr);

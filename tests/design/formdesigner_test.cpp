@@ -149,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "') is not a design-only package"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+TEST(Formdesigner, RefusesThePackageTwice) {
+  auto r = designer({"--package", MIRLOCK_PATH, "--package", MIRLOCK_PATH}, "palette\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("package mirlock is already loaded"), std::string::npos) << r.err;
+}
+
 TEST(Formdesigner, HelpAndUsage) {
   auto help = designer({"--help"});
   EXPECT_EQ(help.exit_code, 0);
