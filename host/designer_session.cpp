@@ -237,7 +237,7 @@ void designer_session::cmd_save(std::string path, bool as_text) {
   if (path.empty())
     path = m_file_name;
   if (path.empty())
-    throw EFCreateError("Usage: save FILE [--text]; this form has no file yet");
+    throw EConvertError("Usage: save FILE [--text]; this form has no file yet");
   WriteFormFile(path, *m_form, as_text);
   m_file_name = path;
   m_modified = false;
