@@ -2,6 +2,7 @@
 #include "package_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,15 @@ namespace {
 constexpr const char* host_runtime = "vcl30";
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// dlsym also searches what a library depends on: a symbol counts only when this very
+// library defines it.
+bool defined_in(void* handle, const void* symbol) {
+  link_map* map = nullptr;
+  Dl_info where{};
+  return symbol && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && dladdr(symbol, &where) != 0 &&
+         where.dli_fname && map->l_name && std::strcmp(where.dli_fname, map->l_name) == 0;
+}
 
 } // namespace
 
@@ -47,7 +57,7 @@ std::unique_ptr<loaded_package> loaded_package::load(const std::string& path,
     throw package_error(quoted(path) + " is not a package: " + (why ? why : "it cannot be loaded"));
   }
   auto* info = static_cast<const TPackageInfo*>(dlsym(handle.get(), PackageInfoSymbol));
-  if (!info || std::memcmp(info->Signature, PackageSignature, sizeof PackageSignature) != 0)
+  if (!defined_in(handle.get(), info) || std::memcmp(info->Signature, PackageSignature, sizeof PackageSignature) != 0)
     throw package_error(quoted(path) + " is not a package: it carries no package information");
   if (info->Version != PackageInfoVersion)
     throw package_error(quoted(path) + " is a package of another format (version " +
@@ -71,7 +81,7 @@ std::unique_ptr<loaded_package> loaded_package::load(const std::string& path,
   }
   std::unique_ptr<loaded_package> pkg(new loaded_package(path, std::move(handle), info));
   for (auto sym : {PackageInitializeSymbol, PackageRegisterSymbol, PackageFinalizeSymbol})
-    if (!pkg->entry_point(sym))
+    if (!defined_in(pkg->m_handle.get(), reinterpret_cast<const void*>(pkg->entry_point(sym))))
       throw package_error(quoted(path) + " is not a package: it has no " + sym + " entry point");
   return pkg;
 }
