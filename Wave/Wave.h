@@ -56,6 +56,8 @@ public:
   // Replaces what the component holds with the whole file and parses it. Raises
   // EFOpenError, EReadError, EOutOfMemory or EWave; on EWave the bytes stay held.
   void LoadFromFile(const std::string& FileName);
+  // The same, from the stream's position to its end.
+  void LoadFromStream(TStream& Stream);
   // The format as the platform's record; the tag is always PCM.
   WAVEFORMATEX GetWaveFormatEx() const noexcept;
 
@@ -72,6 +74,7 @@ protected:
   void DefineProperties(TFiler& Filer) override;
 
 private:
+  void LoadImage(TStream& Stream, const std::string& Source);
   void ProcessWaveFileData();
   void ReadWave(TStream& Stream);
   void WriteWave(TStream& Stream);

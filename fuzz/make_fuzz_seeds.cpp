@@ -1,0 +1,89 @@
+// Writes the seed corpora of the fuzz targets: small valid and faulty images, and forms.
+#include "form_builder.h"
+#include "wav_builder.h"
+
+#include <Wave.h>
+#include <vcl/Forms.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace test_support;
+
+void write(const std::filesystem::path& dir, const std::string& name, const bytes& b) {
+  std::filesystem::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<std::pair<std::string, bytes>> wave_seeds() {
+  const format cd{1, 2, 44100, 176400, 4, 16};
+  return {
+      {"pcm", pcm_wav(cd, pattern(32))},
+      {"empty-data", pcm_wav({1, 1, 8000, 8000, 1, 8}, {})},
+      {"extensible", riff("WAVE", {fmt_chunk({0xFFFE, 2, 48000, 384000, 8, 32}, 24), chunk("data", pattern(16))})},
+      {"odd-chunks", riff("WAVE", {chunk("junk", pattern(3)), fmt_chunk(cd), chunk("LIST", pattern(5)), chunk("data", pattern(9))})},
+      {"data-first", riff("WAVE", {chunk("data", pattern(4)), fmt_chunk(cd)})},
+      {"lying-sizes", riff_declaring(0xFFFFFFF0u, "WAVE", {chunk_declaring("fmt ", 0x7FFFFFFFu, fmt_body(cd)), chunk_declaring("data", 0xFFFFFFFFu, pattern(4))})},
+      {"short-fmt", riff("WAVE", {chunk("fmt ", pattern(10)), chunk("data", {})})},
+  };
+}
+
+// Forms from the real writer: TForm Form1 owning one TWave per image.
+bytes form_with(std::initializer_list<bytes> images) {
+  TForm form(nullptr);
+  form.SetName("Form1");
+  for (const auto& image : images) {
+    auto* w = new TWave(&form);
+    w->SetName("Wave" + std::to_string(form.ComponentCount()));
+    temp_file f(image);
+    try {
+      w->LoadFromFile(f.path());
+    } catch (const EWave&) {
+      // kept Unparsed: such a form raises on every load, which is worth fuzzing too
+    }
+  }
+  return write_form(form);
+}
+
+std::vector<std::pair<std::string, bytes>> form_seeds() {
+  const format cd{1, 2, 44100, 176400, 4, 16};
+  return {
+      {"form-empty", form_with({})},
+      {"form-one", form_with({pcm_wav({1, 1, 8000, 8000, 1, 8}, {})})},
+      {"form-two", form_with({pcm_wav(cd, pattern(64)), to_bytes("not a wave")})},
+  };
+}
+
+// Every value kind of the text form, for the text parser.
+constexpr std::string_view text_values =
+    "object Form1: TForm\n  Caption = 'It''s'#13#10'two' +\n    ' lines'\n  Tag = -5\n"
+    "  Anchors = [akLeft, akTop]\n  Items = (\n    1\n    'x'\n    Ident)\n"
+    "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
+    "  inherited Child: TWave [1]\n    WaveData = {\n      00000000\n    }\n  end\nend\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]) == "--help") {
+    std::fputs("Usage: make_fuzz_seeds DIR\nWrites each fuzz target's seed corpus into DIR/<target>/.\n",
+               argc == 2 ? stdout : stderr);
+    return argc == 2 ? 0 : 64;
+  }
+  std::filesystem::path root(argv[1]);
+  for (const auto& [name, b] : wave_seeds()) {
+    write(root / "fuzz_wave_load", name, b);
+    write(root / "fuzz_riff_reader", name, b);
+  }
+  for (const auto& [name, b] : form_seeds()) {
+    write(root / "fuzz_read_component", name, b);
+    write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
+  }
+  write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
+  return 0;
+}
