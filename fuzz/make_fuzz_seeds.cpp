@@ -1,4 +1,5 @@
-// Writes the seed corpora of the fuzz targets: small valid and faulty images, and forms.
+// Writes the seed corpora of the fuzz targets: small valid and faulty images, and
+// real forms in binary and as text.
 #include "form_builder.h"
 #include "wav_builder.h"
 
@@ -34,7 +35,6 @@ std::vector<std::pair<std::string, bytes>> wave_seeds() {
   };
 }
 
-// Forms from the real writer: TForm Form1 owning one TWave per image.
 bytes form_with(std::initializer_list<bytes> images) {
   TForm form(nullptr);
   form.SetName("Form1");
@@ -45,23 +45,22 @@ bytes form_with(std::initializer_list<bytes> images) {
     try {
       w->LoadFromFile(f.path());
     } catch (const EWave&) {
-      // kept Unparsed: such a form raises on every load, which is worth fuzzing too
     }
   }
   return write_form(form);
 }
 
 std::vector<std::pair<std::string, bytes>> form_seeds() {
-  const format cd{1, 2, 44100, 176400, 4, 16};
+  const format stereo{1, 2, 44100, 176400, 4, 16};
   return {
-      {"form-empty", form_with({})},
-      {"form-one", form_with({pcm_wav({1, 1, 8000, 8000, 1, 8}, {})})},
-      {"form-two", form_with({pcm_wav(cd, pattern(64)), to_bytes("not a wave")})},
+      {"empty-form", form_with({})},
+      {"one-wave", form_with({pcm_wav({}, {})})},
+      {"parsed-and-unparsed", form_with({pcm_wav(stereo, pattern(64)), to_bytes("not a wave")})},
   };
 }
 
-// Every value kind of the text form, for the text parser.
-constexpr std::string_view text_values =
+// Value kinds the product never writes but a reader must step over or refuse.
+constexpr const char* text_values =
     "object Form1: TForm\n  Caption = 'It''s'#13#10'two' +\n    ' lines'\n  Tag = -5\n"
     "  Anchors = [akLeft, akTop]\n  Items = (\n    1\n    'x'\n    Ident)\n"
     "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
