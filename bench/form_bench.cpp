@@ -3,6 +3,7 @@
 #include <Wave.h>
 #include <vcl/ByteWriter.h>
 #include <vcl/Forms.h>
+#include <vcl/Memory.h>
 #include <vcl/Streams.h>
 
 #include <benchmark/benchmark.h>
@@ -85,11 +86,24 @@ void set_bytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image_size));
 }
 
+// The floors use blocks from the platform allocator too (huge pages at this size), so
+// they differ from the measured paths only in what is timed.
+struct block_freer {
+  void operator()(std::byte* p) const noexcept { FreeMem(p); }
+};
+using block = std::unique_ptr<std::byte, block_freer>;
+block new_block(std::size_t size) {
+  block b(static_cast<std::byte*>(GetMem(size)));
+  std::memset(b.get(), 1, size);
+  return b;
+}
+
 void BM_Memcpy(benchmark::State& state) {
-  std::vector<std::byte> src(image_size, std::byte{1}), dst(image_size);
+  auto src = new_block(image_size);
+  auto dst = new_block(image_size);
   for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), image_size);
-    benchmark::DoNotOptimize(dst.data());
+    std::memcpy(dst.get(), src.get(), image_size);
+    benchmark::DoNotOptimize(dst.get());
     benchmark::ClobberMemory();
   }
   set_bytes(state);
@@ -173,12 +187,12 @@ void check(benchmark::State& state, bool ok) {
 
 void BM_FileCopyFloor(benchmark::State& state) {
   auto& fx = the_fixture();
-  std::vector<std::byte> buffer(image_size);
+  auto buffer = new_block(image_size);
   const auto copy = (fx.dir / "copy.wav").string();
   for (auto _ : state) {
     TFileStream in(fx.wav, fmOpenRead);
-    in.ReadBuffer(buffer.data(), static_cast<std::int32_t>(image_size));
-    TFileStream(copy, fmCreate).WriteBuffer(buffer.data(), static_cast<std::int32_t>(image_size));
+    in.ReadBuffer(buffer.get(), static_cast<std::int32_t>(image_size));
+    TFileStream(copy, fmCreate).WriteBuffer(buffer.get(), static_cast<std::int32_t>(image_size));
   }
   set_bytes(state);
 }
@@ -194,12 +208,40 @@ void BM_WavetoolEmbed(benchmark::State& state) {
 
 void BM_FileReadFloor(benchmark::State& state) {
   auto& fx = the_fixture();
-  std::vector<std::byte> buffer(fx.form_bytes.size());
+  auto buffer = new_block(fx.form_bytes.size());
   for (auto _ : state) {
     TFileStream in(fx.form, fmOpenRead);
-    in.ReadBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size()));
-    benchmark::DoNotOptimize(buffer.data());
+    in.ReadBuffer(buffer.get(), static_cast<std::int32_t>(fx.form_bytes.size()));
+    benchmark::DoNotOptimize(buffer.get());
   }
+  set_bytes(state);
+}
+
+// Any program that keeps the image needs a fresh block for it; this floor pays for one.
+void BM_FileReadIntoNewBlockFloor(benchmark::State& state) {
+  auto& fx = the_fixture();
+  for (auto _ : state) {
+    TFileStream in(fx.form, fmOpenRead);
+    block buffer(static_cast<std::byte*>(GetMem(fx.form_bytes.size())));
+    in.ReadBuffer(buffer.get(), static_cast<std::int32_t>(fx.form_bytes.size()));
+    benchmark::DoNotOptimize(buffer.get());
+  }
+  set_bytes(state);
+}
+
+// The same files through standard tools, process start included, as wavetool's runs are.
+void BM_CatFloor(benchmark::State& state) {
+  auto& fx = the_fixture();
+  for (auto _ : state)
+    check(state, run({"/bin/cat", fx.form}));
+  set_bytes(state);
+}
+
+void BM_CpFloor(benchmark::State& state) {
+  auto& fx = the_fixture();
+  const auto copy = (fx.dir / "cp.wav").string();
+  for (auto _ : state)
+    check(state, run({"/bin/cp", fx.wav, copy}));
   set_bytes(state);
 }
 
@@ -226,6 +268,9 @@ BENCHMARK(BM_FormReadFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavetoolEmbed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileReadIntoNewBlockFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CatFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavetoolInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavetoolStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
