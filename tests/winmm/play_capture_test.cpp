@@ -156,7 +156,7 @@ TEST_P(PlayUnplayable, IsSilenceAndAFalseResult) {
 INSTANTIATE_TEST_SUITE_P(
     Images, PlayUnplayable,
     ::testing::Values(
-        unplayable_case{"NotRiff", to_bytes("RIFX\x10\0\0\0WAVEfmt "), "not a RIFF file"},
+        unplayable_case{"NotRiff", to_bytes(std::string_view("RIFX\x10\0\0\0WAVEfmt ", 16)), "not a RIFF file"},
         unplayable_case{"NotWave", riff("AVI ", {chunk("data", pattern(8))}), "not a WAVE file"},
         unplayable_case{"NoFormat", riff("WAVE", {chunk("data", pattern(8))}), "no format chunk"},
         unplayable_case{"NoData", riff("WAVE", {fmt_chunk(s16_stereo())}), "no data chunk"},

@@ -113,7 +113,7 @@ TEST_F(PlayHold, UnplayableSoundStopsTheOneThatPlays) {
   held_sound a(4);
   ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
   wait_until_started();
-  const bytes junk = to_bytes("RIFF\x04\0\0\0WAVE");
+  const bytes junk = to_bytes(std::string_view("RIFF\x04\0\0\0WAVE", 12));
   EXPECT_EQ(PlaySoundA(reinterpret_cast<LPCSTR>(junk.data()), nullptr, async_memory), 0);
   EXPECT_LT(read_to_end(reader).size(), a.samples.size());
 }
