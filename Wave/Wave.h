@@ -56,6 +56,8 @@ public:
   // Replaces what the component holds with the whole file and parses it. Raises
   // EFOpenError, EReadError, EOutOfMemory or EWave; on EWave the bytes stay held.
   void LoadFromFile(const std::string& FileName);
+  // The same, from the stream's position to its end.
+  void LoadFromStream(TStream& Stream);
   // The format as the platform's record; the tag is always PCM.
   WAVEFORMATEX GetWaveFormatEx() const noexcept;
 
@@ -68,6 +70,7 @@ public:
   std::span<const std::byte> SampleData() const noexcept;
 
 private:
+  void LoadImage(TStream& Stream, const std::string& Source);
   void ProcessWaveFileData();
 
   HMMIO FMemFile = nullptr;

@@ -6,14 +6,24 @@
 #include <vcl/Memory.h>
 #include <vcl/Streams.h>
 
+#include <algorithm>
 #include <limits>
 
 void TWave::LoadFromFile(const std::string& FileName) {
   CleanUp();
   TFileStream stream(FileName, fmOpenRead);
-  const auto size = stream.Size();
+  LoadImage(stream, "File \"" + FileName + "\"");
+}
+
+void TWave::LoadFromStream(TStream& Stream) {
+  CleanUp();
+  LoadImage(Stream, "Stream");
+}
+
+void TWave::LoadImage(TStream& Stream, const std::string& Source) {
+  const auto size = std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0);
   if (size > std::numeric_limits<std::int32_t>::max())
-    throw EReadError("File \"" + FileName + "\" is too large for a wave image (" + std::to_string(size) +
+    throw EReadError(Source + " is too large for a wave image (" + std::to_string(size) +
                      " bytes; at most 2147483647)");
   // The count is set only once the block exists, so a failed allocation leaves no
   // count that a form writer would trust.
@@ -21,16 +31,15 @@ void TWave::LoadFromFile(const std::string& FileName) {
   FImageSize = static_cast<std::int32_t>(size);
   std::int32_t got = 0;
   try {
-    got = stream.Read(FImage, FImageSize);
+    got = Stream.Read(FImage, FImageSize);
   } catch (...) {
     CleanUp();
     throw;
   }
-  // A file that shrank under us must not leave unread bytes in the image.
+  // A source that shrank under us must not leave unread bytes in the image.
   if (got != FImageSize) {
     CleanUp();
-    throw EReadError("File \"" + FileName + "\" ended after " + std::to_string(got) + " of " +
-                     std::to_string(size) + " bytes");
+    throw EReadError(Source + " ended after " + std::to_string(got) + " of " + std::to_string(size) + " bytes");
   }
   ProcessWaveFileData();
 }

@@ -1,0 +1,47 @@
+// Writes the seed corpora of the fuzz targets: small valid and faulty images.
+#include "wav_builder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace test_support;
+
+void write(const std::filesystem::path& dir, const std::string& name, const bytes& b) {
+  std::filesystem::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<std::pair<std::string, bytes>> wave_seeds() {
+  const format cd{1, 2, 44100, 176400, 4, 16};
+  return {
+      {"pcm", pcm_wav(cd, pattern(32))},
+      {"empty-data", pcm_wav({1, 1, 8000, 8000, 1, 8}, {})},
+      {"extensible", riff("WAVE", {fmt_chunk({0xFFFE, 2, 48000, 384000, 8, 32}, 24), chunk("data", pattern(16))})},
+      {"odd-chunks", riff("WAVE", {chunk("junk", pattern(3)), fmt_chunk(cd), chunk("LIST", pattern(5)), chunk("data", pattern(9))})},
+      {"data-first", riff("WAVE", {chunk("data", pattern(4)), fmt_chunk(cd)})},
+      {"lying-sizes", riff_declaring(0xFFFFFFF0u, "WAVE", {chunk_declaring("fmt ", 0x7FFFFFFFu, fmt_body(cd)), chunk_declaring("data", 0xFFFFFFFFu, pattern(4))})},
+      {"short-fmt", riff("WAVE", {chunk("fmt ", pattern(10)), chunk("data", {})})},
+  };
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]) == "--help") {
+    std::fputs("Usage: make_fuzz_seeds DIR\nWrites each fuzz target's seed corpus into DIR/<target>/.\n",
+               argc == 2 ? stdout : stderr);
+    return argc == 2 ? 0 : 64;
+  }
+  std::filesystem::path root(argv[1]);
+  for (const auto& [name, b] : wave_seeds()) {
+    write(root / "fuzz_wave_load", name, b);
+    write(root / "fuzz_riff_reader", name, b);
+  }
+  return 0;
+}
