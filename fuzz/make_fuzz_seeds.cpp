@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, b] : wave_seeds()) {
     write(root / "fuzz_wave_load", name, b);
     write(root / "fuzz_riff_reader", name, b);
+    write(root / "fuzz_sound_image", name, b);
   }
   return 0;
 }
