@@ -15,11 +15,12 @@ constexpr const char* usage_text =
     "\n"
     "Commands:\n"
     "  info FILE        load FILE through TWave and print its published properties\n"
+    "  play FILE        play FILE through TWave and wait until the sound has ended\n"
     "\n"
     "Run 'wavetool COMMAND --help' for a command's own options.\n"
     "\n"
     "Exit codes: 0 success, 1 not an acceptable wave image, 2 a file could not be\n"
-    "opened, read or written, 64 wrong command line.\n";
+    "opened, read or written, 3 the sound could not be played, 64 wrong command line.\n";
 
 struct command {
   std::string_view name;
@@ -27,6 +28,7 @@ struct command {
 };
 constexpr command commands[] = {
     {"info", wavetool::run_info},
+    {"play", wavetool::run_play},
 };
 
 } // namespace
