@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +27,8 @@ std::string make_config(alsa_route route, const std::string& dir) {
   case alsa_route::CaptureFifo:
     if (mkfifo(capture.c_str(), 0600) != 0)
       throw std::runtime_error("mkfifo failed");
+    // A test that fails mid-sound closes the reader: the player should see an error, not die.
+    std::signal(SIGPIPE, SIG_IGN);
     pcm = "pcm.default { type file slave.pcm \"sink\" file \"" + capture + "\" format \"raw\" }\n";
     break;
   case alsa_route::MissingCard:

@@ -1,6 +1,7 @@
 // TWave::Play hands the held image to the player as it is, and every way of dropping the
 // image stops its own sound, and only its own, before the bytes are freed.
 #include <alsa_sandbox.h>
+#include <held_playback.h>
 #include <wav_builder.h>
 
 #include <Wave.h>
@@ -8,10 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -19,27 +17,6 @@ using namespace test_support;
 
 const std::string& fifo = route_alsa(alsa_route::CaptureFifo);
 const format s16_stereo{1, 2, 8000, 32000, 4, 16};
-
-void wait_until_started() {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (last_sound_status().frames_written == 0 && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(last_sound_status().frames_written, 0u);
-}
-
-bytes read_to_end(fifo_reader& r) {
-  bytes got;
-  while (last_sound_status().playing) {
-    append(got, r.read_available());
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  append(got, r.read_available());
-  return got;
-}
-
-bool starts_with(const bytes& whole, const bytes& part) {
-  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-}
 
 bytes long_samples(std::uint8_t seed) { return pattern(200'000, seed); }
 

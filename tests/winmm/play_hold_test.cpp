@@ -2,6 +2,7 @@
 // ALSA writes into a small FIFO that the test reads, so a sound stays mid-way until the
 // test lets it go on.
 #include <alsa_sandbox.h>
+#include <held_playback.h>
 #include <wav_builder.h>
 
 #include <vcl/Memory.h>
@@ -9,10 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -47,29 +45,6 @@ private:
   bytes m_image;
   std::byte* m_block;
 };
-
-// Waits until the latest sound has reached ALSA, which then stalls on the full pipe.
-void wait_until_started() {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (last_sound_status().frames_written == 0 && std::chrono::steady_clock::now() < give_up)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(last_sound_status().frames_written, 0u);
-}
-
-// Lets the player run to the end, keeping everything it writes.
-bytes read_to_end(fifo_reader& r) {
-  bytes got;
-  while (last_sound_status().playing) {
-    append(got, r.read_available());
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  append(got, r.read_available());
-  return got;
-}
-
-bool starts_with(const bytes& whole, const bytes& part) {
-  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-}
 
 class PlayHold : public ::testing::Test {
 protected:
