@@ -69,9 +69,15 @@ public:
   std::span<const std::byte> Image() const noexcept;
   std::span<const std::byte> SampleData() const noexcept;
 
+protected:
+  // Adds "WaveData": the image's byte count, then the image.
+  void DefineProperties(TFiler& Filer) override;
+
 private:
   void LoadImage(TStream& Stream, const std::string& Source);
   void ProcessWaveFileData();
+  void ReadWave(TStream& Stream);
+  void WriteWave(TStream& Stream);
 
   HMMIO FMemFile = nullptr;
   std::int32_t FDiscardSize = 0;

@@ -1,5 +1,10 @@
-// Writes the seed corpora of the fuzz targets: small valid and faulty images.
+// Writes the seed corpora of the fuzz targets: small valid and faulty images, and
+// real forms in binary and as text.
+#include "form_builder.h"
 #include "wav_builder.h"
+
+#include <Wave.h>
+#include <vcl/Forms.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +35,37 @@ std::vector<std::pair<std::string, bytes>> wave_seeds() {
   };
 }
 
+bytes form_with(std::initializer_list<bytes> images) {
+  TForm form(nullptr);
+  form.SetName("Form1");
+  for (const auto& image : images) {
+    auto* w = new TWave(&form);
+    w->SetName("Wave" + std::to_string(form.ComponentCount()));
+    temp_file f(image);
+    try {
+      w->LoadFromFile(f.path());
+    } catch (const EWave&) {
+    }
+  }
+  return write_form(form);
+}
+
+std::vector<std::pair<std::string, bytes>> form_seeds() {
+  const format stereo{1, 2, 44100, 176400, 4, 16};
+  return {
+      {"empty-form", form_with({})},
+      {"one-wave", form_with({pcm_wav({}, {})})},
+      {"parsed-and-unparsed", form_with({pcm_wav(stereo, pattern(64)), to_bytes("not a wave")})},
+  };
+}
+
+// Value kinds the product never writes but a reader must step over or refuse.
+constexpr const char* text_values =
+    "object Form1: TForm\n  Caption = 'It''s'#13#10'two' +\n    ' lines'\n  Tag = -5\n"
+    "  Anchors = [akLeft, akTop]\n  Items = (\n    1\n    'x'\n    Ident)\n"
+    "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
+    "  inherited Child: TWave [1]\n    WaveData = {\n      00000000\n    }\n  end\nend\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,5 +80,10 @@ int main(int argc, char** argv) {
     write(root / "fuzz_riff_reader", name, b);
     write(root / "fuzz_sound_image", name, b);
   }
+  for (const auto& [name, b] : form_seeds()) {
+    write(root / "fuzz_read_component", name, b);
+    write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
+  }
+  write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
   return 0;
 }

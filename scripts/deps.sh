@@ -2,7 +2,8 @@
 # Installs what building and testing need on a Debian machine; quiet when all is there.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev libasound2-plugins alsa-utils)
+          libasound2-dev libasound2-plugins alsa-utils
+          time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

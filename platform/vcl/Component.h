@@ -90,6 +90,9 @@ protected:
   virtual void Notification(TComponent& AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
   void SetComponentStateItem(TComponentStateItem Item, bool On) noexcept;
+  // How a component is streamed: its properties, then the components it owns.
+  virtual void ReadState(TReader& Reader);
+  virtual void WriteState(TWriter& Writer);
 
 private:
   TComponent* FOwner = nullptr;
@@ -99,6 +102,7 @@ private:
   TComponentState FComponentState;
 
   friend class TReader;
+  friend class TWriter;
 };
 
 // Creates a component of class C for a metaclass's virtual constructor.

@@ -9,9 +9,14 @@
 #include <new>
 #include <unordered_map>
 
+#include <sys/mman.h>
+
 namespace {
 constexpr std::size_t page_size = 4096;
 constexpr std::size_t align_from = 64 * 1024;
+// Blocks this large (whole wave images) ask for huge pages: filling a fresh 64 MiB block
+// costs about five times a memcpy in 4 KiB page faults, and little more with huge pages.
+constexpr std::size_t huge_pages_from = 2 * 1024 * 1024;
 std::atomic<TAllocFailureHook> failure_hook{nullptr};
 
 struct block_table {
@@ -34,6 +39,8 @@ void* GetMem(std::size_t Size) {
   if (Size >= align_from) {
     if (posix_memalign(&p, page_size, Size) != 0)
       p = nullptr;
+    else if (Size >= huge_pages_from)
+      ::madvise(p, Size, MADV_HUGEPAGE); // a hint; without it the block still works
   } else {
     p = std::malloc(Size);
   }

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+class TComponent;
+
 enum class TSeekOrigin : std::uint8_t { soBeginning, soCurrent, soEnd };
 
 class TStream {
@@ -31,6 +33,12 @@ public:
   void WriteBuffer(const void* Buffer, std::int32_t Count);
   // Copies Count bytes from Source (all from its start when Count is 0); returns the count.
   std::int64_t CopyFrom(TStream& Source, std::int64_t Count);
+
+  // Instance and the components it owns, in the binary form format (see Writer.h).
+  void WriteComponent(TComponent* Instance);
+  // Reads a binary form into Instance, or into a new component of the stored class when
+  // Instance is null, which the caller then owns (see Reader.h).
+  TComponent* ReadComponent(TComponent* Instance);
 };
 
 // A stream over memory it does not own; reads only. Write raises EWriteError.

@@ -16,6 +16,9 @@ inline constexpr int exit_usage = 64;      // the command line was wrong
 using args = std::span<const std::string_view>;
 
 int run_info(args a);
+int run_embed(args a);
+int run_extract(args a);
+int run_convert(args a);
 int run_play(args a);
 
 } // namespace wavetool

@@ -1,9 +1,11 @@
 // wavetool info: a file's format as TWave publishes it.
 #include "commands.h"
+#include "form_file.h"
 
 #include <Wave.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace wavetool {
@@ -16,7 +18,12 @@ constexpr const char* info_help =
     "'Name = value' lines, in declaration order. When the file is not an acceptable\n"
     "wave image, prints the reason on stderr, still prints the properties (they show\n"
     "what the failed parse kept) and exits 1. A file that cannot be opened or read\n"
-    "exits 2.\n";
+    "exits 2.\n"
+    "\n"
+    "A form file (binary or text) is read with the form reader instead, and each\n"
+    "TWave in it gets one block: a '[Name]' line, then its properties; blocks are\n"
+    "separated by an empty line. A form whose image is not an acceptable wave image\n"
+    "exits 1; a malformed form exits 2.\n";
 
 void print_properties(const TWave& wave) {
   for (const auto& p : TWave::StaticClass.Properties) {
@@ -25,6 +32,24 @@ void print_properties(const TWave& wave) {
       text = "'" + text + "'";
     std::printf("%.*s = %s\n", static_cast<int>(p.Name.size()), p.Name.data(), text.c_str());
   }
+}
+
+int info_form(const std::string& path) {
+  std::unique_ptr<TComponent> root;
+  try {
+    root = read_form_file(path);
+  } catch (const EWave& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return exit_not_a_wave;
+  }
+  const auto waves = waves_in(*root);
+  if (waves.empty())
+    std::fprintf(stderr, "%s holds no TWave\n", path.c_str());
+  for (std::size_t i = 0; i < waves.size(); ++i) {
+    std::printf("%s[%s]\n", i ? "\n" : "", waves[i]->Name().c_str());
+    print_properties(*waves[i]);
+  }
+  return exit_ok;
 }
 
 } // namespace
@@ -38,10 +63,13 @@ int run_info(args a) {
     std::fputs(info_help, stderr);
     return exit_usage;
   }
+  const std::string path(a[0]);
+  if (sniff(path) != file_kind::other)
+    return info_form(path);
   TWave wave(nullptr);
   int rc = exit_ok;
   try {
-    wave.LoadFromFile(std::string(a[0]));
+    wave.LoadFromFile(path);
   } catch (const EWave& e) {
     std::fprintf(stderr, "%s\n", e.what());
     rc = exit_not_a_wave;

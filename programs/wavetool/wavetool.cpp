@@ -14,7 +14,13 @@ constexpr const char* usage_text =
     "Usage: wavetool COMMAND [ARGS...]\n"
     "\n"
     "Commands:\n"
-    "  info FILE        load FILE through TWave and print its published properties\n"
+    "  info FILE        print the published properties of a WAV file, or of each\n"
+    "                   TWave in a form file\n"
+    "  embed [-o FORM] [--text] [NAME=]FILE.wav...\n"
+    "                   write a form file holding one TWave per WAV file\n"
+    "  extract FORM [--component NAME] -o OUT.wav\n"
+    "                   write a TWave's image from a form file to a WAV file\n"
+    "  convert IN OUT   convert a form file from binary to text or back\n"
     "  play FILE        play FILE through TWave and wait until the sound has ended\n"
     "\n"
     "Run 'wavetool COMMAND --help' for a command's own options.\n"
@@ -28,6 +34,9 @@ struct command {
 };
 constexpr command commands[] = {
     {"info", wavetool::run_info},
+    {"embed", wavetool::run_embed},
+    {"extract", wavetool::run_extract},
+    {"convert", wavetool::run_convert},
     {"play", wavetool::run_play},
 };
 

@@ -1,0 +1,232 @@
+// Form write and read with a 64 MiB image, beside the floors they are judged against:
+// memcpy in memory, and a bare read + write (or read) of the same bytes through files.
+#include <Wave.h>
+#include <vcl/ByteWriter.h>
+#include <vcl/Forms.h>
+#include <vcl/Streams.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t image_size = 64 << 20;
+
+// One 8-bit mono PCM file of image_size bytes, header included.
+std::vector<std::byte> make_wav() {
+  const auto samples = static_cast<std::uint32_t>(image_size - 44);
+  vcl::byte_writer w;
+  w.chars("RIFF");
+  w.u32(samples + 36);
+  w.chars("WAVEfmt ");
+  w.u32(16);
+  w.u16(1);
+  w.u16(1);
+  w.u32(8000);
+  w.u32(8000);
+  w.u16(1);
+  w.u16(8);
+  w.chars("data");
+  w.u32(samples);
+  auto out = w.take();
+  out.resize(image_size);
+  for (std::size_t i = 44; i < out.size(); ++i)
+    out[i] = static_cast<std::byte>(i * 7);
+  return out;
+}
+
+struct fixture {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("form-bench-" + std::to_string(::getpid()));
+  std::string wav = (dir / "big.wav").string();
+  std::string form = (dir / "big.dfm").string();
+  std::vector<std::byte> form_bytes;
+
+  fixture() {
+    std::filesystem::create_directories(dir);
+    const auto bytes = make_wav();
+    TFileStream(wav, fmCreate).WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    TForm f(nullptr);
+    f.SetName("Form1");
+    auto* w = new TWave(&f);
+    w->SetName("Wave1");
+    w->LoadFromFile(wav);
+    TMemoryStream s;
+    s.WriteComponent(&f);
+    form_bytes.assign(s.Bytes().begin(), s.Bytes().end());
+    s.SaveToFile(form);
+  }
+  ~fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+fixture& the_fixture() {
+  static fixture f;
+  return f;
+}
+
+void set_bytes(benchmark::State& state) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image_size));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<std::byte> src(image_size, std::byte{1}), dst(image_size);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), image_size);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  set_bytes(state);
+}
+
+void BM_FormWriteToMemory(benchmark::State& state) {
+  auto& fx = the_fixture();
+  TForm f(nullptr);
+  auto* w = new TWave(&f);
+  w->LoadFromFile(fx.wav);
+  TMemoryStream out;
+  for (auto _ : state) {
+    out.SetSize(0); // keeps the buffer, as the memcpy floor writes into one
+    out.WriteComponent(&f);
+    benchmark::DoNotOptimize(out.Memory());
+  }
+  set_bytes(state);
+}
+
+void BM_FormReadFromMemory(benchmark::State& state) {
+  auto& fx = the_fixture();
+  for (auto _ : state) {
+    TCustomMemoryStream in(fx.form_bytes);
+    std::unique_ptr<TComponent> root(in.ReadComponent(nullptr));
+    benchmark::DoNotOptimize(root.get());
+  }
+  set_bytes(state);
+}
+
+// Runs a program with its output to /dev/null; true when it exits 0.
+bool run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool run_wavetool(std::vector<std::string> args) {
+  args.insert(args.begin(), WAVETOOL_PATH);
+  return run(std::move(args));
+}
+
+// wavetool's peak resident size in KiB, as /usr/bin/time reports it. Not taken from our
+// own wait4: a child spawned from this process starts its high-water mark at ours.
+long peak_kib(std::vector<std::string> args, const std::filesystem::path& dir) {
+  const auto report = (dir / "rss.txt").string();
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report, WAVETOOL_PATH});
+  if (!run(std::move(args)))
+    return -1;
+  std::FILE* f = std::fopen(report.c_str(), "r");
+  long kib = -1;
+  if (f) {
+    if (std::fscanf(f, "%ld", &kib) != 1)
+      kib = -1;
+    std::fclose(f);
+  }
+  return kib;
+}
+
+void report_memory(benchmark::State& state, long kib) {
+  if (kib < 0) {
+    state.SkipWithError("could not measure wavetool's peak memory (is /usr/bin/time installed?)");
+    return;
+  }
+  state.counters["peak_MiB"] = static_cast<double>(kib) / 1024.0;
+  state.counters["over_image_MiB"] = static_cast<double>(kib) / 1024.0 - static_cast<double>(image_size >> 20);
+}
+
+void check(benchmark::State& state, bool ok) {
+  if (!ok)
+    state.SkipWithError("wavetool failed");
+}
+
+void BM_FileCopyFloor(benchmark::State& state) {
+  auto& fx = the_fixture();
+  std::vector<std::byte> buffer(image_size);
+  const auto copy = (fx.dir / "copy.wav").string();
+  for (auto _ : state) {
+    TFileStream in(fx.wav, fmOpenRead);
+    in.ReadBuffer(buffer.data(), static_cast<std::int32_t>(image_size));
+    TFileStream(copy, fmCreate).WriteBuffer(buffer.data(), static_cast<std::int32_t>(image_size));
+  }
+  set_bytes(state);
+}
+
+void BM_WavetoolEmbed(benchmark::State& state) {
+  auto& fx = the_fixture();
+  const auto out = (fx.dir / "embedded.dfm").string();
+  for (auto _ : state)
+    check(state, run_wavetool({"embed", "-o", out, fx.wav}));
+  report_memory(state, peak_kib({"embed", "-o", out, fx.wav}, fx.dir));
+  set_bytes(state);
+}
+
+void BM_FileReadFloor(benchmark::State& state) {
+  auto& fx = the_fixture();
+  std::vector<std::byte> buffer(fx.form_bytes.size());
+  for (auto _ : state) {
+    TFileStream in(fx.form, fmOpenRead);
+    in.ReadBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  set_bytes(state);
+}
+
+void BM_WavetoolInfo(benchmark::State& state) {
+  auto& fx = the_fixture();
+  for (auto _ : state)
+    check(state, run_wavetool({"info", fx.form}));
+  report_memory(state, peak_kib({"info", fx.form}, fx.dir));
+  set_bytes(state);
+}
+
+// What any wavetool run costs before it holds an image: the process and its libraries.
+void BM_WavetoolStartup(benchmark::State& state) {
+  for (auto _ : state)
+    check(state, run_wavetool({"--help"}));
+  state.counters["peak_MiB"] = static_cast<double>(peak_kib({"--help"}, the_fixture().dir)) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FormWriteToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FormReadFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WavetoolEmbed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WavetoolInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WavetoolStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+// TFiler: what the form reader and writer share, and how a class streams data of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+class TStream;
+class TReader;
+class TWriter;
+
+// The type byte in front of every value in a binary form.
+enum class TValueType : std::uint8_t {
+  vaNull, vaList, vaInt8, vaInt16, vaInt32, vaExtended, vaString, vaIdent, vaFalse, vaTrue, vaBinary,
+  vaSet, vaLString, vaNil, vaCollection, vaSingle, vaCurrency, vaDate, vaWString, vaInt64, vaUTF8String,
+  vaDouble
+};
+inline constexpr std::uint8_t last_value_type = static_cast<std::uint8_t>(TValueType::vaDouble);
+
+// For messages: "Int8", "Binary", ... ("unknown type" for a byte that names none).
+std::string_view ValueTypeName(std::uint8_t Type) noexcept;
+
+// Component prefix flags, stored as 0xF0 | flags before the class name.
+inline constexpr std::uint8_t ffInherited = 1;
+inline constexpr std::uint8_t ffChildPos = 2;
+inline constexpr std::uint8_t ffInline = 4;
+
+inline constexpr char form_signature[4] = {'T', 'P', 'F', '0'};
+
+using TReaderProc = std::function<void(TReader&)>;
+using TWriterProc = std::function<void(TWriter&)>;
+using TStreamProc = std::function<void(TStream&)>;
+
+class TFiler {
+public:
+  explicit TFiler(TStream& Stream) noexcept : FStream(Stream) {}
+  TFiler(const TFiler&) = delete;
+  TFiler& operator=(const TFiler&) = delete;
+  virtual ~TFiler() = default;
+
+  // A property streamed through the reader's or writer's value calls. HasData false
+  // means the writer leaves it out.
+  virtual void DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                              bool HasData) = 0;
+  // A property streamed as raw bytes: the writer's proc writes them to a stream, the
+  // reader's proc is given a stream that holds exactly those bytes.
+  virtual void DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData,
+                                    const TStreamProc& WriteData, bool HasData) = 0;
+
+  TStream& Stream() const noexcept { return FStream; }
+
+protected:
+  TStream& FStream;
+};

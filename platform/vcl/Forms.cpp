@@ -1,0 +1,10 @@
+// TForm and its registration, so every form reader finds it.
+#include "Forms.h"
+
+#include "ClassRegistry.h"
+
+const TClassInfo TForm::StaticClass{"TForm", &TComponent::StaticClass, {}, &CreateComponent<TForm>};
+
+namespace {
+const bool registered = (RegisterClass(&TForm::StaticClass), true);
+} // namespace

@@ -1,0 +1,181 @@
+// The binary form writer.
+#include "Writer.h"
+
+#include "Component.h"
+#include "Exceptions.h"
+#include "Streams.h"
+#include "TypInfo.h"
+
+#include <limits>
+
+namespace {
+// Small values are gathered and handed to the stream in blocks of about this size.
+constexpr std::size_t flush_threshold = 64 * 1024;
+constexpr std::size_t short_string_max = 255;
+} // namespace
+
+void TWriter::WriteRootComponent(TComponent& Root) {
+  WriteSignature();
+  WriteComponent(Root);
+  FlushBuffer();
+}
+
+void TWriter::WriteComponent(TComponent& Component) {
+  Component.SetComponentStateItem(csWriting, true);
+  try {
+    WriteStr(Component.ClassName());
+    WriteStr(Component.Name());
+    Component.WriteState(*this);
+  } catch (...) {
+    Component.SetComponentStateItem(csWriting, false);
+    throw;
+  }
+  Component.SetComponentStateItem(csWriting, false);
+}
+
+void TWriter::WriteData(TComponent& Component) {
+  WriteProperties(Component);
+  for (int i = 0; i < Component.ComponentCount(); ++i)
+    WriteComponent(*Component.Components(i));
+  WriteListEnd();
+}
+
+void TWriter::WriteProperties(TPersistent& Instance) {
+  for (const auto* p : GetPropList(Instance))
+    WriteProperty(Instance, *p);
+  Instance.DefineProperties(*this);
+  WriteListEnd();
+}
+
+void TWriter::WriteProperty(const TPersistent& Instance, const TPropInfo& Prop) {
+  if (!Prop.Stored)
+    return;
+  if (Prop.PropType->Kind == TTypeKind::tkLString) {
+    auto value = Prop.GetStr(Instance);
+    // An empty string is a string property's default.
+    if (value.empty())
+      return;
+    WriteStr(Prop.Name);
+    WriteString(value);
+  } else {
+    auto value = Prop.GetOrd(Instance);
+    if (Prop.HasDefault && value == Prop.Default)
+      return;
+    WriteStr(Prop.Name);
+    if (Prop.PropType == &TypeInfoBoolean)
+      WriteBoolean(value != 0);
+    else
+      WriteInteger(value);
+  }
+  if (m_buf.size() >= flush_threshold)
+    FlushBuffer();
+}
+
+void TWriter::WriteSignature() { m_buf.chars({form_signature, sizeof form_signature}); }
+
+void TWriter::WritePrefix(std::uint8_t Flags, std::int32_t ChildPos) {
+  if (Flags == 0)
+    return;
+  m_buf.u8(static_cast<std::uint8_t>(0xF0 | Flags));
+  if (Flags & ffChildPos)
+    WriteInteger(ChildPos);
+}
+
+void TWriter::WriteStr(std::string_view Value) {
+  if (Value.size() > short_string_max)
+    throw EWriteError("Name too long for a form (" + std::to_string(Value.size()) + " bytes; at most 255): " +
+                      std::string(Value.substr(0, 32)) + "...");
+  m_buf.u8(static_cast<std::uint8_t>(Value.size()));
+  m_buf.chars(Value);
+}
+
+void TWriter::WriteValue(TValueType Value) { m_buf.u8(static_cast<std::uint8_t>(Value)); }
+
+void TWriter::WriteInteger(std::int64_t Value) {
+  using lim8 = std::numeric_limits<std::int8_t>;
+  using lim16 = std::numeric_limits<std::int16_t>;
+  using lim32 = std::numeric_limits<std::int32_t>;
+  if (Value >= lim8::min() && Value <= lim8::max()) {
+    WriteValue(TValueType::vaInt8);
+    m_buf.i8(static_cast<std::int8_t>(Value));
+  } else if (Value >= lim16::min() && Value <= lim16::max()) {
+    WriteValue(TValueType::vaInt16);
+    m_buf.i16(static_cast<std::int16_t>(Value));
+  } else if (Value >= lim32::min() && Value <= lim32::max()) {
+    WriteValue(TValueType::vaInt32);
+    m_buf.i32(static_cast<std::int32_t>(Value));
+  } else {
+    WriteValue(TValueType::vaInt64);
+    m_buf.i64(Value);
+  }
+}
+
+void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? TValueType::vaTrue : TValueType::vaFalse); }
+
+void TWriter::WriteString(std::string_view Value) {
+  if (Value.size() <= short_string_max) {
+    WriteValue(TValueType::vaString);
+    WriteStr(Value);
+    return;
+  }
+  if (Value.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw EWriteError("String too long for a form (" + std::to_string(Value.size()) + " bytes)");
+  WriteValue(TValueType::vaLString);
+  m_buf.u32(static_cast<std::uint32_t>(Value.size()));
+  m_buf.chars(Value);
+}
+
+void TWriter::WriteIdent(std::string_view Ident) {
+  if (Ident == "False")
+    WriteValue(TValueType::vaFalse);
+  else if (Ident == "True")
+    WriteValue(TValueType::vaTrue);
+  else if (Ident == "nil")
+    WriteValue(TValueType::vaNil);
+  else if (Ident == "Null")
+    WriteValue(TValueType::vaNull);
+  else {
+    WriteValue(TValueType::vaIdent);
+    WriteStr(Ident);
+  }
+}
+
+void TWriter::WriteListBegin() { WriteValue(TValueType::vaList); }
+void TWriter::WriteListEnd() { WriteValue(TValueType::vaNull); }
+
+void TWriter::WriteBinary(const TStreamProc& WriteData) {
+  WriteValue(TValueType::vaBinary);
+  m_buf.u32(0); // patched below, once the length is known
+  FlushBuffer();
+  const auto start = FStream.Position();
+  WriteData(FStream);
+  const auto end = FStream.Position();
+  const auto length = end - start;
+  if (length < 0 || length > std::numeric_limits<std::int32_t>::max())
+    throw EWriteError("Binary property value too large for a form (" + std::to_string(length) + " bytes)");
+  vcl::byte_writer patch;
+  patch.u32(static_cast<std::uint32_t>(length));
+  FStream.SetPosition(start - 4);
+  FStream.WriteBuffer(patch.data().data(), 4);
+  FStream.SetPosition(end);
+}
+
+void TWriter::FlushBuffer() {
+  FStream.WriteBuffer(m_buf.data().data(), static_cast<std::int32_t>(m_buf.size()));
+  m_buf.clear();
+}
+
+void TWriter::DefineProperty(std::string_view Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
+  if (!HasData || !WriteData)
+    return;
+  WriteStr(Name);
+  WriteData(*this);
+}
+
+void TWriter::DefineBinaryProperty(std::string_view Name, const TStreamProc&, const TStreamProc& WriteData,
+                                   bool HasData) {
+  if (!HasData || !WriteData)
+    return;
+  WriteStr(Name);
+  WriteBinary(WriteData);
+}

@@ -1,0 +1,204 @@
+// TWave inside a form file: the "WaveData" value in every state, and hostile values.
+#include "form_builder.h"
+
+#include <Wave.h>
+#include <vcl/Exceptions.h>
+#include <vcl/Forms.h>
+#include <vcl/Memory.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+using namespace test_support;
+
+const format stereo{1, 2, 22050, 88200, 4, 16};
+
+// A form whose root is one TWave with the given "WaveData" value.
+bytes wave_form(std::span<const std::byte> value) {
+  return form().signature().header("TWave", "W").name("WaveData").binary(value).end().end();
+}
+
+bytes image_of(const TWave& w) { return {w.Image().begin(), w.Image().end()}; }
+
+void load(TWave& w, const bytes& file) {
+  temp_file f(file);
+  try {
+    w.LoadFromFile(f.path());
+  } catch (const EWave&) {
+  }
+}
+
+TEST(WaveFormData, ParsedRoundTripKeepsBytesAndValues) {
+  TForm f(nullptr);
+  f.SetName("Form1");
+  auto* w = new TWave(&f);
+  w->SetName("Wave1");
+  const auto wav = pcm_wav(stereo, pattern(1000));
+  load(*w, wav);
+  ASSERT_TRUE(w->HasWaveData());
+  const auto written = write_form(f);
+  auto back = read_form(written);
+  auto* r = dynamic_cast<TWave*>(back->FindComponent("Wave1"));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(image_of(*r), wav);
+  EXPECT_TRUE(r->HasWaveData());
+  EXPECT_EQ(r->Channels(), 2);
+  EXPECT_EQ(r->SamplesPerSecond(), 22050);
+  EXPECT_EQ(r->AvgBytesPerSecond(), 88200);
+  EXPECT_EQ(r->BlockAlign(), 4);
+  EXPECT_EQ(r->BitsPerSample(), 16);
+  EXPECT_EQ(r->WaveSize(), 1000);
+  EXPECT_EQ(write_form(*back), written);
+}
+
+TEST(WaveFormData, EmptyWritesAFourByteZeroCountAndReadsBackEmpty) {
+  TWave w(nullptr);
+  const auto written = write_form(w);
+  const auto data_value = form().name("WaveData").binary(wave_data(0, {})).end().end().data();
+  ASSERT_GE(written.size(), data_value.size());
+  EXPECT_TRUE(std::equal(data_value.rbegin(), data_value.rend(), written.rbegin()));
+  TWave back(nullptr);
+  read_form_into(written, back);
+  EXPECT_TRUE(back.Image().empty());
+  EXPECT_EQ(write_form(back), written);
+}
+
+TEST(WaveFormData, ACountOfZeroOrLessIsKeptReadsNothingMoreAndIsWrittenBack) {
+  for (std::int32_t count : {0, -1, -123456}) {
+    // Bytes after the count are not an image; they are skipped.
+    const auto value = wave_data(count, to_bytes("trailing"));
+    TWave w(nullptr);
+    read_form_into(wave_form(value), w);
+    EXPECT_FALSE(w.HasWaveData());
+    EXPECT_TRUE(w.Image().empty());
+    const auto again = write_form(w);
+    // Written back: the count alone.
+    auto expected_value = wave_data(count, {});
+    EXPECT_NE(std::search(again.begin(), again.end(), expected_value.begin(), expected_value.end()), again.end());
+    TWave w2(nullptr);
+    read_form_into(again, w2);
+    EXPECT_EQ(write_form(w2), again);
+  }
+}
+
+TEST(WaveFormData, UnparsedIsWrittenAndRaisesOnEveryLoadWithTheImageHeld) {
+  const auto no_data_chunk = riff("WAVE", {fmt_chunk(stereo)});
+  TWave w(nullptr);
+  load(w, no_data_chunk);
+  ASSERT_FALSE(w.HasWaveData());
+  ASSERT_EQ(image_of(w), no_data_chunk);
+  const auto written = write_form(w);
+  TWave back(nullptr);
+  try {
+    read_form_into(written, back);
+    FAIL() << "no exception";
+  } catch (const EWave& e) {
+    EXPECT_STREQ(e.what(), "Wave data chunk not found");
+  }
+  EXPECT_EQ(image_of(back), no_data_chunk);
+  EXPECT_EQ(back.Channels(), 2); // what the failed parse kept
+  EXPECT_EQ(write_form(back), written);
+}
+
+TEST(WaveFormData, NonWaveBytesRaiseNotAValidWaveFile) {
+  TForm root(nullptr);
+  const auto data = form()
+                        .signature()
+                        .header("TForm", "Form1").end()
+                        .header("TWave", "Wave1").name("WaveData").binary(wave_data(5, to_bytes("hello"))).end().end()
+                        .end()
+                        .data();
+  try {
+    read_form_into(data, root);
+    FAIL() << "no exception";
+  } catch (const EWave& e) {
+    EXPECT_STREQ(e.what(), "Not a valid Wave File");
+  }
+  EXPECT_EQ(root.ComponentCount(), 0);
+}
+
+TEST(WaveFormData, HandEditedInformationalValuesHaveNoEffect) {
+  TForm f(nullptr);
+  f.SetName("Form1");
+  auto* w = new TWave(&f);
+  w->SetName("Wave1");
+  load(*w, pcm_wav({}, pattern(8)));
+  const auto original = write_form(f);
+  auto text = to_text(original);
+  const auto at = text.find("Channels = 1");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 12, "Channels = 7");
+  const auto edited = to_binary(text);
+  // Only that value changed.
+  ASSERT_EQ(edited.size(), original.size());
+  EXPECT_EQ(std::inner_product(edited.begin(), edited.end(), original.begin(), 0, std::plus<>(),
+                               [](std::byte a, std::byte b) { return a != b ? 1 : 0; }),
+            1);
+  auto back = read_form(edited);
+  EXPECT_EQ(dynamic_cast<TWave*>(back->FindComponent("Wave1"))->Channels(), 1);
+}
+
+TEST(WaveFormData, AValueShorterThanItsCountIsRefusedWithoutAllocatingAndLeavesEmpty) {
+  const auto wav = pcm_wav({}, pattern(100));
+  // The count claims a megabyte; the value holds the 144-byte file.
+  const auto data = wave_form(wave_data(1 << 20, wav));
+  TWave w(nullptr);
+  load(w, wav);
+  std::optional<allocation_watch> watch(std::in_place);
+  try {
+    read_form_into(data, w);
+    ADD_FAILURE() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), "Error reading W.WaveData: WaveData holds fewer image bytes than its count says (1048576)");
+  }
+  const auto largest = watch->largest();
+  watch.reset();
+  EXPECT_LE(largest, data.size());
+  EXPECT_TRUE(w.Image().empty());
+  EXPECT_EQ(w.WaveSize(), 0);
+  // Nothing to write but an empty count.
+  TWave empty(nullptr);
+  empty.SetName("W");
+  EXPECT_EQ(write_form(w), write_form(empty));
+}
+
+TEST(WaveFormData, AValueTooShortForItsCountIsRefused) {
+  TWave w(nullptr);
+  EXPECT_THROW(read_form_into(wave_form(to_bytes("ab")), w), EReadError);
+  EXPECT_TRUE(w.Image().empty());
+}
+
+TEST(WaveFormData, AFailedAllocationLeavesNoCountWithoutABlock) {
+  const auto wav = pcm_wav({}, pattern(100));
+  TWave w(nullptr);
+  auto previous = SetAllocFailureHook([](std::size_t) { return true; });
+  EXPECT_THROW(read_form_into(wave_form(wave_data(static_cast<std::int32_t>(wav.size()), wav)), w), EOutOfMemory);
+  SetAllocFailureHook(previous);
+  EXPECT_TRUE(w.Image().empty());
+  TWave empty(nullptr);
+  empty.SetName("W");
+  EXPECT_EQ(write_form(w), write_form(empty));
+}
+
+TEST(WaveFormData, AWaveLoadFileValueIsRefusedAndNothingIsLoaded) {
+  temp_file wav(pcm_wav({}, pattern(10)));
+  const bytes data =
+      form().signature().header("TWave", "W").name("WaveLoadFile").byte(0x06).short_string(wav.path()).end().end();
+  TWave w(nullptr);
+  try {
+    read_form_into(data, w);
+    FAIL() << "no exception";
+  } catch (const EReadError& e) {
+    EXPECT_NE(std::string(e.what()).find("W.WaveLoadFile: the property is never stored in a form"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(w.Image().empty());
+  EXPECT_FALSE(w.HasWaveData());
+}
+
+} // namespace
