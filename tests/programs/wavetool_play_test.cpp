@@ -59,6 +59,49 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   EXPECT_EQ(r.err, "wavetool: nothing was played: cannot open the sound device \"default\": No such device\n");
 }
 
+// A form file made by wavetool embed, binary or text, with two components.
+class WavetoolPlayForm : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    std::vector<std::string> args{"embed", "-o", form_path};
+    if (GetParam())
+      args.push_back("--text");
+    args.push_back("Low=" + low_file.path());
+    args.push_back("High=" + high_file.path());
+    auto r = wavetool(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  const bytes low = pattern(4 * 700, 21), high = pattern(4 * 900, 22);
+  temp_file low_file{pcm_wav(s16_stereo, low), "low.wav"}, high_file{pcm_wav(s16_stereo, high), "high.wav"};
+  const std::string form_path = low_file.dir() + "/sounds.dfm";
+};
+
+TEST_P(WavetoolPlayForm, PlaysTheFirstTWaveOrTheOneNamed) {
+  auto first = wavetool({"play", form_path});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(take_capture(capture_file).samples, low);
+  auto named = wavetool({"play", form_path, "--component", "High"});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(take_capture(capture_file).samples, high);
+}
+
+TEST_P(WavetoolPlayForm, UnknownComponentIsAUsageError) {
+  auto r = wavetool({"play", "--component", "Middle", form_path});
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("holds no TWave named Middle"), std::string::npos) << r.err;
+  EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WavetoolPlayForm, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Text" : "Binary"; });
+
+TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
+  temp_file file(pcm_wav(s16_stereo, pattern(400)));
+  auto r = wavetool({"play", file.path(), "--component", "Wave1"});
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("--component is for form files"), std::string::npos) << r.err;
+}
+
 TEST(WavetoolPlay, MissingFileExitsTwo) {
   auto r = wavetool({"play", "/nonexistent/sound.wav"});
   EXPECT_EQ(r.exit_code, 2);
@@ -68,11 +111,12 @@ TEST(WavetoolPlay, MissingFileExitsTwo) {
 TEST(WavetoolPlay, HelpAndUsage) {
   auto help = wavetool({"play", "--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: wavetool play FILE"), std::string::npos);
-  EXPECT_NE(wavetool({"--help"}).out.find("  play FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: wavetool play FILE [--component NAME]"), std::string::npos);
+  EXPECT_NE(wavetool({"--help"}).out.find("  play FILE [--component NAME]"), std::string::npos);
   EXPECT_EQ(wavetool({"play"}).exit_code, 64);
   EXPECT_EQ(wavetool({"play", "a.wav", "b.wav"}).exit_code, 64);
   EXPECT_EQ(wavetool({"play", "--loud", "a.wav"}).exit_code, 64);
+  EXPECT_EQ(wavetool({"play", "a.dfm", "--component"}).exit_code, 64);
 }
 
 } // namespace

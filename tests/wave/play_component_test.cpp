@@ -1,6 +1,7 @@
 // TWave::Play hands the held image to the player as it is, and every way of dropping the
 // image stops its own sound, and only its own, before the bytes are freed.
 #include <alsa_sandbox.h>
+#include <form_builder.h>
 #include <held_playback.h>
 #include <wav_builder.h>
 
@@ -109,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(release_case{"CleanUp", [](TWave*& w) { w->CleanUp(); }},
                       release_case{"HasWaveDataFalse", [](TWave*& w) { w->SetHasWaveData(false); }},
                       release_case{"NewLoad", [](TWave*& w) { load(*w, pcm_wav(s16_stereo, pattern(400))); }},
+                      release_case{"FormRead",
+                                   [](TWave*& w) {
+                                     TWave stored(nullptr);
+                                     load(stored, pcm_wav(s16_stereo, pattern(400)));
+                                     read_form_into(write_form(stored), *w);
+                                     ASSERT_EQ(w->Image().size(), stored.Image().size());
+                                   }},
                       release_case{"Destroy", [](TWave*& w) {
                                      delete w;
                                      w = nullptr;

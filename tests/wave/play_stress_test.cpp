@@ -1,6 +1,7 @@
-// Components destroyed, cleared and reloaded while their sounds play, from two threads
-// at once, many times: ThreadSanitizer and AddressSanitizer builds must stay silent.
+// Components destroyed, cleared, reloaded and read from a form while their sounds
+// play, from two threads at once, many times: the sanitizer builds must stay silent.
 #include <alsa_sandbox.h>
+#include <form_builder.h>
 #include <wav_builder.h>
 
 #include <Wave.h>
@@ -24,14 +25,19 @@ const bool routed = (route_alsa(alsa_route::Null), true);
 constexpr int rounds_per_thread = 3000;
 constexpr std::size_t components = 6;
 
-// Sounds of several lengths, and one that only the player can parse.
+// Sounds of several lengths, and one that only the player can parse; and a form
+// holding a TWave with a sound, for reads into a component.
 struct sound_files {
   std::vector<std::unique_ptr<temp_file>> files;
+  bytes stored_form;
   sound_files() {
     const format f{1, 2, 44100, 176400, 4, 16};
     for (std::size_t kib : {16u, 256u, 1024u, 3072u})
       files.push_back(std::make_unique<temp_file>(pcm_wav(f, pattern(kib * 1024, static_cast<std::uint8_t>(kib)))));
     files.push_back(std::make_unique<temp_file>(riff("WAVE", {chunk("data", pattern(512 * 1024)), fmt_chunk(f)})));
+    TWave stored(nullptr);
+    stored.LoadFromFile(files[2]->path());
+    stored_form = write_form(stored);
   }
 };
 
@@ -63,7 +69,7 @@ int churn(const sound_files& s, unsigned seed) {
   };
   for (int round = 0; round < rounds_per_thread; ++round) {
     auto& w = waves[rng() % components];
-    switch (rng() % 8) {
+    switch (rng() % 9) {
     case 0:
     case 1:
     case 2:
@@ -89,6 +95,10 @@ int churn(const sound_files& s, unsigned seed) {
       load(*w, s, rng);
       break;
     case 7:
+      dropping(w);
+      read_form_into(s.stored_form, *w);
+      break;
+    case 8:
       if (rng() % 16 == 0) { // the whole form goes, its components with it
         dropping(last_played);
         form = std::make_unique<TComponent>(nullptr);
