@@ -23,19 +23,23 @@ struct hw_params_freer {
 
 snd_pcm_format_t alsa_format(sample_encoding e) noexcept {
   switch (e) {
-  case sample_encoding::U8: return SND_PCM_FORMAT_U8;
-  case sample_encoding::S16: return SND_PCM_FORMAT_S16_LE;
-  case sample_encoding::S24Packed: return SND_PCM_FORMAT_S24_3LE;
-  case sample_encoding::S32: return SND_PCM_FORMAT_S32_LE;
-  case sample_encoding::Float32: return SND_PCM_FORMAT_FLOAT_LE;
-  case sample_encoding::Float64: return SND_PCM_FORMAT_FLOAT64_LE;
+  case sample_encoding::U8:
+    return SND_PCM_FORMAT_U8;
+  case sample_encoding::S16:
+    return SND_PCM_FORMAT_S16_LE;
+  case sample_encoding::S24Packed:
+    return SND_PCM_FORMAT_S24_3LE;
+  case sample_encoding::S32:
+    return SND_PCM_FORMAT_S32_LE;
+  case sample_encoding::Float32:
+    return SND_PCM_FORMAT_FLOAT_LE;
+  case sample_encoding::Float64:
+    return SND_PCM_FORMAT_FLOAT64_LE;
   }
   return SND_PCM_FORMAT_UNKNOWN;
 }
 
-std::string failure(const char* what, long code) {
-  return std::string(what) + ": " + snd_strerror(static_cast<int>(code));
-}
+std::string failure(const std::string& what, long code) { return what + ": " + snd_strerror(static_cast<int>(code)); }
 
 void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
@@ -74,10 +78,10 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, std::
   if (rc >= 0)
     rc = snd_pcm_hw_params_set_rate(raw, p, format.rate, 0);
   if (rc < 0) {
-    error = failure(("the sound device does not take " + std::to_string(format.channels) + " channels of " +
-                     snd_pcm_format_name(alsa_format(format.encoding)) + " at " + std::to_string(format.rate) + " Hz")
-                        .c_str(),
-                    rc);
+    error =
+        failure("the sound device does not take " + std::to_string(format.channels) + " channels of " +
+                    snd_pcm_format_name(alsa_format(format.encoding)) + " at " + std::to_string(format.rate) + " Hz",
+                rc);
     return nullptr;
   }
   // Only wishes: the device picks the nearest sizes it can do.

@@ -31,11 +31,16 @@ constexpr std::array<std::uint8_t, 12> subformat_tail = {0x00, 0x00, 0x10, 0x00,
 std::optional<sample_encoding> encoding_of(std::uint32_t tag, std::uint16_t bits) {
   if (tag == tag_pcm) {
     switch (bits) {
-    case 8: return sample_encoding::U8;
-    case 16: return sample_encoding::S16;
-    case 24: return sample_encoding::S24Packed;
-    case 32: return sample_encoding::S32;
-    default: return std::nullopt;
+    case 8:
+      return sample_encoding::U8;
+    case 16:
+      return sample_encoding::S16;
+    case 24:
+      return sample_encoding::S24Packed;
+    case 32:
+      return sample_encoding::S32;
+    default:
+      return std::nullopt;
     }
   }
   if (tag == tag_float && bits == 32)
@@ -75,8 +80,8 @@ std::variant<sound_format, unplayable> read_format(vcl::byte_reader fmt) {
     return unplayable{"a sample rate of 0"};
   const std::size_t frame_bytes = std::size_t{channels} * (bits / 8u);
   if (block_align != frame_bytes)
-    return unplayable{"a block alignment of " + std::to_string(block_align) + " where " +
-                      std::to_string(frame_bytes) + " is needed"};
+    return unplayable{"a block alignment of " + std::to_string(block_align) + " where " + std::to_string(frame_bytes) +
+                      " is needed"};
   return sound_format{*encoding, channels, rate, frame_bytes};
 }
 

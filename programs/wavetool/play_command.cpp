@@ -12,23 +12,22 @@
 namespace wavetool {
 namespace {
 
-constexpr const char* play_help =
-    "Usage: wavetool play FILE [--component NAME]\n"
-    "\n"
-    "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
-    "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
-    "text), read with the form reader; then the TWave named by --component plays, by\n"
-    "default the first TWave in the form.\n"
-    "\n"
-    "The player takes PCM 8-bit unsigned, 16, 24 (packed) and 32-bit signed, and 32 and\n"
-    "64-bit float samples, plain or in WAVE_FORMAT_EXTENSIBLE, 1 to 8 channels.\n"
-    "\n"
-    "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
-    "the player, as TWave.Play does; it exits 1, as does a form whose image is not\n"
-    "acceptable or whose TWave holds no sound. When nothing could be played (no sound\n"
-    "device, or an encoding the player does not take) the reason goes to stderr and it\n"
-    "exits 3. A file that cannot be opened or read, or a malformed form, exits 2; a\n"
-    "wrong command line or an unknown component exits 64.\n";
+constexpr const char* play_help = "Usage: wavetool play FILE [--component NAME]\n"
+                                  "\n"
+                                  "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
+                                  "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
+                                  "text), read with the form reader; then the TWave named by --component plays, by\n"
+                                  "default the first TWave in the form.\n"
+                                  "\n"
+                                  "The player takes PCM 8-bit unsigned, 16, 24 (packed) and 32-bit signed, and 32 and\n"
+                                  "64-bit float samples, plain or in WAVE_FORMAT_EXTENSIBLE, 1 to 8 channels.\n"
+                                  "\n"
+                                  "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
+                                  "the player, as TWave.Play does; it exits 1, as does a form whose image is not\n"
+                                  "acceptable or whose TWave holds no sound. When nothing could be played (no sound\n"
+                                  "device, or an encoding the player does not take) the reason goes to stderr and it\n"
+                                  "exits 3. A file that cannot be opened or read, or a malformed form, exits 2; a\n"
+                                  "wrong command line or an unknown component exits 64.\n";
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "wavetool play: %s\n\n%s", message.c_str(), play_help);

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      read_form_into(write_form(stored), *w);
                                      ASSERT_EQ(w->Image().size(), stored.Image().size());
                                    }},
-                      release_case{"Destroy", [](TWave*& w) {
+                      release_case{"Destroy",
+                                   [](TWave*& w) {
                                      delete w;
                                      w = nullptr;
                                    }}),

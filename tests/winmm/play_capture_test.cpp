@@ -92,12 +92,13 @@ TEST_P(PlayEncoding, ReachesAlsaByteExactWithItsFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, PlayEncoding,
-    ::testing::Values(encoding_case{"U8Mono", 1, 8, 1, 8000, false}, encoding_case{"S16Stereo", 1, 16, 2, 44100, false},
-                      encoding_case{"S24Packed6", 1, 24, 6, 48000, false}, encoding_case{"S32x8", 1, 32, 8, 96000, false},
-                      encoding_case{"Float32x3", 3, 32, 3, 22050, false}, encoding_case{"Float64Mono", 3, 64, 1, 11025, false},
-                      encoding_case{"ExtU8x4", 1, 8, 4, 16000, true}, encoding_case{"ExtS16Stereo", 1, 16, 2, 32000, true},
-                      encoding_case{"ExtS24x8", 1, 24, 8, 44100, true}, encoding_case{"ExtS32x5", 1, 32, 5, 8000, true},
-                      encoding_case{"ExtFloat32x7", 3, 32, 7, 48000, true}, encoding_case{"ExtFloat64x2", 3, 64, 2, 24000, true}),
+    ::testing::Values(
+        encoding_case{"U8Mono", 1, 8, 1, 8000, false}, encoding_case{"S16Stereo", 1, 16, 2, 44100, false},
+        encoding_case{"S24Packed6", 1, 24, 6, 48000, false}, encoding_case{"S32x8", 1, 32, 8, 96000, false},
+        encoding_case{"Float32x3", 3, 32, 3, 22050, false}, encoding_case{"Float64Mono", 3, 64, 1, 11025, false},
+        encoding_case{"ExtU8x4", 1, 8, 4, 16000, true}, encoding_case{"ExtS16Stereo", 1, 16, 2, 32000, true},
+        encoding_case{"ExtS24x8", 1, 24, 8, 44100, true}, encoding_case{"ExtS32x5", 1, 32, 5, 8000, true},
+        encoding_case{"ExtFloat32x7", 3, 32, 7, 48000, true}, encoding_case{"ExtFloat64x2", 3, 64, 2, 24000, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 format s16_stereo() { return {1, 2, 8000, 32000, 4, 16}; }
@@ -190,8 +191,8 @@ TEST(PlayCapture, ExtensibleWithAnUnknownSubFormatIsSilence) {
 // chunk ahead of the format chunk are all fine.
 TEST(PlayCapture, FindsFormatAndDataAmongOtherChunksInAnyOrder) {
   const bytes samples = pattern(4 * 500, 11);
-  const bytes image = riff("WAVE", {chunk("LIST", pattern(5)), chunk("data", samples), chunk("fact", pattern(3)),
-                                    fmt_chunk(s16_stereo())});
+  const bytes image = riff(
+      "WAVE", {chunk("LIST", pattern(5)), chunk("data", samples), chunk("fact", pattern(3)), fmt_chunk(s16_stereo())});
   ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
   wait_for_sound_end();
   expect_played(take_capture(capture_file), samples);

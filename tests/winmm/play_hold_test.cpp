@@ -70,7 +70,8 @@ TEST_F(PlayHold, NewSoundStopsTheOneThatPlays) {
   const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size()));
   EXPECT_LT(head.size(), a.samples.size());
   EXPECT_TRUE(starts_with(a.samples, head)) << "a's sound, cut off";
-  EXPECT_TRUE(std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
+  EXPECT_TRUE(
+      std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
 }
 
 TEST_F(PlayHold, NullSoundStopsWhateverPlays) {
