@@ -11,6 +11,9 @@ inline constexpr std::string_view format_read_failed = "Read of format chunk fai
 inline constexpr std::string_view format_too_short = "Wave format chunk too short";
 inline constexpr std::string_view no_data_chunk = "Wave data chunk not found";
 inline constexpr std::string_view loaded_from_file = "Wave Data loaded from File ";
+inline constexpr std::string_view dialog_title = "Select Sound File";
+inline constexpr std::string_view dialog_filter = "Wave Files (*.WAV)|*.WAV";
+inline constexpr std::string_view dialog_default_ext = "WAV";
 // Form reading (raised as EReadError, the reader adds where).
 inline constexpr std::string_view wave_data_without_count = "WaveData is too short to hold its byte count";
 inline constexpr std::string_view wave_data_short = "WaveData holds fewer image bytes than its count says";

@@ -85,5 +85,8 @@ int main(int argc, char** argv) {
     write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
   }
   write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
+  write(root / "fuzz_designer_script", "session",
+        to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
+                 "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));
   return 0;
 }

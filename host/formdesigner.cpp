@@ -1,0 +1,92 @@
+// formdesigner: the form designer for a person at a terminal, or for a piped script.
+#include "designer_session.h"
+#include "package_loader.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Exit codes.
+constexpr int exit_ok = 0;
+constexpr int exit_command_failed = 1; // some command showed an error box
+constexpr int exit_startup_failed = 2; // a package was refused or the form could not be opened
+constexpr int exit_usage = 64;
+
+constexpr const char* usage_text =
+    "Usage: formdesigner [--package PATH]... [FORM]\n"
+    "\n"
+    "Loads each design-only package, calls its Register and reads designer commands,\n"
+    "one per line, from the terminal or from a piped script. Type 'help' for the\n"
+    "commands. Starts with the form in FORM (binary or text), else an empty form Form1.\n"
+    "\n"
+    "Options:\n"
+    "  --package PATH   load the design package at PATH (repeatable, in order)\n"
+    "  -h, --help       show this text\n"
+    "\n"
+    "Exit codes: 0 every command succeeded, 1 some command reported an error,\n"
+    "2 a package was refused or FORM could not be opened, 64 wrong command line.\n";
+
+struct options {
+  std::vector<std::string> packages;
+  std::string form;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  options opt;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(usage_text, stdout);
+      return exit_ok;
+    }
+    if (args[i] == "--package") {
+      if (i + 1 == args.size()) {
+        std::fputs("formdesigner: --package needs a PATH\n\n", stderr);
+        std::fputs(usage_text, stderr);
+        return exit_usage;
+      }
+      opt.packages.emplace_back(args[++i]);
+      continue;
+    }
+    if (opt.form.empty() && !args[i].starts_with("-")) {
+      opt.form = args[i];
+      continue;
+    }
+    std::fprintf(stderr, "formdesigner: unexpected argument '%.*s'\n\n", static_cast<int>(args[i].size()),
+                 args[i].data());
+    std::fputs(usage_text, stderr);
+    return exit_usage;
+  }
+
+  std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
+  for (const auto& path : opt.packages) {
+    try {
+      packages.push_back(formdesigner::loaded_package::load(path, packages));
+      packages.back()->register_package();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s\n", e.what());
+      return exit_startup_failed;
+    }
+  }
+
+  // Declared after the packages, so the form and its components, whose code the
+  // packages hold, are gone before any package is unloaded.
+  formdesigner::designer_session session(std::cin, std::cout, isatty(STDIN_FILENO) == 1, packages);
+  if (!opt.form.empty()) {
+    try {
+      session.open(opt.form);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s\n", e.what());
+      return exit_startup_failed;
+    }
+  }
+  return session.run() == 0 ? exit_ok : exit_command_failed;
+}

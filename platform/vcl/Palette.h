@@ -1,0 +1,23 @@
+// The component palette: the pages of component classes a designer offers to drop.
+#pragma once
+
+#include "TypInfo.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TPalettePage {
+  std::string Name;
+  std::vector<TClass> Classes;
+};
+
+// Puts each class on the page (made when new) and registers it for streaming. Every
+// class must be a component class with a constructor, else EComponentError and nothing
+// is registered. A class already on the palette stays where it is.
+void RegisterComponents(std::string_view Page, std::initializer_list<TClass> ComponentClasses);
+// The pages in the order they were made, each with its classes in registration order.
+std::vector<TPalettePage> GetPalettePages();
+// The class of that name on any page; null when the palette has none.
+TClass FindPaletteClass(std::string_view ClassName) noexcept;

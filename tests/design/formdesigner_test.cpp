@@ -1,0 +1,170 @@
+// formdesigner driven the way a person or a script drives it, from a separate process.
+#include "run_program.h"
+#include "wav_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace test_support;
+
+program_result designer(const std::vector<std::string>& args, const std::string& script = {}) {
+  return run_program(FORMDESIGNER_PATH, args, script);
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
+    ++n;
+  return n;
+}
+
+program_result wavetool(const std::vector<std::string>& args) { return run_program(WAVETOOL_PATH, args); }
+
+const std::string chime_properties = "AvgBytesPerSecond = 176400\n"
+                                     "BitsPerSample = 16\n"
+                                     "BlockAlign = 4\n"
+                                     "Channels = 2\n"
+                                     "HasWaveData = True\n"
+                                     "SamplesPerSecond = 44100\n"
+                                     "WaveSize = 64\n";
+
+class FormdesignerSession : public testing::TestWithParam<bool> {};
+
+// The whole road: package, two TWaves, the editor's dialog, the boxes, the inspector,
+// the saved form, and another process that finds both images in it.
+TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
+  const bool as_text = GetParam();
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  const auto form = sound.dir() + (as_text ? "/Main form.txt" : "/Main form.dfm");
+  auto r = designer({"--package", MIRLOCK_PATH},
+                    "packages\npalette\ndrop TWave\ndrop TWave\nselect Wave1 Wave2\nedit WaveLoadFile\n" +
+                        sound.path() + "\ninspect\nsave " + form + (as_text ? " --text" : "") + "\nquit\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("mirlock: Mirlock\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Marrowlake: TWave\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("+-- Select Sound File --\n"
+                       "| Files of type:     Wave Files (*.WAV)  [*.WAV]\n"
+                       "| Default extension: WAV\n"),
+            std::string::npos)
+      << r.out;
+  // One framed box per component.
+  EXPECT_EQ(count(r.out, "| Wave Data loaded from File " + sound.path() + " |\n"), 2u) << r.out;
+  EXPECT_NE(r.out.find("Selected: Wave1 (TWave), Wave2 (TWave)\nTag = 0\n" + chime_properties +
+                       "WaveLoadFile = ...\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Saved Form1 to " + form), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  auto info = wavetool({"info", form});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + "WaveLoadFile = ''\n\n[Wave2]\n" + chime_properties +
+                          "WaveLoadFile = ''\n");
+  for (const char* name : {"Wave1", "Wave2"}) {
+    const auto out = sound.dir() + "/" + name + ".wav";
+    auto x = wavetool({"extract", form, "--component", name, "-o", out});
+    ASSERT_EQ(x.exit_code, 0) << x.err;
+    EXPECT_EQ(read_file(out), read_file(sound.path())) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormdesignerSession, testing::Values(false, true),
+                         [](const auto& case_info) { return case_info.param ? "Text" : "Binary"; });
+
+TEST(Formdesigner, OpensASavedFormAndKeepsItsSounds) {
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  const auto form = sound.dir() + "/form.dfm";
+  auto first = designer({"--package", MIRLOCK_PATH}, "drop TWave\nset WaveLoadFile " + sound.path() +
+                                                         "\nset Tag 7\nsave " + form + "\n");
+  ASSERT_EQ(first.exit_code, 0) << first.out;
+  // Opened from the command line, changed, saved in place as text, opened again.
+  auto second = designer({"--package", MIRLOCK_PATH, form},
+                         "select Wave1\ninspect\ndrop TWave\nsave --text\nopen " + form + "\ninspect\n");
+  EXPECT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_NE(second.out.find("Selected: Wave1 (TWave)\nName = Wave1\nTag = 7\n" + chime_properties),
+            std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("Saved Form1 to " + form + " as text"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("Opened Form1 (TForm, 2 components) from " + form), std::string::npos) << second.out;
+  EXPECT_EQ(read_file(form).front(), std::byte{'o'}); // "object Form1: TForm"
+}
+
+TEST(Formdesigner, AFormItCannotReadIsReported) {
+  temp_file sound(pcm_wav({}, pattern(8)), "beep.wav");
+  const auto form = sound.dir() + "/form.dfm";
+  ASSERT_EQ(designer({"--package", MIRLOCK_PATH}, "drop TWave\nsave " + form + "\n").exit_code, 0);
+  // Without the package the class is unknown: the session says so and keeps its form.
+  auto r = designer({}, "open " + form + "\nopen " + sound.path() + "\ninspect\nsave\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("| " + form + ": Class TWave not found"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| " + sound.path() + ": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Selected: Form1 (TForm)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Usage: save FILE [--text]; this form has no file yet"), std::string::npos) << r.out;
+  auto refused = designer({form}, "inspect\n");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("Class TWave not found"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+}
+
+TEST(Formdesigner, EditorErrorsAreShownAndTheSessionGoesOn) {
+  temp_file text(to_bytes("not a sound"), "notes.txt");
+  auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nedit WaveLoadFile\n" + text.path() +
+                                                     "\nedit WaveLoadFile\n" + text.dir() +
+                                                     "/missing\nedit WaveLoadFile\n\nset Tag x\ndrop TNothing\n"
+                                                     "select Wave1\ninspect\n");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("+- Error ---------------+\n| Not a valid Wave File |\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Cannot open file \"" + text.dir() + "/missing.WAV\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("+-- cancelled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| 'x' is not a valid integer value |"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| No component TNothing on the palette |"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Selected: Wave1 (TWave)\nName = Wave1\n"), std::string::npos) << r.out;
+}
+
+struct refusal {
+  const char* name;
+  std::string path;
+  std::string message;
+};
+
+class FormdesignerRefuses : public testing::TestWithParam<refusal> {};
+
+TEST_P(FormdesignerRefuses, PackagesItCannotUse) {
+  auto r = designer({"--package", GetParam().path}, "palette\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+const temp_file not_a_library(to_bytes("plain text\n"), "notes.so");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormdesignerRefuses,
+    testing::Values(refusal{"Missing", "/nonexistent/libmirlock.so", "cannot open package '/nonexistent/libmirlock.so'"},
+                    refusal{"TextFile", not_a_library.path(), "' is not a package: "},
+                    refusal{"LibraryWithoutManifest", VCL30_PATH, "is not a package: it carries no package information"},
+                    refusal{"RuntimeOnlyPackage", RUNTIME_PACKAGE_PATH,
+                            "package runpkg (" + std::string("'") + RUNTIME_PACKAGE_PATH +
+                                "') is not a design-only package"}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(Formdesigner, RefusesThePackageTwice) {
+  auto r = designer({"--package", MIRLOCK_PATH, "--package", MIRLOCK_PATH}, "palette\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("package mirlock is already loaded"), std::string::npos) << r.err;
+}
+
+TEST(Formdesigner, HelpAndUsage) {
+  auto help = designer({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: formdesigner [--package PATH]... [FORM]"), std::string::npos);
+  EXPECT_EQ(designer({"--package"}).exit_code, 64);
+  EXPECT_EQ(designer({"--bogus"}).exit_code, 64);
+  auto in_session = designer({}, "help\npalette\nquit\n");
+  EXPECT_EQ(in_session.exit_code, 0);
+  EXPECT_NE(in_session.out.find("edit PROP"), std::string::npos);
+  EXPECT_NE(in_session.out.find("(the palette is empty)"), std::string::npos);
+}
+
+} // namespace
