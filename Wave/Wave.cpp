@@ -2,6 +2,7 @@
 #include "Wave.h"
 
 #include <vcl/Memory.h>
+#include <winmm/PlaySound.h>
 
 namespace {
 const TPropInfo wave_props[] = {
@@ -21,6 +22,8 @@ const TClassInfo TWave::StaticClass{"TWave", &TComponent::StaticClass, wave_prop
 TWave::~TWave() { CleanUp(); }
 
 void TWave::CleanUp() noexcept {
+  // The player may still be reading the image; this sound, and only this one, stops first.
+  release_sound_image(FImage);
   FreeMem(FImage);
   FByteRate = 0;
   FSampleBits = 0;

@@ -1,5 +1,11 @@
 // Playing the held image.
 #include "Wave.h"
 
-// Sound output arrives with the player; until then Play has nothing to hand over to.
-void TWave::Play() {}
+#include <winmm/PlaySound.h>
+
+void TWave::Play() {
+  if (!FImage)
+    return;
+  // The image is handed over whether or not it parsed; the player judges it itself.
+  PlaySoundA(reinterpret_cast<LPCSTR>(FImage), nullptr, SND_MEMORY | SND_NODEFAULT | SND_ASYNC);
+}

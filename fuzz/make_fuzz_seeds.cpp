@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, b] : wave_seeds()) {
     write(root / "fuzz_wave_load", name, b);
     write(root / "fuzz_riff_reader", name, b);
+    write(root / "fuzz_sound_image", name, b);
   }
   for (const auto& [name, b] : form_seeds()) {
     write(root / "fuzz_read_component", name, b);

@@ -11,3 +11,9 @@ void FreeMem(void* P) noexcept;
 // Fault injection for tests: while set, GetMem asks the hook first and fails when it says so.
 using TAllocFailureHook = bool (*)(std::size_t Size);
 TAllocFailureHook SetAllocFailureHook(TAllocFailureHook Hook) noexcept;
+
+namespace vcl {
+// The size of the live GetMem block that starts at p, 0 for any other pointer. Lets a
+// reader that is handed only a block's address (the sound player) keep inside it.
+std::size_t block_size(const void* p) noexcept;
+} // namespace vcl

@@ -21,11 +21,13 @@ constexpr const char* usage_text =
     "  extract FORM [--component NAME] -o OUT.wav\n"
     "                   write a TWave's image from a form file to a WAV file\n"
     "  convert IN OUT   convert a form file from binary to text or back\n"
+    "  play FILE [--component NAME]\n"
+    "                   play a WAV file, or a TWave of a form file, and wait for its end\n"
     "\n"
     "Run 'wavetool COMMAND --help' for a command's own options.\n"
     "\n"
     "Exit codes: 0 success, 1 not an acceptable wave image, 2 a file could not be\n"
-    "opened, read or written, 64 wrong command line.\n";
+    "opened, read or written, 3 the sound could not be played, 64 wrong command line.\n";
 
 struct command {
   std::string_view name;
@@ -36,6 +38,7 @@ constexpr command commands[] = {
     {"embed", wavetool::run_embed},
     {"extract", wavetool::run_extract},
     {"convert", wavetool::run_convert},
+    {"play", wavetool::run_play},
 };
 
 } // namespace

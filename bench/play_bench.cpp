@@ -1,0 +1,172 @@
+// How long TWave::Play keeps its caller, on a 1 KiB and a 64 MiB image, and how soon
+// the first frame reaches ALSA. ALSA's "default" is the null device here, so the
+// figures are the player's own, not a sound card's.
+#include <Wave.h>
+#include <winmm/PlaySound.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t KiB = 1024, MiB = 1024 * KiB;
+using clock_type = std::chrono::steady_clock;
+
+const std::filesystem::path& scratch_dir() {
+  static const auto dir = std::filesystem::temp_directory_path() / ("wave-play-bench-" + std::to_string(getpid()));
+  return dir;
+}
+
+void route_alsa_to_null() {
+  std::filesystem::create_directories(scratch_dir());
+  const auto conf = scratch_dir() / "asound.conf";
+  std::ofstream(conf) << "pcm.default { type null }\n";
+  setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+}
+
+void put(std::vector<char>& b, std::size_t at, std::uint32_t v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, v >>= 8)
+    b[at + i] = static_cast<char>(v & 0xFF);
+}
+
+// A component holding a CD-quality image of this many bytes in all, loaded once.
+TWave& loaded_wave(std::int64_t total) {
+  static std::map<std::int64_t, std::unique_ptr<TWave>> waves;
+  auto& w = waves[total];
+  if (!w) {
+    std::vector<char> b(static_cast<std::size_t>(total));
+    std::memcpy(&b[0], "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0", 24);
+    put(b, 4, static_cast<std::uint32_t>(total - 8), 4);
+    put(b, 24, 44100, 4);
+    put(b, 28, 176400, 4);
+    put(b, 32, 4, 2);
+    put(b, 34, 16, 2);
+    std::memcpy(&b[36], "data", 4);
+    put(b, 40, static_cast<std::uint32_t>(total - 44), 4);
+    for (std::size_t i = 44; i < b.size(); ++i)
+      b[i] = static_cast<char>(i * 7);
+    const auto path = scratch_dir() / ("image-" + std::to_string(total) + ".wav");
+    std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+    w = std::make_unique<TWave>(nullptr);
+    w->LoadFromFile(path.string());
+    std::filesystem::remove(path);
+  }
+  return *w;
+}
+
+void quiet() {
+  PlaySoundA(nullptr, nullptr, 0);
+  wait_for_sound_end();
+}
+
+double seconds_since(clock_type::time_point t0) {
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+// Each call's own time goes to the library, and the median of all calls to a counter.
+class call_times {
+public:
+  void add(benchmark::State& state, double seconds) {
+    state.SetIterationTime(seconds);
+    m_times.push_back(seconds);
+  }
+  void report(benchmark::State& state) {
+    if (m_times.empty())
+      return;
+    auto mid = m_times.begin() + static_cast<std::ptrdiff_t>(m_times.size() / 2);
+    std::nth_element(m_times.begin(), mid, m_times.end());
+    state.counters["median_us"] = *mid * 1e6;
+  }
+
+private:
+  std::vector<double> m_times;
+};
+
+// Play with the player idle: the usual call.
+void BM_PlayReturns(benchmark::State& state) {
+  auto& wave = loaded_wave(state.range(0));
+  call_times times;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    wave.Play();
+    times.add(state, seconds_since(t0));
+    quiet();
+  }
+  times.report(state);
+}
+
+// Play while the previous sound still plays: the call has to stop it first.
+void BM_PlayReturnsWhilePlaying(benchmark::State& state) {
+  auto& wave = loaded_wave(state.range(0));
+  auto& longer = loaded_wave(64 * MiB);
+  call_times times;
+  for (auto _ : state) {
+    longer.Play();
+    while (last_sound_status().frames_written == 0)
+      ;
+    const auto t0 = clock_type::now();
+    wave.Play();
+    times.add(state, seconds_since(t0));
+    quiet();
+  }
+  times.report(state);
+}
+
+// From the call to the first frame handed to ALSA: device open and set-up included.
+void BM_PlayToFirstFrame(benchmark::State& state) {
+  auto& wave = loaded_wave(state.range(0));
+  call_times times;
+  for (auto _ : state) {
+    const auto t0 = clock_type::now();
+    wave.Play();
+    while (last_sound_status().frames_written == 0)
+      ;
+    times.add(state, seconds_since(t0));
+    quiet();
+  }
+  times.report(state);
+}
+
+// The baseline: what handing the player a copy of the image would cost the caller.
+void BM_CopyImage(benchmark::State& state) {
+  const auto image = loaded_wave(state.range(0)).Image();
+  std::vector<std::byte> copy(image.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), image.data(), image.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.size()));
+}
+
+BENCHMARK(BM_PlayReturns)->Arg(1 * KiB)->Arg(64 * MiB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayReturnsWhilePlaying)->Arg(1 * KiB)->Arg(64 * MiB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayToFirstFrame)->Arg(1 * KiB)->Arg(64 * MiB)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyImage)->Arg(1 * KiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  route_alsa_to_null(); // before the player's first use
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(scratch_dir(), ec);
+  return 0;
+}

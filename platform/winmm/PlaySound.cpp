@@ -1,0 +1,80 @@
+// PlaySoundA and the player's extra calls: checks the call, finds the image's extent
+// and hands the parsed sound to the background player.
+#include "PlaySound.h"
+
+#include "sound_image.h"
+#include "sound_player.h"
+
+#include <vcl/ByteReader.h>
+#include <vcl/Memory.h>
+
+#include <variant>
+
+namespace {
+
+constexpr DWORD known_flags = SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP;
+constexpr std::size_t riff_header_size = 8;
+
+std::span<const std::byte> image_extent(const void* sound) {
+  const auto* p = static_cast<const std::byte*>(sound);
+  if (auto n = vcl::block_size(sound))
+    return {p, n};
+  // Memory from elsewhere: its RIFF header is all there is to go by.
+  vcl::byte_reader header({p, riff_header_size});
+  header.skip(4);
+  return {p, riff_header_size + header.u32()};
+}
+
+} // namespace
+
+BOOL PlaySoundA(LPCSTR Sound, HMODULE, DWORD Flags) noexcept {
+  if (Flags & ~known_flags)
+    return 0;
+  auto* player = winmm::sound_player::get();
+  if (!player)
+    return 0;
+  const bool no_stop = Flags & SND_NOSTOP;
+  try {
+    if (!Sound) {
+      if (no_stop && player->busy())
+        return 0;
+      player->stop({});
+      return 1;
+    }
+    if (!(Flags & SND_MEMORY)) {
+      player->stop("sounds are played from memory only (SND_MEMORY)");
+      return 0;
+    }
+    auto parsed = winmm::parse_sound_image(image_extent(Sound));
+    if (auto* bad = std::get_if<winmm::unplayable>(&parsed)) {
+      if (no_stop && player->busy())
+        return 0;
+      player->stop("not a playable wave image: " + bad->reason);
+      return 0;
+    }
+    auto id = player->play(Sound, std::get<winmm::sound_stream>(parsed), no_stop);
+    if (!id)
+      return 0;
+    if (!(Flags & SND_ASYNC))
+      player->wait_until_ended(*id);
+    return 1;
+  } catch (...) {
+    return 0; // out of memory for a reason text: nothing was started
+  }
+}
+
+void release_sound_image(const void* image) noexcept {
+  if (auto* player = winmm::sound_player::running())
+    player->release(image);
+}
+
+void wait_for_sound_end() noexcept {
+  if (auto* player = winmm::sound_player::running())
+    player->wait_until_idle();
+}
+
+sound_status last_sound_status() {
+  if (auto* player = winmm::sound_player::running())
+    return player->status();
+  return {};
+}

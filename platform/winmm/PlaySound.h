@@ -1,0 +1,57 @@
+// The multimedia library's simple sound player: one sound at a time, played from a
+// WAV image in memory on a background thread, out through ALSA's "default" device.
+#pragma once
+
+#include <winmm/MMSystem.h>
+
+#include <cstdint>
+#include <string>
+
+using BOOL = int;
+using LPCSTR = const char*;
+struct module_instance;
+using HMODULE = module_instance*;
+
+// PlaySoundA flags. Without SND_ASYNC (that is, SND_SYNC) the call returns when the
+// sound has ended.
+inline constexpr DWORD SND_SYNC = 0x0000;
+inline constexpr DWORD SND_ASYNC = 0x0001;
+// There is no default sound to fall back on, so a sound that cannot be played is
+// silence with or without this flag.
+inline constexpr DWORD SND_NODEFAULT = 0x0002;
+// The sound is a whole WAV file image in memory.
+inline constexpr DWORD SND_MEMORY = 0x0004;
+// Refuse (return zero) rather than stop a sound that is still playing.
+inline constexpr DWORD SND_NOSTOP = 0x0010;
+
+// Stops the sound that plays, then starts Sound, a WAV image that must stay valid until
+// the sound ends or release_sound_image is called for it; a null Sound only stops.
+// The image's extent is the RIFF chunk, cut to the GetMem block when Sound is one, so
+// a header that claims more than the block holds never leads outside it. Plays PCM 8-bit
+// unsigned, 16/24/32-bit signed and 32/64-bit float little-endian (also inside
+// WAVE_FORMAT_EXTENSIBLE), 1 to 8 channels. Returns zero, and plays nothing, for an image
+// it cannot play, for a Sound without SND_MEMORY (names are not looked up), for flags it
+// does not know, and with SND_NOSTOP while a sound plays. A device that fails is found out
+// later, on the player's thread: the call has already returned nonzero, and the failure is in
+// last_sound_status(). Never prints: ALSA's own messages are silenced for the process.
+BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
+
+// Beyond the platform's calls: what a component that owns an image, and a program that
+// wants to wait, need from the player.
+
+// Call before freeing a block that may have been handed to PlaySoundA: when it is the
+// sound playing or about to play, that sound stops. Once this returns the player never
+// reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
+void release_sound_image(const void* image) noexcept;
+
+// Blocks until the player has nothing left to play and has closed the device.
+void wait_for_sound_end() noexcept;
+
+struct sound_status {
+  bool playing = false;
+  // Frames of the latest sound handed to ALSA so far.
+  std::uint64_t frames_written = 0;
+  // Why the latest sound was not played to its end; empty when it was, or was stopped.
+  std::string error;
+};
+sound_status last_sound_status();

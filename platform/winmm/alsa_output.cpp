@@ -1,0 +1,148 @@
+// The ALSA side of the player: device set-up and the write loop.
+#include "alsa_output.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace winmm {
+namespace {
+
+constexpr const char* device_name = "default";
+// Short enough that a stop or a new sound is heard at once, long enough not to underrun.
+constexpr unsigned buffer_time_us = 100'000;
+constexpr unsigned period_time_us = 25'000;
+constexpr int wait_ms = 50;
+constexpr std::chrono::milliseconds drain_poll{5};
+constexpr std::chrono::milliseconds resume_poll{10};
+
+struct hw_params_freer {
+  void operator()(snd_pcm_hw_params_t* p) const noexcept { snd_pcm_hw_params_free(p); }
+};
+
+snd_pcm_format_t alsa_format(sample_encoding e) noexcept {
+  switch (e) {
+  case sample_encoding::U8:
+    return SND_PCM_FORMAT_U8;
+  case sample_encoding::S16:
+    return SND_PCM_FORMAT_S16_LE;
+  case sample_encoding::S24Packed:
+    return SND_PCM_FORMAT_S24_3LE;
+  case sample_encoding::S32:
+    return SND_PCM_FORMAT_S32_LE;
+  case sample_encoding::Float32:
+    return SND_PCM_FORMAT_FLOAT_LE;
+  case sample_encoding::Float64:
+    return SND_PCM_FORMAT_FLOAT64_LE;
+  }
+  return SND_PCM_FORMAT_UNKNOWN;
+}
+
+std::string failure(const std::string& what, long code) { return what + ": " + snd_strerror(static_cast<int>(code)); }
+
+void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
+void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { snd_pcm_close(pcm); }
+
+void silence_alsa_messages() noexcept { snd_lib_error_set_handler(ignore_alsa_message); }
+
+std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, std::string& error) {
+  snd_pcm_t* raw = nullptr;
+  // Non-blocking, so a busy device is an error rather than a hang, and so the write
+  // loop can look for a stop while it waits.
+  if (int rc = snd_pcm_open(&raw, device_name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
+    error = failure("cannot open the sound device \"default\"", rc);
+    return nullptr;
+  }
+  std::unique_ptr<_snd_pcm, pcm_closer> pcm(raw);
+
+  snd_pcm_hw_params_t* raw_params = nullptr;
+  if (int rc = snd_pcm_hw_params_malloc(&raw_params); rc < 0) {
+    error = failure("cannot set up the sound device", rc);
+    return nullptr;
+  }
+  std::unique_ptr<snd_pcm_hw_params_t, hw_params_freer> params(raw_params);
+  auto* p = params.get();
+  unsigned buffer_time = buffer_time_us;
+  unsigned period_time = period_time_us;
+  int rc = snd_pcm_hw_params_any(raw, p);
+  if (rc >= 0)
+    rc = snd_pcm_hw_params_set_access(raw, p, SND_PCM_ACCESS_RW_INTERLEAVED);
+  if (rc >= 0)
+    rc = snd_pcm_hw_params_set_format(raw, p, alsa_format(format.encoding));
+  if (rc >= 0)
+    rc = snd_pcm_hw_params_set_channels(raw, p, format.channels);
+  if (rc >= 0)
+    rc = snd_pcm_hw_params_set_rate(raw, p, format.rate, 0);
+  if (rc < 0) {
+    error =
+        failure("the sound device does not take " + std::to_string(format.channels) + " channels of " +
+                    snd_pcm_format_name(alsa_format(format.encoding)) + " at " + std::to_string(format.rate) + " Hz",
+                rc);
+    return nullptr;
+  }
+  // Only wishes: the device picks the nearest sizes it can do.
+  snd_pcm_hw_params_set_buffer_time_near(raw, p, &buffer_time, nullptr);
+  snd_pcm_hw_params_set_period_time_near(raw, p, &period_time, nullptr);
+  if (rc = snd_pcm_hw_params(raw, p); rc < 0) {
+    error = failure("cannot set up the sound device", rc);
+    return nullptr;
+  }
+  snd_pcm_uframes_t period = 0;
+  if (snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
+    period = 1024;
+  return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period));
+}
+
+alsa_output::~alsa_output() = default;
+
+output_result alsa_output::write(std::span<const std::byte> frames, const stop_check& stop, std::string& error) {
+  auto* pcm = m_pcm.get();
+  while (!frames.empty()) {
+    if (stop(std::chrono::milliseconds::zero()))
+      return output_result::Stopped;
+    const auto n = snd_pcm_writei(pcm, frames.data(), frames.size() / m_frame_bytes);
+    if (n >= 0) {
+      frames = frames.subspan(static_cast<std::size_t>(n) * m_frame_bytes);
+    } else if (n == -EAGAIN) {
+      snd_pcm_wait(pcm, wait_ms);
+    } else if (n == -EPIPE) { // underrun: start again from here
+      if (int rc = snd_pcm_prepare(pcm); rc < 0) {
+        error = failure("cannot recover the sound device from an underrun", rc);
+        return output_result::Failed;
+      }
+    } else if (n == -ESTRPIPE) { // suspended: wait for the device to come back
+      int rc;
+      while ((rc = snd_pcm_resume(pcm)) == -EAGAIN)
+        if (stop(resume_poll))
+          return output_result::Stopped;
+      if (rc < 0 && (rc = snd_pcm_prepare(pcm)) < 0) {
+        error = failure("cannot resume the sound device", rc);
+        return output_result::Failed;
+      }
+    } else {
+      error = failure("writing to the sound device failed", n);
+      return output_result::Failed;
+    }
+  }
+  return output_result::Done;
+}
+
+output_result alsa_output::drain(const stop_check& stop, std::string& error) {
+  auto* pcm = m_pcm.get();
+  int rc = snd_pcm_drain(pcm);
+  if (rc < 0 && rc != -EAGAIN) {
+    error = failure("the sound device failed at the end of the sound", rc);
+    return output_result::Failed;
+  }
+  // Without blocking, drain only starts the play-out; it is over when the state moves on.
+  while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING)
+    if (stop(drain_poll))
+      return output_result::Stopped;
+  return output_result::Done;
+}
+
+} // namespace winmm

@@ -1,0 +1,54 @@
+// One playback stream on ALSA's "default" device, written to without blocking for long.
+#pragma once
+
+#include "sound_image.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+struct _snd_pcm; // ALSA's snd_pcm_t
+
+namespace winmm {
+
+// Waits up to the given time for the player to be asked to stop; true when it is.
+// Called with zero it only looks.
+using stop_check = std::function<bool(std::chrono::milliseconds)>;
+
+enum class output_result { Done, Stopped, Failed };
+
+class alsa_output {
+public:
+  // Opens "default" for this format; on failure returns null and says why in error.
+  static std::unique_ptr<alsa_output> open(const sound_format& format, std::string& error);
+  ~alsa_output();
+  alsa_output(const alsa_output&) = delete;
+  alsa_output& operator=(const alsa_output&) = delete;
+
+  std::size_t period_frames() const noexcept { return m_period_frames; }
+  // Hands whole frames to ALSA, waiting for room as needed (underruns and suspends
+  // included), until all are written, a stop is asked for or the device fails.
+  output_result write(std::span<const std::byte> frames, const stop_check& stop, std::string& error);
+  // Lets what was written play out.
+  output_result drain(const stop_check& stop, std::string& error);
+
+private:
+  struct pcm_closer {
+    void operator()(_snd_pcm* pcm) const noexcept;
+  };
+  alsa_output(std::unique_ptr<_snd_pcm, pcm_closer> pcm, std::size_t frame_bytes, std::size_t period_frames) noexcept
+      : m_pcm(std::move(pcm)), m_frame_bytes(frame_bytes), m_period_frames(period_frames) {}
+
+  std::unique_ptr<_snd_pcm, pcm_closer> m_pcm;
+  std::size_t m_frame_bytes;
+  std::size_t m_period_frames;
+};
+
+// Routes ALSA's own diagnostics away from the terminal for the whole process; the
+// player reports failures through its state instead.
+void silence_alsa_messages() noexcept;
+
+} // namespace winmm

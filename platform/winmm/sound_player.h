@@ -1,0 +1,74 @@
+// The process's one background player: takes sounds from PlaySoundA and feeds them,
+// a period at a time, to ALSA.
+#pragma once
+
+#include "PlaySound.h"
+#include "sound_image.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace winmm {
+
+class sound_player {
+public:
+  // Started on first use and ended when the process exits; null once ended, or when
+  // no thread could be started.
+  static sound_player* get() noexcept;
+  // The player if it has been started, without starting it.
+  static sound_player* running() noexcept;
+
+  // Replaces what plays or waits with this sound and returns its number, or nothing
+  // when only_if_quiet is set and a sound is playing.
+  std::optional<std::uint64_t> play(const void* image, const sound_stream& stream, bool only_if_quiet);
+  // Silence; a non-empty reason records why the latest call played nothing.
+  void stop(std::string reason);
+  bool busy();
+  void release(const void* image) noexcept;
+  void wait_until_idle() noexcept;
+  void wait_until_ended(std::uint64_t sound) noexcept;
+  sound_status status();
+
+  sound_player(const sound_player&) = delete;
+  sound_player& operator=(const sound_player&) = delete;
+
+private:
+  struct request {
+    std::uint64_t id = 0;
+    const void* image = nullptr;
+    sound_stream stream;
+  };
+
+  sound_player();
+  ~sound_player();
+  void run() noexcept;
+  // Plays the sound in m_reading from open to close; returns why it ended early, if it did.
+  std::string play_reading(std::uint64_t id, const sound_format& format) noexcept;
+  // With m_lock held: copies the next period into m_buffer; false when the sound was stopped.
+  bool take_period(std::uint64_t id, std::size_t& bytes) noexcept;
+  bool must_stop(std::uint64_t id) const noexcept;
+  bool is_idle() const noexcept { return !m_pending && m_active == 0; }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;    // the player: a new sound, a stop or the end
+  std::condition_variable m_settled; // waiters: a sound is over
+  bool m_quit = false;
+  std::uint64_t m_last_id = 0;
+  std::optional<request> m_pending;
+  // The sound the player reads, and how far; id 0 once stopped or released, after
+  // which its image is never touched again.
+  request m_reading;
+  std::size_t m_read_pos = 0;
+  std::uint64_t m_active = 0; // the sound the player handles, device included
+  std::uint64_t m_frames = 0;
+  std::string m_error;
+  std::vector<std::byte> m_buffer; // the player's own copy of one period
+  std::thread m_thread;
+};
+
+} // namespace winmm

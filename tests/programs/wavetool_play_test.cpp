@@ -1,0 +1,122 @@
+// wavetool play as a user meets it: the sound reaches ALSA whole, and every way it
+// cannot has its message and exit code.
+#include "alsa_sandbox.h"
+#include "run_program.h"
+#include "wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace test_support;
+
+// Inherited by every wavetool this test starts.
+const std::string& capture_file = route_alsa(alsa_route::CaptureFile);
+const format s16_stereo{1, 2, 22050, 88200, 4, 16};
+
+program_result wavetool(const std::vector<std::string>& args) { return run_program(WAVETOOL_PATH, args); }
+
+TEST(WavetoolPlay, PlaysTheFileToTheEndAndSaysNothing) {
+  const bytes samples = pattern(4 * 5000, 3);
+  temp_file file(pcm_wav(s16_stereo, samples));
+  auto r = wavetool({"play", file.path()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  auto got = take_capture(capture_file);
+  EXPECT_EQ(got.rate, 22050u);
+  EXPECT_EQ(got.channels, 2u);
+  EXPECT_EQ(got.samples, samples);
+}
+
+TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
+  const bytes samples = pattern(4 * 500, 4);
+  temp_file file(riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}));
+  auto r = wavetool({"play", file.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Wave data chunk not found\n");
+  EXPECT_EQ(take_capture(capture_file).samples, samples);
+}
+
+TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
+  temp_file file(pcm_wav({2, 1, 8000, 4000, 256, 4}, pattern(512)));
+  auto r = wavetool({"play", file.path()});
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.err, "wavetool: nothing was played: not a playable wave image: format tag 2 with 4 bits per sample "
+                   "is not an encoding the player knows\n");
+  EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
+  temp_file conf(to_bytes("pcm.default { type hw card \"NoSuchCardForWaveTests\" }\n"), "asound.conf");
+  temp_file file(pcm_wav(s16_stereo, pattern(400)));
+  const std::string saved = std::getenv("ALSA_CONFIG_PATH");
+  setenv("ALSA_CONFIG_PATH", conf.path().c_str(), 1);
+  auto r = wavetool({"play", file.path()});
+  setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.err, "wavetool: nothing was played: cannot open the sound device \"default\": No such device\n");
+}
+
+// A form file made by wavetool embed, binary or text, with two components.
+class WavetoolPlayForm : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    std::vector<std::string> args{"embed", "-o", form_path};
+    if (GetParam())
+      args.push_back("--text");
+    args.push_back("Low=" + low_file.path());
+    args.push_back("High=" + high_file.path());
+    auto r = wavetool(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  const bytes low = pattern(4 * 700, 21), high = pattern(4 * 900, 22);
+  temp_file low_file{pcm_wav(s16_stereo, low), "low.wav"}, high_file{pcm_wav(s16_stereo, high), "high.wav"};
+  const std::string form_path = low_file.dir() + "/sounds.dfm";
+};
+
+TEST_P(WavetoolPlayForm, PlaysTheFirstTWaveOrTheOneNamed) {
+  auto first = wavetool({"play", form_path});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(take_capture(capture_file).samples, low);
+  auto named = wavetool({"play", form_path, "--component", "High"});
+  EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(take_capture(capture_file).samples, high);
+}
+
+TEST_P(WavetoolPlayForm, UnknownComponentIsAUsageError) {
+  auto r = wavetool({"play", "--component", "Middle", form_path});
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("holds no TWave named Middle"), std::string::npos) << r.err;
+  EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WavetoolPlayForm, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Text" : "Binary"; });
+
+TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
+  temp_file file(pcm_wav(s16_stereo, pattern(400)));
+  auto r = wavetool({"play", file.path(), "--component", "Wave1"});
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("--component is for form files"), std::string::npos) << r.err;
+}
+
+TEST(WavetoolPlay, MissingFileExitsTwo) {
+  auto r = wavetool({"play", "/nonexistent/sound.wav"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("/nonexistent/sound.wav"), std::string::npos) << r.err;
+}
+
+TEST(WavetoolPlay, HelpAndUsage) {
+  auto help = wavetool({"play", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: wavetool play FILE [--component NAME]"), std::string::npos);
+  EXPECT_NE(wavetool({"--help"}).out.find("  play FILE [--component NAME]"), std::string::npos);
+  EXPECT_EQ(wavetool({"play"}).exit_code, 64);
+  EXPECT_EQ(wavetool({"play", "a.wav", "b.wav"}).exit_code, 64);
+  EXPECT_EQ(wavetool({"play", "--loud", "a.wav"}).exit_code, 64);
+  EXPECT_EQ(wavetool({"play", "a.dfm", "--component"}).exit_code, 64);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// PlaySoundA sends the image's samples to ALSA byte for byte, with the format they
+// carry, and plays nothing for an image it cannot play.
+#include <alsa_sandbox.h>
+#include <wav_builder.h>
+
+#include <vcl/Memory.h>
+#include <winmm/PlaySound.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace test_support;
+
+constexpr DWORD async_memory = SND_MEMORY | SND_NODEFAULT | SND_ASYNC;
+
+// Before main, so before the player's first use.
+const std::string& capture_file = route_alsa(alsa_route::CaptureFile);
+
+struct block_freer {
+  void operator()(std::byte* p) const noexcept { FreeMem(p); }
+};
+using block = std::unique_ptr<std::byte, block_freer>;
+
+// The image in a block of the platform allocator, as a component holds it.
+block in_block(const bytes& image) {
+  block b(static_cast<std::byte*>(GetMem(image.size())));
+  std::memcpy(b.get(), image.data(), image.size());
+  return b;
+}
+
+LPCSTR sound(const void* p) { return static_cast<LPCSTR>(p); }
+
+struct encoding_case {
+  const char* name;
+  std::uint16_t tag; // 1 PCM, 3 float
+  std::uint16_t bits;
+  std::uint16_t channels;
+  std::uint32_t rate;
+  bool extensible;
+};
+
+// A format chunk body, plain or WAVE_FORMAT_EXTENSIBLE around the same encoding.
+bytes format_body(const encoding_case& c) {
+  const auto align = static_cast<std::uint16_t>(c.channels * c.bits / 8);
+  format f{c.extensible ? std::uint16_t{0xFFFE} : c.tag, c.channels, c.rate, c.rate * align, align, c.bits};
+  bytes b = fmt_body(f);
+  if (c.extensible) {
+    put_u16(b, 22);
+    put_u16(b, c.bits);
+    put_u32(b, 0);
+    put_u32(b, c.tag);
+    for (int x : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+      b.push_back(static_cast<std::byte>(x));
+  }
+  return b;
+}
+
+// Checks that the capture starts with exactly these samples and holds nothing after
+// them but silence.
+void expect_played(const capture& got, const bytes& samples, std::byte silence = std::byte{0}) {
+  ASSERT_GE(got.samples.size(), samples.size());
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), got.samples.begin()));
+  EXPECT_TRUE(std::all_of(got.samples.begin() + static_cast<std::ptrdiff_t>(samples.size()), got.samples.end(),
+                          [&](std::byte b) { return b == silence; }));
+}
+
+class PlayEncoding : public ::testing::TestWithParam<encoding_case> {};
+
+TEST_P(PlayEncoding, ReachesAlsaByteExactWithItsFormat) {
+  const auto& c = GetParam();
+  const std::size_t frame = std::size_t{c.channels} * c.bits / 8;
+  const bytes samples = pattern(frame * (c.rate / 5), 7); // a fifth of a second: many periods
+  const bytes image = riff("WAVE", {chunk("fmt ", format_body(c)), chunk("data", samples)});
+  const auto& path = capture_file;
+
+  ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+
+  auto got = take_capture(path);
+  EXPECT_EQ(got.channels, c.channels);
+  EXPECT_EQ(got.rate, c.rate);
+  EXPECT_EQ(got.bits, c.bits);
+  expect_played(got, samples, std::byte{c.bits == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
+  EXPECT_EQ(last_sound_status().error, "");
+  EXPECT_EQ(last_sound_status().frames_written, samples.size() / frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, PlayEncoding,
+    ::testing::Values(
+        encoding_case{"U8Mono", 1, 8, 1, 8000, false}, encoding_case{"S16Stereo", 1, 16, 2, 44100, false},
+        encoding_case{"S24Packed6", 1, 24, 6, 48000, false}, encoding_case{"S32x8", 1, 32, 8, 96000, false},
+        encoding_case{"Float32x3", 3, 32, 3, 22050, false}, encoding_case{"Float64Mono", 3, 64, 1, 11025, false},
+        encoding_case{"ExtU8x4", 1, 8, 4, 16000, true}, encoding_case{"ExtS16Stereo", 1, 16, 2, 32000, true},
+        encoding_case{"ExtS24x8", 1, 24, 8, 44100, true}, encoding_case{"ExtS32x5", 1, 32, 5, 8000, true},
+        encoding_case{"ExtFloat32x7", 3, 32, 7, 48000, true}, encoding_case{"ExtFloat64x2", 3, 64, 2, 24000, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+format s16_stereo() { return {1, 2, 8000, 32000, 4, 16}; }
+
+// A data chunk (and a RIFF header) that claim far more than the block holds: only what
+// is there plays, in whole frames, and nothing past the block is read (ASan).
+TEST(PlayCapture, DataClaimingMoreThanTheImagePlaysWhatIsThere) {
+  const bytes samples = pattern(4 * 3000 + 3, 9); // ends in a partial frame
+  const bytes body = chunk_declaring("data", 1u << 24, samples);
+  const bytes truncated(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(8 + samples.size()));
+  const auto image = in_block(riff_declaring(1u << 25, "WAVE", {fmt_chunk(s16_stereo()), truncated}));
+
+  ASSERT_NE(PlaySoundA(sound(image.get()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  expect_played(take_capture(capture_file), bytes(samples.begin(), samples.end() - 3));
+}
+
+// Outside a GetMem block the RIFF header bounds the image.
+TEST(PlayCapture, ForeignMemoryIsBoundByItsRiffHeader) {
+  const bytes samples = pattern(4 * 1000, 3);
+  bytes image = riff("WAVE", {fmt_chunk(s16_stereo()), chunk_declaring("data", 1u << 24, samples)});
+  image.resize(image.size() + 64, std::byte{0x55}); // not part of the RIFF chunk
+
+  ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  expect_played(take_capture(capture_file), samples);
+}
+
+TEST(PlayCapture, SynchronousCallReturnsWhenTheSoundHasEnded) {
+  const bytes samples = pattern(4 * 4000, 5);
+  const bytes image = pcm_wav(s16_stereo(), samples);
+  ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, SND_MEMORY | SND_NODEFAULT), 0);
+  EXPECT_FALSE(last_sound_status().playing);
+  expect_played(take_capture(capture_file), samples);
+}
+
+struct unplayable_case {
+  const char* name;
+  bytes image;
+  const char* reason;
+};
+
+bytes with_format(format f) { return pcm_wav(f, pattern(64)); }
+
+class PlayUnplayable : public ::testing::TestWithParam<unplayable_case> {};
+
+TEST_P(PlayUnplayable, IsSilenceAndAFalseResult) {
+  const auto& c = GetParam();
+  const auto image = in_block(c.image);
+  EXPECT_EQ(PlaySoundA(sound(image.get()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  EXPECT_EQ(last_sound_status().error, std::string("not a playable wave image: ") + c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, PlayUnplayable,
+    ::testing::Values(
+        unplayable_case{"NotRiff", to_bytes(std::string_view("RIFX\x10\0\0\0WAVEfmt ", 16)), "not a RIFF file"},
+        unplayable_case{"NotWave", riff("AVI ", {chunk("data", pattern(8))}), "not a WAVE file"},
+        unplayable_case{"NoFormat", riff("WAVE", {chunk("data", pattern(8))}), "no format chunk"},
+        unplayable_case{"NoData", riff("WAVE", {fmt_chunk(s16_stereo())}), "no data chunk"},
+        unplayable_case{"ShortFormat", riff("WAVE", {chunk("fmt ", pattern(14)), chunk("data", pattern(8))}),
+                        "the format chunk is shorter than 16 bytes"},
+        unplayable_case{"Adpcm", with_format({2, 1, 8000, 4000, 256, 4}),
+                        "format tag 2 with 4 bits per sample is not an encoding the player knows"},
+        unplayable_case{"Pcm12Bit", with_format({1, 1, 8000, 16000, 2, 12}),
+                        "format tag 1 with 12 bits per sample is not an encoding the player knows"},
+        unplayable_case{"Float16", with_format({3, 1, 8000, 16000, 2, 16}),
+                        "format tag 3 with 16 bits per sample is not an encoding the player knows"},
+        unplayable_case{"NineChannels", with_format({1, 9, 8000, 144000, 18, 16}), "9 channels (1 to 8 can be played)"},
+        unplayable_case{"NoChannels", with_format({1, 0, 8000, 0, 0, 16}), "0 channels (1 to 8 can be played)"},
+        unplayable_case{"RateZero", with_format({1, 1, 0, 0, 2, 16}), "a sample rate of 0"},
+        unplayable_case{"WrongBlockAlign", with_format({1, 2, 8000, 32000, 6, 16}),
+                        "a block alignment of 6 where 4 is needed"},
+        unplayable_case{"ExtensibleTooShort", with_format({0xFFFE, 1, 8000, 16000, 2, 16}),
+                        "the extensible format chunk is too short"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PlayCapture, ExtensibleWithAnUnknownSubFormatIsSilence) {
+  encoding_case c{"", 1, 16, 2, 8000, true};
+  bytes fmt = format_body(c);
+  fmt[fmt.size() - 1] = std::byte{0x72}; // not the standard GUID tail
+  const bytes image = riff("WAVE", {chunk("fmt ", fmt), chunk("data", pattern(64))});
+  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  EXPECT_EQ(last_sound_status().error, "not a playable wave image: the extensible format names an unknown sub-format");
+}
+
+// The player walks every chunk: other chunks, odd sizes with pad bytes, and a data
+// chunk ahead of the format chunk are all fine.
+TEST(PlayCapture, FindsFormatAndDataAmongOtherChunksInAnyOrder) {
+  const bytes samples = pattern(4 * 500, 11);
+  const bytes image = riff(
+      "WAVE", {chunk("LIST", pattern(5)), chunk("data", samples), chunk("fact", pattern(3)), fmt_chunk(s16_stereo())});
+  ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  expect_played(take_capture(capture_file), samples);
+}
+
+TEST(PlayCapture, CallsThePlayerDoesNotServeAreRefused) {
+  const bytes image = pcm_wav(s16_stereo(), pattern(64));
+  EXPECT_EQ(PlaySoundA("ding.wav", nullptr, SND_ASYNC | SND_NODEFAULT), 0) << "names are not looked up";
+  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, async_memory | 0x0008), 0) << "looping is not offered";
+  wait_for_sound_end();
+  EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+TEST(PlayCapture, EmptyDataChunkPlaysNothingAndSucceeds) {
+  const bytes image = pcm_wav(s16_stereo(), {});
+  EXPECT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  EXPECT_EQ(last_sound_status().error, "");
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// What happens to a sound that is still playing: a new call, a stop and a release.
+// ALSA writes into a small FIFO that the test reads, so a sound stays mid-way until the
+// test lets it go on.
+#include <alsa_sandbox.h>
+#include <held_playback.h>
+#include <wav_builder.h>
+
+#include <vcl/Memory.h>
+#include <winmm/PlaySound.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace test_support;
+
+constexpr DWORD async_memory = SND_MEMORY | SND_NODEFAULT | SND_ASYNC;
+const std::string& fifo = route_alsa(alsa_route::CaptureFifo);
+
+const format s16_stereo{1, 2, 8000, 32000, 4, 16};
+
+// A sound far longer than the pipe holds, in a GetMem block as a component keeps it.
+class held_sound {
+public:
+  explicit held_sound(std::uint8_t seed, std::size_t bytes = 200'000)
+      : samples(pattern(bytes, seed)), m_image(pcm_wav(s16_stereo, samples)),
+        m_block(static_cast<std::byte*>(GetMem(m_image.size()))) {
+    std::memcpy(m_block, m_image.data(), m_image.size());
+  }
+  held_sound(const held_sound&) = delete;
+  held_sound& operator=(const held_sound&) = delete;
+  ~held_sound() { release(); }
+  LPCSTR sound() const { return reinterpret_cast<LPCSTR>(m_block); }
+  // What a component does before it frees its image.
+  void release() {
+    release_sound_image(m_block);
+    FreeMem(m_block);
+    m_block = nullptr;
+  }
+  const bytes samples;
+
+private:
+  bytes m_image;
+  std::byte* m_block;
+};
+
+class PlayHold : public ::testing::Test {
+protected:
+  fifo_reader reader{fifo};
+};
+
+TEST_F(PlayHold, CallReturnsWhileTheSoundStillPlays) {
+  held_sound a(1);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  EXPECT_TRUE(last_sound_status().playing);
+  EXPECT_EQ(read_to_end(reader), a.samples);
+}
+
+TEST_F(PlayHold, NewSoundStopsTheOneThatPlays) {
+  held_sound a(1), b(2, 20'000);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  ASSERT_NE(PlaySoundA(b.sound(), nullptr, async_memory), 0);
+  const bytes got = read_to_end(reader);
+
+  ASSERT_GT(got.size(), b.samples.size());
+  const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size()));
+  EXPECT_LT(head.size(), a.samples.size());
+  EXPECT_TRUE(starts_with(a.samples, head)) << "a's sound, cut off";
+  EXPECT_TRUE(
+      std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
+}
+
+TEST_F(PlayHold, NullSoundStopsWhateverPlays) {
+  held_sound a(3);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
+  const bytes got = read_to_end(reader);
+  EXPECT_LT(got.size(), a.samples.size());
+  EXPECT_TRUE(starts_with(a.samples, got));
+  EXPECT_EQ(last_sound_status().error, "");
+}
+
+TEST_F(PlayHold, UnplayableSoundStopsTheOneThatPlays) {
+  held_sound a(4);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  const bytes junk = to_bytes(std::string_view("RIFF\x04\0\0\0WAVE", 12));
+  EXPECT_EQ(PlaySoundA(reinterpret_cast<LPCSTR>(junk.data()), nullptr, async_memory), 0);
+  EXPECT_LT(read_to_end(reader).size(), a.samples.size());
+}
+
+TEST_F(PlayHold, NoStopRefusesWhileASoundPlays) {
+  held_sound a(5), b(6, 4000);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  EXPECT_EQ(PlaySoundA(b.sound(), nullptr, async_memory | SND_NOSTOP), 0);
+  EXPECT_EQ(PlaySoundA(nullptr, nullptr, SND_NOSTOP), 0);
+  EXPECT_EQ(read_to_end(reader), a.samples);
+}
+
+// The image is freed right after the release: under ASan any later read of it is a report.
+TEST_F(PlayHold, ReleasedImageStopsAndIsNeverReadAgain) {
+  held_sound a(7);
+  const bytes samples = a.samples;
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  a.release();
+  const bytes got = read_to_end(reader);
+  EXPECT_LT(got.size(), samples.size());
+  EXPECT_TRUE(starts_with(samples, got));
+}
+
+TEST_F(PlayHold, ReleasingAnotherImageLeavesTheSoundPlaying) {
+  held_sound a(8), b(9, 4000);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  b.release();
+  release_sound_image(nullptr);
+  EXPECT_EQ(read_to_end(reader), a.samples);
+}
+
+} // namespace
