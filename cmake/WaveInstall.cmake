@@ -14,10 +14,11 @@ install(TARGETS mirlock LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/vcl/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vcl
   FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/winmm/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/winmm
-  FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/Wave/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h")
+# The player's own pieces (sound_image.h, alsa_output.h, ...) stay private.
+install(FILES ${PROJECT_SOURCE_DIR}/platform/winmm/MMSystem.h ${PROJECT_SOURCE_DIR}/platform/winmm/PlaySound.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/winmm)
+install(FILES ${PROJECT_SOURCE_DIR}/Wave/Wave.h ${PROJECT_SOURCE_DIR}/Wave/WaveEditor.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT WaveTargets NAMESPACE Wave:: DESTINATION ${WAVE_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WaveConfig.cmake.in

@@ -3,98 +3,122 @@
 
 #include "Component.h"
 #include "Exceptions.h"
-#include "FormText.h"
 #include "Filer.h"
+#include "FormText.h"
 #include "Streams.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string_view>
-#include <utility>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-bool is_binary_form(TCustomMemoryStream& s) {
-  auto bytes = s.Bytes();
-  return bytes.size() >= sizeof form_signature &&
-         std::memcmp(bytes.data(), form_signature, sizeof form_signature) == 0;
+TFormFileFormat format_of(std::string_view head) {
+  if (head.starts_with(std::string_view(form_signature, sizeof form_signature)))
+    return TFormFileFormat::ffBinary;
+  head.remove_prefix(std::min(head.find_first_not_of(" \t\r\n"), head.size()));
+  for (std::string_view keyword : {"object ", "inherited ", "inline "})
+    if (head.starts_with(keyword))
+      return TFormFileFormat::ffText;
+  return TFormFileFormat::ffNone;
 }
 
-// A new file in the target's directory, so the rename that replaces the target never
-// crosses file systems. O_EXCL keeps it from ever being someone else's file.
-int create_temp_beside(const std::string& target, std::string& temp) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+TFormFileFormat format_of(TStream& s) {
+  char head[64] = {};
+  const auto start = s.Position();
+  const auto got = static_cast<std::size_t>(s.Read(head, sizeof head));
+  s.SetPosition(start);
+  return format_of(std::string_view(head, got));
+}
+
+// A temporary file in the target's directory, so the rename never crosses file systems;
+// created exclusively, so it is never somebody else's file.
+std::optional<TFileStream> create_beside(const std::string& target, std::string& temp) {
+  for (int attempt = 0;; ++attempt) {
     temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
-      return fd;
+    try {
+      return std::optional<TFileStream>(std::in_place, temp, fmCreate | fmExclusive);
+    } catch (const EFCreateError&) {
+      std::error_code ec;
+      if (attempt == 99 || !std::filesystem::exists(temp, ec))
+        throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(errno));
+    }
   }
-  errno = EEXIST;
-  return -1;
 }
 
-bool write_all(int fd, const std::byte* data, std::size_t size) {
-  while (size > 0) {
-    auto n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
+// Runs f; a form error it raises comes out with the file's name in front.
+template <class F> auto naming_file(const std::string& name, F&& f) {
+  try {
+    return f();
+  } catch (const EClassNotFound& e) {
+    throw EClassNotFound(name + ": " + e.Message());
+  } catch (const EReadError& e) {
+    throw EReadError(name + ": " + e.Message());
   }
-  return true;
 }
 
 } // namespace
 
+TFormFileFormat GetFormFileFormat(const std::string& FileName) {
+  TFileStream f(FileName, fmOpenRead);
+  return format_of(f);
+}
+
 std::unique_ptr<TComponent> ReadFormFile(const std::string& FileName) {
-  TMemoryStream file;
-  file.LoadFromFile(FileName);
-  try {
-    if (is_binary_form(file))
+  TFileStream file(FileName, fmOpenRead);
+  return naming_file(FileName, [&] {
+    if (format_of(file) != TFormFileFormat::ffText)
       return std::unique_ptr<TComponent>(file.ReadComponent(nullptr));
     TMemoryStream binary;
     ObjectTextToBinary(file, binary);
     binary.SetPosition(0);
     return std::unique_ptr<TComponent>(binary.ReadComponent(nullptr));
-  } catch (const EClassNotFound& e) {
-    throw EClassNotFound(FileName + ": " + e.Message());
-  } catch (const EReadError& e) {
-    throw EReadError(FileName + ": " + e.Message());
-  }
+  });
+}
+
+TFormFileFormat ConvertFormFile(const std::string& InName, const std::string& OutName) {
+  TFileStream in(InName, fmOpenRead);
+  const bool to_text = format_of(in) == TFormFileFormat::ffBinary;
+  SaveFileSafely(OutName, [&](TStream& out) {
+    naming_file(InName, [&] {
+      if (to_text)
+        ObjectBinaryToText(in, out);
+      else
+        ObjectTextToBinary(in, out);
+    });
+  });
+  return to_text ? TFormFileFormat::ffText : TFormFileFormat::ffBinary;
 }
 
 void WriteFormFile(const std::string& FileName, TComponent& Root, bool AsText) {
-  TMemoryStream binary;
-  binary.WriteComponent(&Root);
-  TMemoryStream text;
-  if (AsText) {
+  SaveFileSafely(FileName, [&](TStream& out) {
+    if (!AsText) {
+      out.WriteComponent(&Root);
+      return;
+    }
+    TMemoryStream binary;
+    binary.WriteComponent(&Root);
     binary.SetPosition(0);
-    ObjectBinaryToText(binary, text);
-  }
-  const auto bytes = AsText ? text.Bytes() : binary.Bytes();
+    ObjectBinaryToText(binary, out);
+  });
+}
 
+void SaveFileSafely(const std::string& FileName, const std::function<void(TStream&)>& Write) {
   std::string temp;
-  int fd = create_temp_beside(FileName, temp);
-  if (fd < 0)
-    throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
-  auto fail = [&](int err) {
-    if (fd >= 0)
-      ::close(fd);
+  auto out = create_beside(FileName, temp);
+  try {
+    Write(*out);
+    out.reset();
+    if (std::rename(temp.c_str(), FileName.c_str()) != 0)
+      throw EWriteError("Cannot write file \"" + FileName + "\". " + std::strerror(errno));
+  } catch (...) {
+    out.reset();
     ::unlink(temp.c_str());
-    throw EWriteError("Cannot write file \"" + FileName + "\". " + std::strerror(err));
-  };
-  if (!write_all(fd, bytes.data(), bytes.size()))
-    fail(errno);
-  if (::fsync(fd) != 0)
-    fail(errno);
-  if (::close(std::exchange(fd, -1)) != 0)
-    fail(errno);
-  if (std::rename(temp.c_str(), FileName.c_str()) != 0)
-    fail(errno);
+    throw;
+  }
 }

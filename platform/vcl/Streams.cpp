@@ -176,8 +176,8 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 // ---- files ----
 
 TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : FFileName(FileName) {
-  bool create = Mode == fmCreate;
-  int access = create ? O_RDWR | O_CREAT | O_TRUNC
+  const bool create = (Mode & fmCreate) == fmCreate;
+  int access = create ? O_RDWR | O_CREAT | ((Mode & fmExclusive) ? O_EXCL : O_TRUNC)
                : (Mode & 3) == fmOpenWrite     ? O_WRONLY
                : (Mode & 3) == fmOpenReadWrite ? O_RDWR
                                                : O_RDONLY;

@@ -89,7 +89,9 @@ private:
 inline constexpr std::uint16_t fmOpenRead = 0x0000;
 inline constexpr std::uint16_t fmOpenWrite = 0x0001;
 inline constexpr std::uint16_t fmOpenReadWrite = 0x0002;
-inline constexpr std::uint16_t fmCreate = 0xFFFF;
+inline constexpr std::uint16_t fmCreate = 0xFF00;
+// With fmCreate: refuse a name that exists instead of truncating it.
+inline constexpr std::uint16_t fmExclusive = 0x0004;
 
 // A stream on a regular file. Opening raises EFOpenError (EFCreateError for fmCreate)
 // naming the file and the system's reason; directories, devices and pipes are refused.

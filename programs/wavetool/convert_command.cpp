@@ -1,9 +1,7 @@
 // wavetool convert: a form file from binary to text or back.
 #include "commands.h"
-#include "form_file.h"
 
-#include <vcl/FormText.h>
-#include <vcl/Streams.h>
+#include <vcl/FormFiles.h>
 
 #include <cstdio>
 #include <string>
@@ -32,16 +30,7 @@ int run_convert(args a) {
     return exit_usage;
   }
   const std::string in_path(a[0]), out_path(a[1]);
-  const bool binary = sniff(in_path) == file_kind::binary_form;
-  TFileStream in(in_path, fmOpenRead);
-  write_file(out_path, [&](TStream& out) {
-    with_file_name(in_path, [&] {
-      if (binary)
-        ObjectBinaryToText(in, out);
-      else
-        ObjectTextToBinary(in, out);
-    });
-  });
+  ConvertFormFile(in_path, out_path);
   return exit_ok;
 }
 

@@ -1,11 +1,10 @@
 // wavetool embed: WAV files into a new form file, one TWave each.
 #include "commands.h"
-#include "form_file.h"
+#include "wave_files.h"
 
 #include <Wave.h>
-#include <vcl/FormText.h>
+#include <vcl/FormFiles.h>
 #include <vcl/Forms.h>
-#include <vcl/Streams.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -103,14 +102,7 @@ int run_embed(args a) {
     }
   }
 
-  if (!text) {
-    write_file(output, [&](TStream& out) { out.WriteComponent(&form); });
-  } else {
-    TMemoryStream binary;
-    binary.WriteComponent(&form);
-    binary.SetPosition(0);
-    write_file(output, [&](TStream& out) { ObjectBinaryToText(binary, out); });
-  }
+  WriteFormFile(output, form, text);
   return exit_ok;
 }
 

@@ -1,8 +1,9 @@
 // wavetool extract: a TWave's image from a form file back into a WAV file.
 #include "commands.h"
-#include "form_file.h"
+#include "wave_files.h"
 
 #include <Wave.h>
+#include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 
 #include <cstdio>
@@ -50,13 +51,9 @@ int run_extract(args a) {
   if (form_path.empty() || output.empty())
     return usage_error("FORM and -o OUT.wav are required");
 
-  std::unique_ptr<TComponent> root;
-  try {
-    root = read_form_file(form_path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "wavetool extract: %s: %s\n", form_path.c_str(), e.what());
+  const auto root = read_form(form_path, "extract");
+  if (!root)
     return exit_not_a_wave;
-  }
   const auto waves = waves_in(*root);
   TWave* wave = nullptr;
   for (auto* w : waves)
@@ -73,7 +70,7 @@ int run_extract(args a) {
     std::fprintf(stderr, "wavetool extract: %s holds no image\n", wave->Name().c_str());
     return exit_not_a_wave;
   }
-  write_file(output, [&](TStream& out) { out.WriteBuffer(image.data(), static_cast<std::int32_t>(image.size())); });
+  SaveFileSafely(output, [&](TStream& out) { out.WriteBuffer(image.data(), static_cast<std::int32_t>(image.size())); });
   return exit_ok;
 }
 

@@ -1,6 +1,6 @@
 // wavetool info: a file's format as TWave publishes it.
 #include "commands.h"
-#include "form_file.h"
+#include "wave_files.h"
 
 #include <Wave.h>
 
@@ -35,13 +35,9 @@ void print_properties(const TWave& wave) {
 }
 
 int info_form(const std::string& path) {
-  std::unique_ptr<TComponent> root;
-  try {
-    root = read_form_file(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+  const auto root = read_form(path, "info");
+  if (!root)
     return exit_not_a_wave;
-  }
   const auto waves = waves_in(*root);
   if (waves.empty())
     std::fprintf(stderr, "%s holds no TWave\n", path.c_str());
@@ -64,16 +60,10 @@ int run_info(args a) {
     return exit_usage;
   }
   const std::string path(a[0]);
-  if (sniff(path) != file_kind::other)
+  if (is_form_file(path))
     return info_form(path);
   TWave wave(nullptr);
-  int rc = exit_ok;
-  try {
-    wave.LoadFromFile(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    rc = exit_not_a_wave;
-  }
+  const int rc = load_wave_file(wave, path);
   print_properties(wave);
   return rc;
 }

@@ -1,6 +1,6 @@
 // wavetool play: a sound played through TWave, waiting until it has ended.
 #include "commands.h"
-#include "form_file.h"
+#include "wave_files.h"
 
 #include <Wave.h>
 #include <winmm/PlaySound.h>
@@ -46,13 +46,9 @@ int play_and_wait(TWave& wave, int rc) {
 }
 
 int play_form(const std::string& path, const std::string& component) {
-  std::unique_ptr<TComponent> root;
-  try {
-    root = read_form_file(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "wavetool play: %s: %s\n", path.c_str(), e.what());
+  const auto root = read_form(path, "play");
+  if (!root)
     return exit_not_a_wave;
-  }
   TWave* wave = nullptr;
   for (auto* w : waves_in(*root))
     if (!wave && (component.empty() || w->Name() == component))
@@ -87,19 +83,13 @@ int run_play(args a) {
   }
   if (path.empty())
     return usage_error("FILE is required");
-  if (sniff(path) != file_kind::other)
+  if (is_form_file(path))
     return play_form(path, component);
   if (!component.empty())
     return usage_error("--component is for form files; " + path + " is not one");
 
   TWave wave(nullptr);
-  int rc = exit_ok;
-  try {
-    wave.LoadFromFile(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    rc = exit_not_a_wave;
-  }
+  const int rc = load_wave_file(wave, path);
   return play_and_wait(wave, rc);
 }
 
