@@ -237,6 +237,15 @@ void BM_CatFloor(benchmark::State& state) {
   set_bytes(state);
 }
 
+// A separate process that reads the form into a fresh page-aligned block of its own,
+// as wavetool must to hold the image: process start and first-touch faults included.
+void BM_ReadIntoNewBlockProcessFloor(benchmark::State& state) {
+  auto& fx = the_fixture();
+  for (auto _ : state)
+    check(state, run({LOAD_PEAK_RSS_PATH, "floor", fx.form}));
+  set_bytes(state);
+}
+
 void BM_CpFloor(benchmark::State& state) {
   auto& fx = the_fixture();
   const auto copy = (fx.dir / "cp.wav").string();
@@ -270,6 +279,7 @@ BENCHMARK(BM_WavetoolEmbed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileReadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileReadIntoNewBlockFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadIntoNewBlockProcessFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavetoolInfo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WavetoolStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
