@@ -2,6 +2,7 @@
 // page-aligned buffer) and beside the loaders users pick today, where present.
 #include <Wave.h>
 
+#include <vcl/Memory.h>
 #include <vcl/Streams.h>
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,24 @@ void BM_Floor_ReadAligned(benchmark::State& state) {
   set_bytes(state);
 }
 
+// The same read into a block from the platform allocator, which asks for huge pages:
+// what is left between this and TWave is the component's own cost.
+void BM_Floor_ReadIntoGetMemBlock(benchmark::State& state) {
+  const auto& path = wav_file(state.range(0));
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    void* buf = GetMem(static_cast<std::size_t>(st.st_size));
+    auto n = ::read(fd, buf, static_cast<std::size_t>(st.st_size));
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(buf);
+    ::close(fd);
+    FreeMem(buf);
+  }
+  set_bytes(state);
+}
+
 void BM_TWave_LoadFromFile(benchmark::State& state) {
   const auto& path = wav_file(state.range(0));
   TWave wave(nullptr);
@@ -180,6 +199,7 @@ BENCHMARK(BM_Sndfile_OpenReadRaw)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark:
 #endif
 
 BENCHMARK(BM_Floor_ReadAligned)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_ReadIntoGetMemBlock)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TWave_LoadFromFile)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TWave_ParseOnly)->Arg(1 * KiB)->Arg(1 * MiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
 

@@ -200,7 +200,7 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : FFil
     refuse("It is a directory");
   if (!S_ISREG(st.st_mode))
     refuse("It is not a regular file");
-  ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for the regular files that get this far.
 }
 
 TFileStream::~TFileStream() {
