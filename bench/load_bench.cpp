@@ -164,10 +164,10 @@ void BM_TWave_ParseOnly(benchmark::State& state) {
 void BM_SDL2_LoadWAV(benchmark::State& state) {
   const auto& path = wav_file(state.range(0));
   for (auto _ : state) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audio;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len))
+    if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len))
       state.SkipWithError(SDL_GetError());
     benchmark::DoNotOptimize(buf);
     SDL_FreeWAV(buf);
