@@ -13,6 +13,11 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::puts("Usage: load_peak_rss floor|twave FILE\nLoads FILE once, by a bare read() into a fresh page-aligned\n"
+              "block (floor) or through TWave (twave), and prints the peak resident set in KiB.");
+    return 0;
+  }
   if (argc != 3 || (std::strcmp(argv[1], "floor") != 0 && std::strcmp(argv[1], "twave") != 0)) {
     std::fputs("Usage: load_peak_rss floor|twave FILE\nPrints the peak resident set (KiB) after one load.\n", stderr);
     return 64;
