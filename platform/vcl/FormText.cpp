@@ -393,9 +393,7 @@ private:
       expect(']');
       flags |= ffChildPos;
     }
-    m_out.WritePrefix(flags, pos);
-    m_out.WriteStr(cls);
-    m_out.WriteStr(name);
+    m_out.WriteComponentHeader(flags, pos, cls, name);
     while (!next_word_is("end") && !next_word_is("object") && !next_word_is("inherited") && !next_word_is("inline"))
       property();
     m_out.WriteListEnd();

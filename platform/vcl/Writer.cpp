@@ -12,6 +12,8 @@ namespace {
 // Small values are gathered and handed to the stream in blocks of about this size.
 constexpr std::size_t flush_threshold = 64 * 1024;
 constexpr std::size_t short_string_max = 255;
+// A component that starts with a byte of this value or more starts with flags, not a class name.
+constexpr std::uint8_t prefix_marker = 0xF0;
 } // namespace
 
 void TWriter::WriteRootComponent(TComponent& Root) {
@@ -23,8 +25,7 @@ void TWriter::WriteRootComponent(TComponent& Root) {
 void TWriter::WriteComponent(TComponent& Component) {
   Component.SetComponentStateItem(csWriting, true);
   try {
-    WriteStr(Component.ClassName());
-    WriteStr(Component.Name());
+    WriteComponentHeader(0, 0, Component.ClassName(), Component.Name());
     Component.WriteState(*this);
   } catch (...) {
     Component.SetComponentStateItem(csWriting, false);
@@ -76,9 +77,19 @@ void TWriter::WriteSignature() { m_buf.chars({form_signature, sizeof form_signat
 void TWriter::WritePrefix(std::uint8_t Flags, std::int32_t ChildPos) {
   if (Flags == 0)
     return;
-  m_buf.u8(static_cast<std::uint8_t>(0xF0 | Flags));
+  m_buf.u8(static_cast<std::uint8_t>(prefix_marker | Flags));
   if (Flags & ffChildPos)
     WriteInteger(ChildPos);
+}
+
+void TWriter::WriteComponentHeader(std::uint8_t Flags, std::int32_t ChildPos, std::string_view ClassName,
+                                   std::string_view Name) {
+  if (ClassName.size() >= prefix_marker)
+    throw EWriteError("Class name too long for a form (" + std::to_string(ClassName.size()) +
+                      " bytes; at most 239): " + std::string(ClassName.substr(0, 32)) + "...");
+  WritePrefix(Flags, ChildPos);
+  WriteStr(ClassName);
+  WriteStr(Name);
 }
 
 void TWriter::WriteStr(std::string_view Value) {

@@ -115,4 +115,17 @@ TEST(Text, BinaryValueTypesWithoutATextFormAreRefusedByName) {
   }
 }
 
+// A class name's length byte of 0xF0 or more would read back as a flags prefix.
+TEST(Text, ClassNamesUpTo239BytesRoundTripAndLongerAreRefused) {
+  const std::string fits = "object F: T" + std::string(238, 'x') + "\nend\n";
+  EXPECT_EQ(to_text(to_binary(fits)), fits);
+  try {
+    to_binary("object F: T" + std::string(239, 'x') + "\nend\n");
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(std::string_view(e.what()).starts_with("Class name too long for a form (240 bytes; at most 239)"))
+        << e.what();
+  }
+}
+
 } // namespace
