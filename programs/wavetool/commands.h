@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace wavetool {
@@ -14,6 +15,9 @@ inline constexpr int exit_no_sound = 3;    // the player could not play the soun
 inline constexpr int exit_usage = 64;      // the command line was wrong
 
 using args = std::span<const std::string_view>;
+
+// Says what is wrong with the command line, then the command's help, on stderr; exit_usage.
+int usage_error(std::string_view command, const char* help, const std::string& message);
 
 int run_info(args a);
 int run_embed(args a);

@@ -43,10 +43,7 @@ entry parse_entry(std::string_view arg) {
   return {{}, std::string(arg)};
 }
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "wavetool embed: %s\n\n%s", message.c_str(), embed_help);
-  return exit_usage;
-}
+int usage_error(const std::string& message) { return wavetool::usage_error("embed", embed_help, message); }
 
 } // namespace
 

@@ -23,10 +23,7 @@ constexpr const char* extract_help =
     "acceptable wave image, 2 when a file cannot be read or written or the form is\n"
     "malformed, 64 on a wrong command line or an unknown component.\n";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "wavetool extract: %s\n\n%s", message.c_str(), extract_help);
-  return exit_usage;
-}
+int usage_error(const std::string& message) { return wavetool::usage_error("extract", extract_help, message); }
 
 } // namespace
 

@@ -29,10 +29,7 @@ constexpr const char* play_help = "Usage: wavetool play FILE [--component NAME]\
                                   "exits 3. A file that cannot be opened or read, or a malformed form, exits 2; a\n"
                                   "wrong command line or an unknown component exits 64.\n";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "wavetool play: %s\n\n%s", message.c_str(), play_help);
-  return exit_usage;
-}
+int usage_error(const std::string& message) { return wavetool::usage_error("play", play_help, message); }
 
 // Plays and waits; the player's own failure decides over the caller's result.
 int play_and_wait(TWave& wave, int rc) {

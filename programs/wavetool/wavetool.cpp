@@ -1,8 +1,6 @@
 // wavetool: the command line for TWave: inspect, embed, extract, convert and play sounds.
 #include "commands.h"
 
-#include <vcl/Exceptions.h>
-
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -43,6 +41,12 @@ constexpr command commands[] = {
 
 } // namespace
 
+int wavetool::usage_error(std::string_view command, const char* help, const std::string& message) {
+  std::fprintf(stderr, "wavetool %.*s: %s\n\n%s", static_cast<int>(command.size()), command.data(), message.c_str(),
+               help);
+  return exit_usage;
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string_view> a(argv + 1, argv + argc);
   if (a.empty()) {
@@ -58,9 +62,6 @@ int main(int argc, char** argv) {
       continue;
     try {
       return c.run(wavetool::args(a).subspan(1));
-    } catch (const EStreamError& e) {
-      std::fprintf(stderr, "wavetool: %s\n", e.what());
-      return wavetool::exit_io_error;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "wavetool: %s\n", e.what());
       return wavetool::exit_io_error;
