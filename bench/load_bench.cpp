@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -123,14 +124,15 @@ void BM_TWave_LoadFromFile(benchmark::State& state) {
   set_bytes(state);
 }
 
-// A stream that holds only the header and claims the rest: what remains is the cost
-// of allocating the image and parsing it, which must not grow with the data.
+// A stream that holds only the header and claims the rest, and notes when the image has
+// been handed over: the component's work after that point is the parse alone.
 class header_only_stream : public TStream {
 public:
-  header_only_stream(std::vector<char> header, std::int64_t size) : m_header(std::move(header)), m_size(size) {}
+  header_only_stream(const std::vector<char>& header, std::int64_t size) : m_header(header), m_size(size) {}
   std::int32_t Read(void* Buffer, std::int32_t Count) override {
     std::memcpy(Buffer, m_header.data(), std::min(m_header.size(), static_cast<std::size_t>(Count)));
     m_pos += Count;
+    m_read_done = std::chrono::steady_clock::now();
     return Count;
   }
   std::int32_t Write(const void*, std::int32_t) override { return 0; }
@@ -138,24 +140,46 @@ public:
     m_pos = Origin == TSeekOrigin::soBeginning ? Offset : Origin == TSeekOrigin::soCurrent ? m_pos + Offset : m_size + Offset;
     return m_pos;
   }
+  std::chrono::steady_clock::time_point read_done() const noexcept { return m_read_done; }
 
 private:
-  std::vector<char> m_header;
+  const std::vector<char>& m_header;
   std::int64_t m_size;
   std::int64_t m_pos = 0;
+  std::chrono::steady_clock::time_point m_read_done;
 };
 
-void BM_TWave_ParseOnly(benchmark::State& state) {
+std::vector<char> header_of(std::int64_t total) {
   auto header = make_wav(64);
-  const std::uint32_t body = static_cast<std::uint32_t>(state.range(0) - 44);
-  std::memcpy(&header[4], &body, 4);
+  const std::uint32_t riff = static_cast<std::uint32_t>(total - 8), body = static_cast<std::uint32_t>(total - 44);
+  std::memcpy(&header[4], &riff, 4);
   std::memcpy(&header[40], &body, 4);
   header.resize(44);
+  return header;
+}
+
+// Allocating the image block (page faults on the header included) and parsing it.
+void BM_TWave_AllocateAndParse(benchmark::State& state) {
+  const auto header = header_of(state.range(0));
   TWave wave(nullptr);
   for (auto _ : state) {
     header_only_stream s(header, state.range(0));
     wave.LoadFromStream(s);
     benchmark::DoNotOptimize(wave.WaveSize());
+    wave.CleanUp();
+  }
+}
+
+// The parse alone: from the moment the image is in its block to the load's return.
+void BM_TWave_ParseOnly(benchmark::State& state) {
+  const auto header = header_of(state.range(0));
+  TWave wave(nullptr);
+  for (auto _ : state) {
+    header_only_stream s(header, state.range(0));
+    wave.LoadFromStream(s);
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(wave.WaveSize());
+    state.SetIterationTime(std::chrono::duration<double>(end - s.read_done()).count());
     wave.CleanUp();
   }
 }
@@ -201,7 +225,14 @@ BENCHMARK(BM_Sndfile_OpenReadRaw)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark:
 BENCHMARK(BM_Floor_ReadAligned)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_ReadIntoGetMemBlock)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TWave_LoadFromFile)->Arg(1 * KiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TWave_ParseOnly)->Arg(1 * KiB)->Arg(1 * MiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TWave_AllocateAndParse)->Arg(1 * KiB)->Arg(1 * MiB)->Arg(256 * MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TWave_ParseOnly)
+    ->Arg(1 * KiB)
+    ->Arg(1 * MiB)
+    ->Arg(256 * MiB)
+    ->UseManualTime()
+    ->Iterations(20000) // each one still allocates the block; a count set by parse time alone would take minutes
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
