@@ -1,6 +1,7 @@
 // TFiler: what the form reader and writer share, and how a class streams data of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -20,10 +21,13 @@ inline constexpr std::uint8_t last_value_type = static_cast<std::uint8_t>(TValue
 // For messages: "Int8", "Binary", ... ("unknown type" for a byte that names none).
 std::string_view ValueTypeName(std::uint8_t Type) noexcept;
 
-// Component prefix flags, stored as 0xF0 | flags before the class name.
+// Component prefix flags, stored as ffPrefixMarker | flags before the class name.
+inline constexpr std::uint8_t ffPrefixMarker = 0xF0;
 inline constexpr std::uint8_t ffInherited = 1;
 inline constexpr std::uint8_t ffChildPos = 2;
 inline constexpr std::uint8_t ffInline = 4;
+// A longer class name's length byte would read back as a prefix.
+inline constexpr std::size_t max_class_name_length = ffPrefixMarker - 1;
 
 inline constexpr char form_signature[4] = {'T', 'P', 'F', '0'};
 

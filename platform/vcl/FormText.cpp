@@ -377,11 +377,15 @@ private:
     std::string cls;
     m_in.skip_blanks();
     if (m_in.peek() == ':') {
+      if (name.size() > 255)
+        fail("Component name longer than 255 characters");
       m_in.take();
       cls = ident("Class name");
     } else {
       cls = std::exchange(name, {});
     }
+    if (cls.size() > max_class_name_length)
+      fail("Class name longer than " + std::to_string(max_class_name_length) + " characters");
     std::int32_t pos = 0;
     m_in.skip_blanks();
     if (m_in.peek() == '[') {

@@ -170,7 +170,7 @@ std::uint8_t TReader::PeekByte() {
 
 std::uint8_t TReader::ReadPrefix(std::int32_t& ChildPos) {
   const auto b = PeekByte();
-  if ((b & 0xF0) != 0xF0)
+  if ((b & ffPrefixMarker) != ffPrefixMarker)
     return 0;
   m_window.skip(1);
   const auto flags = static_cast<std::uint8_t>(b & 0x0F);

@@ -12,8 +12,6 @@ namespace {
 // Small values are gathered and handed to the stream in blocks of about this size.
 constexpr std::size_t flush_threshold = 64 * 1024;
 constexpr std::size_t short_string_max = 255;
-// A component that starts with a byte of this value or more starts with flags, not a class name.
-constexpr std::uint8_t prefix_marker = 0xF0;
 } // namespace
 
 void TWriter::WriteRootComponent(TComponent& Root) {
@@ -77,16 +75,16 @@ void TWriter::WriteSignature() { m_buf.chars({form_signature, sizeof form_signat
 void TWriter::WritePrefix(std::uint8_t Flags, std::int32_t ChildPos) {
   if (Flags == 0)
     return;
-  m_buf.u8(static_cast<std::uint8_t>(prefix_marker | Flags));
+  m_buf.u8(static_cast<std::uint8_t>(ffPrefixMarker | Flags));
   if (Flags & ffChildPos)
     WriteInteger(ChildPos);
 }
 
 void TWriter::WriteComponentHeader(std::uint8_t Flags, std::int32_t ChildPos, std::string_view ClassName,
                                    std::string_view Name) {
-  if (ClassName.size() >= prefix_marker)
-    throw EWriteError("Class name too long for a form (" + std::to_string(ClassName.size()) +
-                      " bytes; at most 239): " + std::string(ClassName.substr(0, 32)) + "...");
+  if (ClassName.size() > max_class_name_length)
+    throw EWriteError("Class name too long for a form (" + std::to_string(ClassName.size()) + " bytes; at most " +
+                      std::to_string(max_class_name_length) + "): " + std::string(ClassName.substr(0, 32)) + "...");
   WritePrefix(Flags, ChildPos);
   WriteStr(ClassName);
   WriteStr(Name);

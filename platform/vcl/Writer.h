@@ -29,8 +29,8 @@ public:
 
   void WriteSignature();
   void WritePrefix(std::uint8_t Flags, std::int32_t ChildPos);
-  // A component's flags prefix, class name and name. A class name of 240 bytes or more
-  // raises EWriteError: its length byte would read back as a flags prefix.
+  // A component's flags prefix, class name and name; a class name longer than
+  // max_class_name_length raises EWriteError.
   void WriteComponentHeader(std::uint8_t Flags, std::int32_t ChildPos, std::string_view ClassName,
                             std::string_view Name);
   // A short string: a length byte and at most 255 bytes; longer raises EWriteError.

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"Collections", wrap("  A = <>\n  B = <\n    item\n      X = 1\n    end\n    item [5]\n      Y = 'y'\n    end>\n")},
         text_case{"Binary", wrap("  A = {\n  }\n  B = {\n    00FF\n  }\n")},
         text_case{"NestedObjects", "object F: TForm\n  object A: TX\n    object B: TY\n    end\n  end\n  object C: TZ\n  end\nend\n"},
+        text_case{"LongestNames", "object " + std::string(255, 'n') + ": T" + std::string(238, 'x') + "\nend\n"},
         text_case{"PrefixesAndNoName", "object TForm\n  inherited A: TX [2]\n  end\n  inline B: TY\n  end\nend\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -96,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         bad_text{"PropertyAfterChild", "object F: TForm\n  object A: TX\n  end\n  B = 1\nend\n",
                  "Line 4, column 4: 'object' expected but 'B' found"},
         bad_text{"TextAfterEnd", "object F: TForm\nend\nobject", "Line 3, column 1: Unexpected 'o' after the last 'end'"},
+        bad_text{"LongComponentName", "object " + std::string(256, 'n') + ": TForm\nend\n",
+                 "Line 1, column 264: Component name longer than 255 characters"},
+        bad_text{"ClassNameReadingAsAPrefix", "object F: T" + std::string(239, 'x') + "\nend\n",
+                 "Line 1, column 251: Class name longer than 239 characters"},
         bad_text{"DeepLists", "object F: TForm\n  A = " + std::string(100, '(') + "\nend\n",
                  "Line 2, column 70: Nested more than 64 levels deep"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -112,19 +117,6 @@ TEST(Text, BinaryValueTypesWithoutATextFormAreRefusedByName) {
     FAIL() << "no exception";
   } catch (const EReadError& e) {
     EXPECT_STREQ(e.what(), "A value of type Extended cannot be converted to text (at byte 14)");
-  }
-}
-
-// A class name's length byte of 0xF0 or more would read back as a flags prefix.
-TEST(Text, ClassNamesUpTo239BytesRoundTripAndLongerAreRefused) {
-  const std::string fits = "object F: T" + std::string(238, 'x') + "\nend\n";
-  EXPECT_EQ(to_text(to_binary(fits)), fits);
-  try {
-    to_binary("object F: T" + std::string(239, 'x') + "\nend\n");
-    FAIL() << "no exception";
-  } catch (const EWriteError& e) {
-    EXPECT_TRUE(std::string_view(e.what()).starts_with("Class name too long for a form (240 bytes; at most 239)"))
-        << e.what();
   }
 }
 

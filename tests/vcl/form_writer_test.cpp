@@ -154,4 +154,27 @@ TEST(Writer, RefusesNamesLongerThanAShortString) {
   EXPECT_THROW(out.WriteComponent(&c), EWriteError);
 }
 
+// A class name's length byte must not read back as a component prefix.
+template <std::size_t Length> class TNamedAtLength : public TComponent {
+public:
+  using TComponent::TComponent;
+  static inline const std::string class_name = "T" + std::string(Length - 1, 'x');
+  static inline const TClassInfo StaticClass{class_name, &TComponent::StaticClass, {}, nullptr};
+  TClass ClassType() const noexcept override { return &StaticClass; }
+};
+
+TEST(Writer, RefusesClassNamesWhoseLengthByteReadsAsAPrefix) {
+  TMemoryStream out;
+  TNamedAtLength<239> longest(nullptr);
+  EXPECT_NO_THROW(out.WriteComponent(&longest));
+  TNamedAtLength<240> too_long(nullptr);
+  try {
+    out.WriteComponent(&too_long);
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(std::string_view(e.what()).starts_with("Class name too long for a form (240 bytes; at most 239)"))
+        << e.what();
+  }
+}
+
 } // namespace
