@@ -77,41 +77,39 @@ void set_bytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Floor_ReadAligned(benchmark::State& state) {
+// A bare read() of the whole file into a block from allocate, released with release.
+template <class Allocate, class Release>
+void read_floor(benchmark::State& state, Allocate allocate, Release release) {
   const auto& path = wav_file(state.range(0));
   for (auto _ : state) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     ::fstat(fd, &st);
-    void* buf = nullptr;
-    if (posix_memalign(&buf, 4096, static_cast<std::size_t>(st.st_size)) != 0)
-      std::abort();
+    void* buf = allocate(static_cast<std::size_t>(st.st_size));
     auto n = ::read(fd, buf, static_cast<std::size_t>(st.st_size));
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(buf);
     ::close(fd);
-    std::free(buf);
+    release(buf);
   }
   set_bytes(state);
 }
 
+void BM_Floor_ReadAligned(benchmark::State& state) {
+  read_floor(
+      state,
+      [](std::size_t size) {
+        void* buf = nullptr;
+        if (posix_memalign(&buf, 4096, size) != 0)
+          std::abort();
+        return buf;
+      },
+      [](void* buf) { std::free(buf); });
+}
+
 // The same read into a block from the platform allocator, which asks for huge pages:
 // what is left between this and TWave is the component's own cost.
-void BM_Floor_ReadIntoGetMemBlock(benchmark::State& state) {
-  const auto& path = wav_file(state.range(0));
-  for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    ::fstat(fd, &st);
-    void* buf = GetMem(static_cast<std::size_t>(st.st_size));
-    auto n = ::read(fd, buf, static_cast<std::size_t>(st.st_size));
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(buf);
-    ::close(fd);
-    FreeMem(buf);
-  }
-  set_bytes(state);
-}
+void BM_Floor_ReadIntoGetMemBlock(benchmark::State& state) { read_floor(state, GetMem, FreeMem); }
 
 void BM_TWave_LoadFromFile(benchmark::State& state) {
   const auto& path = wav_file(state.range(0));
