@@ -20,10 +20,12 @@ std::string framed(std::string_view title, std::string_view text) {
   std::size_t width = title.size() + 4;
   for (auto l : lines)
     width = std::max(width, l.size() + 2);
-  std::string out = "+- " + std::string(title) + " " + std::string(width - title.size() - 3, '-') + "+\n";
+  // Appended piece by piece: GCC's -O3 -Wrestrict misfires on "literal" + std::string&&.
+  std::string out = "+- ";
+  out.append(title).append(" ").append(width - title.size() - 3, '-').append("+\n");
   for (auto l : lines)
-    out += "| " + std::string(l) + std::string(width - l.size() - 1, ' ') + "|\n";
-  out += "+" + std::string(width, '-') + "+\n";
+    out.append("| ").append(l).append(width - l.size() - 1, ' ').append("|\n");
+  out.append("+").append(width, '-').append("+\n");
   return out;
 }
 

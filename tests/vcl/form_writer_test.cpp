@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 using namespace test_support;
@@ -158,8 +159,14 @@ TEST(Writer, RefusesNamesLongerThanAShortString) {
 template <std::size_t Length> class TNamedAtLength : public TComponent {
 public:
   using TComponent::TComponent;
-  static inline const std::string class_name = "T" + std::string(Length - 1, 'x');
-  static inline const TClassInfo StaticClass{class_name, &TComponent::StaticClass, {}, nullptr};
+  // Constant-initialised: static members of a template have no initialisation order.
+  static constexpr std::array<char, Length> class_name = [] {
+    std::array<char, Length> n{};
+    n.fill('x');
+    n[0] = 'T';
+    return n;
+  }();
+  static inline const TClassInfo StaticClass{{class_name.data(), Length}, &TComponent::StaticClass, {}, nullptr};
   TClass ClassType() const noexcept override { return &StaticClass; }
 };
 
