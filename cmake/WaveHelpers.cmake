@@ -1,6 +1,7 @@
 # Build helpers: our warning set, sanitizers, and one-line test/bench/fuzz targets.
 
 add_library(wave_internal_flags INTERFACE)
+target_compile_features(wave_internal_flags INTERFACE cxx_std_20)
 target_compile_options(wave_internal_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wnon-virtual-dtor
   $<$<BOOL:${WAVE_WERROR}>:-Werror>)

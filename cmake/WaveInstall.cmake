@@ -1,29 +1,57 @@
-# Install rules and the exported package: find_package(Wave) gives Wave::Wave.
+# Install rules and the exported package: find_package(Wave) gives Wave::Wave, and
+# pkg-config gives wave. Each file belongs to the component of the Debian package
+# that carries it (Runtime, Development, DesignDevelopment, Tools).
 include(CMakePackageConfigHelpers)
 
 set(WAVE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Wave)
+set(WAVE_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(TARGETS vcl30 winmm Wave EXPORT WaveTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS wavetool formdesigner RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+install(TARGETS wavetool formdesigner RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
 # The design package is loaded by path, never linked: it is not exported.
-install(TARGETS mirlock LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS mirlock LIBRARY DESTINATION ${WAVE_INSTALL_PACKAGEDIR} COMPONENT Tools)
+if(CMAKE_INSTALL_RPATH)
+  file(RELATIVE_PATH _wave_packages_to_lib ${CMAKE_INSTALL_PREFIX}/${WAVE_INSTALL_PACKAGEDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+  string(REGEX REPLACE "/$" "" _wave_packages_to_lib "${_wave_packages_to_lib}")
+  set_target_properties(mirlock PROPERTIES INSTALL_RPATH "$ORIGIN/${_wave_packages_to_lib}")
+endif()
 
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/vcl/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vcl
-  FILES_MATCHING PATTERN "*.h")
-# The player's own pieces (sound_image.h, alsa_output.h, ...) stay private.
-install(FILES ${PROJECT_SOURCE_DIR}/platform/winmm/MMSystem.h ${PROJECT_SOURCE_DIR}/platform/winmm/PlaySound.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/winmm)
-install(FILES ${PROJECT_SOURCE_DIR}/Wave/Wave.h ${PROJECT_SOURCE_DIR}/Wave/WaveEditor.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Only what applications include. The player's own pieces (sound_image.h, alsa_output.h,
+# ...) and the runtime's internal helpers stay private.
+set(wave_runtime_headers
+  vcl/ClassRegistry.h vcl/Component.h vcl/Dialogs.h vcl/Exceptions.h vcl/Filer.h vcl/FormFiles.h
+  vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/Sets.h vcl/Streams.h vcl/SysUtils.h
+  vcl/TypInfo.h vcl/Writer.h
+  # The filers still include these two; they leave the list when they stop.
+  vcl/ByteReader.h vcl/ByteWriter.h
+  winmm/MMSystem.h winmm/PlaySound.h)
+# What only designers and design packages include.
+set(wave_design_headers vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h vcl/Palette.h)
 
-install(EXPORT WaveTargets NAMESPACE Wave:: DESTINATION ${WAVE_CMAKE_DIR})
+function(wave_install_headers component dir)
+  foreach(header IN LISTS ARGN)
+    get_filename_component(subdir ${header} DIRECTORY)
+    install(FILES ${dir}/${header} DESTINATION ${WAVE_INSTALL_INCLUDEDIR}/${subdir} COMPONENT ${component})
+  endforeach()
+endfunction()
+wave_install_headers(Development ${PROJECT_SOURCE_DIR}/platform ${wave_runtime_headers})
+wave_install_headers(Development ${PROJECT_SOURCE_DIR}/Wave Wave.h)
+wave_install_headers(DesignDevelopment ${PROJECT_SOURCE_DIR}/platform ${wave_design_headers})
+wave_install_headers(DesignDevelopment ${PROJECT_SOURCE_DIR}/Wave WaveEditor.h)
+
+install(EXPORT WaveTargets NAMESPACE Wave:: DESTINATION ${WAVE_CMAKE_DIR} COMPONENT Development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WaveConfig.cmake.in
   ${PROJECT_BINARY_DIR}/WaveConfig.cmake INSTALL_DESTINATION ${WAVE_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/WaveConfig.cmake ${PROJECT_BINARY_DIR}/WaveConfigVersion.cmake
-  DESTINATION ${WAVE_CMAKE_DIR})
+  DESTINATION ${WAVE_CMAKE_DIR} COMPONENT Development)
+
+# wave.pc finds its prefix from where it lies, so an installed tree can move.
+file(RELATIVE_PATH WAVE_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" WAVE_PC_TO_PREFIX "${WAVE_PC_TO_PREFIX}")
+file(RELATIVE_PATH WAVE_PC_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH WAVE_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR}/wave)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/wave.pc.in ${PROJECT_BINARY_DIR}/wave.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/wave.pc DESTINATION ${WAVE_PKGCONFIG_DIR} COMPONENT Development)

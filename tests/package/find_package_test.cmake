@@ -1,0 +1,17 @@
+# Builds the consumer against the installed PREFIX with find_package(Wave), choosing no
+# language standard of its own, and runs it on the example sound.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja
+  -DCMAKE_PREFIX_PATH=${PREFIX} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configuring the consumer failed: ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "building the consumer failed: ${rc}")
+endif()
+execute_process(COMMAND ${WORK_DIR}/consumer ${EXAMPLE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc OR NOT out STREQUAL "Channels = 2\n")
+  message(FATAL_ERROR "consumer run failed (${rc}): ${out}")
+endif()
