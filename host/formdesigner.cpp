@@ -1,6 +1,7 @@
 // formdesigner: the form designer for a person at a terminal, or for a piped script.
 #include "designer_session.h"
 #include "package_loader.h"
+#include "package_search.h"
 
 #include <unistd.h>
 
@@ -26,7 +27,8 @@ constexpr const char* usage_text =
     "commands. Starts with the form in FORM (binary or text), else an empty form Form1.\n"
     "\n"
     "Options:\n"
-    "  --package PATH   load the design package at PATH (repeatable, in order)\n"
+    "  --package PATH   load the design package at PATH (repeatable, in order);\n"
+    "                   without it, the installed packages load\n"
     "  -h, --help       show this text\n"
     "\n"
     "Exit codes: 0 every command succeeded, 1 some command reported an error,\n"
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
     return exit_usage;
   }
 
+  if (opt.packages.empty())
+    opt.packages = formdesigner::installed_packages();
   std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
   for (const auto& path : opt.packages) {
     try {

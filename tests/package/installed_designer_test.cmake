@@ -1,0 +1,22 @@
+# The installed designer loads the installed design package by itself, from wherever it
+# is started; a copy of the whole installation elsewhere, and a link to the designer, do
+# too; an explicit --package loads that package alone.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/elsewhere)
+file(COPY ${PREFIX}/ DESTINATION ${WORK_DIR}/moved)
+file(CREATE_LINK ${WORK_DIR}/moved/bin/formdesigner ${WORK_DIR}/formdesigner-link SYMBOLIC)
+file(WRITE ${WORK_DIR}/script "palette\nquit\n")
+
+function(expect_palette what)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR}/elsewhere INPUT_FILE ${WORK_DIR}/script
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(rc OR NOT out MATCHES "Marrowlake: TWave")
+    message(FATAL_ERROR "${what}: exit ${rc}\n${out}\n${err}")
+  endif()
+endfunction()
+
+expect_palette("installed designer" ${PREFIX}/bin/formdesigner)
+expect_palette("moved installation" ${WORK_DIR}/moved/bin/formdesigner)
+expect_palette("linked designer" ${WORK_DIR}/formdesigner-link)
+expect_palette("explicit --package" ${PREFIX}/bin/formdesigner --package ${PREFIX}/${PACKAGEDIR}/libmirlock.so)
