@@ -1,5 +1,5 @@
 # The installed tree holds headers only in the project's own directory, and none of the
-# private ones.
+# private ones; the tools' man pages are where man looks.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
 if(NOT "wave/Wave.h" IN_LIST headers)
@@ -14,5 +14,11 @@ foreach(private wave/vcl/CheckedMath.h wave/WaveMessages.h wave/winmm/sound_imag
         wave/winmm/sound_player.h wave/winmm/alsa_output.h)
   if(private IN_LIST headers)
     message(FATAL_ERROR "the private header ${private} is installed")
+  endif()
+endforeach()
+foreach(page wavetool.1 formdesigner.1)
+  file(GLOB found ${PREFIX}/${MANDIR}/man1/${page}*)
+  if(NOT found)
+    message(FATAL_ERROR "the man page ${page} is not installed in ${MANDIR}/man1")
   endif()
 endforeach()
