@@ -4,6 +4,9 @@ set -euo pipefail
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
           libasound2-dev pkg-config time)
+# scripts/package.sh: CPack's DEB generator (dpkg-dev, file), its checks (lintian, man-db);
+# groff checks the man pages.
+packages+=(dpkg-dev file lintian man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,101 @@
+# Debian packages through CPack, one per install component (scripts/package.sh):
+#   libwave0            Runtime            the shared libraries
+#   libwave-dev         Development        run-time headers, CMake package, wave.pc, .so links
+#   libwave-design-dev  DesignDevelopment  the design-time headers
+#   wave-tools          Tools              wavetool, formdesigner, the design package, man pages
+set(WAVE_PACKAGE_CONTACT "The Wave authors <wave@example.org>" CACHE STRING
+  "Maintainer of the Debian packages: Name <address>")
+option(WAVE_DEBIAN_DOCS "Install each Debian package's copyright and changelog (for packaging)" OFF)
+
+set(wave_deb_runtime libwave${WAVE_SOVERSION})
+set(wave_deb_packages
+  Runtime ${wave_deb_runtime}
+  Development libwave-dev
+  DesignDevelopment libwave-design-dev
+  Tools wave-tools)
+
+if(WAVE_DEBIAN_DOCS)
+  # The licence in the machine-readable copyright format, and a changelog: Debian wants
+  # both in every package, the changelog compressed.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+  string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) [^\n]*\n\n" "" license_body "${license_text}")
+  string(REGEX REPLACE "\n\n" "\n.\n" license_body "${license_body}")
+  string(REGEX REPLACE "\n$" "" license_body "${license_body}")
+  string(REPLACE "\n" "\n " license_body " ${license_body}")
+  string(TIMESTAMP copyright_year "%Y" UTC)
+  file(WRITE ${PROJECT_BINARY_DIR}/deb/copyright
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: ${PROJECT_NAME}\n\n"
+    "Files: *\nCopyright: ${copyright_year} The Wave authors\nLicense: ${WAVE_LICENSE}\n${license_body}\n")
+  string(TIMESTAMP WAVE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)
+  find_program(WAVE_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/deb/changelog.gz
+    COMMAND ${WAVE_GZIP} -9nkf changelog
+    DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/deb VERBATIM)
+  add_custom_target(deb_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog.gz)
+  while(wave_deb_packages)
+    list(POP_FRONT wave_deb_packages component package)
+    install(FILES ${PROJECT_BINARY_DIR}/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  endwhile()
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+endif()
+
+set(CPACK_PACKAGE_NAME wave)
+set(CPACK_PACKAGE_VENDOR "The Wave authors")
+set(CPACK_PACKAGE_CONTACT ${WAVE_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Runtime Development DesignDevelopment Tools)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The tools link the runtime being packaged beside them, which no installed package
+# describes yet; their dependency on it comes from the component dependencies.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+  ${PROJECT_BINARY_DIR}/platform/vcl ${PROJECT_BINARY_DIR}/platform/winmm ${PROJECT_BINARY_DIR}/Wave)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${wave_deb_runtime})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# The player loads these at run time, where dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libasound2, libgsm1, libmpg123-0")
+# The loader's cache is refreshed by trigger (CPack's own scripts also call ldconfig).
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/deb/triggers)
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "TWave sound component - shared libraries
+TWave holds one complete WAV file in memory, publishes its format, stores
+it inside the form file of the form that owns it, and plays it from
+memory. This package holds the component's library and its platform
+runtime (vcl30, winmm).")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwave-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "TWave sound component - development files
+The headers an application includes (under /usr/include/wave), the CMake
+package (find_package(Wave), target Wave::Wave) and the pkg-config file
+wave.pc.")
+
+set(CPACK_DEBIAN_DESIGNDEVELOPMENT_PACKAGE_NAME libwave-design-dev)
+set(CPACK_DEBIAN_DESIGNDEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DESIGNDEVELOPMENT_DEPENDS Development)
+set(CPACK_COMPONENT_DESIGNDEVELOPMENT_DESCRIPTION "TWave sound component - design-time development files
+The headers for writing design packages and designer hosts: the designer
+interfaces, the component palette, the open dialog and TWave's property editor.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME wave-tools)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION sound)
+set(CPACK_COMPONENT_TOOLS_DEPENDS Runtime)
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "TWave sound component - command-line tools
+wavetool inspects, embeds, extracts, converts and plays the sounds of WAV and
+form files; formdesigner designs forms at a terminal with the design package
+mirlock, which it loads from its own installation.")
+
+include(CPack)
