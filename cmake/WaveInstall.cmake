@@ -51,8 +51,6 @@ install(FILES ${PROJECT_BINARY_DIR}/WaveConfig.cmake ${PROJECT_BINARY_DIR}/WaveC
 # wave.pc finds its prefix from where it lies, so an installed tree can move.
 file(RELATIVE_PATH WAVE_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" WAVE_PC_TO_PREFIX "${WAVE_PC_TO_PREFIX}")
-file(RELATIVE_PATH WAVE_PC_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
-file(RELATIVE_PATH WAVE_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR}/wave)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/wave.pc.in ${PROJECT_BINARY_DIR}/wave.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/wave.pc DESTINATION ${WAVE_PKGCONFIG_DIR} COMPONENT Development)
 include(cmake/WavePackaging.cmake)

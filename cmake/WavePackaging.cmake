@@ -15,18 +15,20 @@ set(wave_deb_packages
   Tools wave-tools)
 
 if(WAVE_DEBIAN_DOCS)
-  # The licence in the machine-readable copyright format, and a changelog: Debian wants
-  # both in every package, the changelog compressed.
+  # Debian wants a copyright file and a compressed changelog in every package. The
+  # copyright file is LICENSE in the machine-readable format: its copyright line, then
+  # its text indented, blank lines as ".".
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
-  string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) [^\n]*\n\n" "" license_body "${license_text}")
-  string(REGEX REPLACE "\n\n" "\n.\n" license_body "${license_body}")
-  string(REGEX REPLACE "\n$" "" license_body "${license_body}")
+  if(NOT license_text MATCHES "Copyright \\(c\\) ([^\n]*)\n\n(.*[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE has no copyright line followed by the licence text")
+  endif()
+  set(copyright_holder ${CMAKE_MATCH_1})
+  string(REPLACE "\n\n" "\n.\n" license_body "${CMAKE_MATCH_2}")
   string(REPLACE "\n" "\n " license_body " ${license_body}")
-  string(TIMESTAMP copyright_year "%Y" UTC)
   file(WRITE ${PROJECT_BINARY_DIR}/deb/copyright
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: ${PROJECT_NAME}\n\n"
-    "Files: *\nCopyright: ${copyright_year} The Wave authors\nLicense: ${WAVE_LICENSE}\n${license_body}\n")
+    "Files: *\nCopyright: ${copyright_holder}\nLicense: ${WAVE_LICENSE}\n${license_body}\n")
   string(TIMESTAMP WAVE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)
   find_program(WAVE_GZIP gzip REQUIRED)
