@@ -106,6 +106,8 @@ struct bad_form {
   bytes data;
   raises error;
   const char* message_part;
+  // The value was read whole before it was refused, so an error hook may skip it.
+  bool skippable = false;
 };
 
 class HostileForm : public testing::TestWithParam<bad_form> {};
@@ -128,6 +130,19 @@ TEST_P(HostileForm, IsRefusedWithANamedReasonAndLeavesNoComponent) {
   EXPECT_FALSE(root.ComponentState().Contains(csLoading));
   // A read of the same bytes with no root given leaves nothing either (ASan checks for leaks).
   EXPECT_ANY_THROW(read_form(c.data));
+  // An error hook that takes everything rescues only a value that was read whole.
+  TMemoryStream s;
+  s.Write(c.data.data(), static_cast<std::int32_t>(c.data.size()));
+  s.SetPosition(0);
+  int calls = 0;
+  auto accept_all = [&](TComponent&, const Exception&) { return ++calls > 0; };
+  if (c.skippable) {
+    std::unique_ptr<TComponent> back(s.ReadComponent(nullptr, accept_all));
+    EXPECT_EQ(calls, 1);
+  } else {
+    EXPECT_ANY_THROW(std::unique_ptr<TComponent>(s.ReadComponent(nullptr, accept_all)));
+    EXPECT_EQ(calls, 0);
+  }
 }
 
 const bad_form hostile_forms[] = {
@@ -140,7 +155,7 @@ const bad_form hostile_forms[] = {
      "A.Count: Expected an integer value, found String"},
     {"IntegerForBoolean", with_child_props({form().name("Flag").int8(1)}), raises::read_error, "A.Flag: Expected a Boolean"},
     {"WordOutOfRange", with_child_props({form().name("Level").int32(70000)}), raises::read_error,
-     "value 70000 is out of range for Word"},
+     "value 70000 is out of range for Word", /*skippable=*/true},
     {"NoSuchValueType", with_child_props({form().name("Count").byte(0x77)}), raises::read_error, "Invalid value type 119"},
     {"NameIsNeverAProperty", with_child_props({form().name("Name").byte(0x06).short_string("B")}), raises::read_error,
      "A.Name: the property is never stored"},
@@ -167,6 +182,49 @@ const bad_form hostile_forms[] = {
 
 INSTANTIATE_TEST_SUITE_P(Reader, HostileForm, testing::ValuesIn(hostile_forms),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The error hook: told the component and what its property raised, it lets the read
+// go on past that property, or lets the exception through.
+TEST(Reader, AnErrorHookSkipsARefusedValueAndReadsOn) {
+  sample_class();
+  const bytes data = form()
+                         .signature()
+                         .header("TForm", "Form1").end()
+                         .header("TSample", "A").name("Level").int32(70000).name("Count").int8(5).end()
+                         .header("TSample", "Inner").end().end()
+                         .end()
+                         .header("TSample", "B").name("Count").int8(6).end().end()
+                         .end()
+                         .end();
+  for (const bool handled : {true, false}) {
+    SCOPED_TRACE(handled ? "handled" : "not handled");
+    std::vector<std::string> told;
+    auto hook = [&](TComponent& c, const Exception& e) {
+      told.push_back(c.Name() + ": " + e.Message());
+      return handled;
+    };
+    TMemoryStream s;
+    s.Write(data.data(), static_cast<std::int32_t>(data.size()));
+    s.SetPosition(0);
+    TForm root(nullptr);
+    if (!handled) {
+      EXPECT_THROW(s.ReadComponent(&root, hook), EReadError);
+      EXPECT_EQ(root.ComponentCount(), 0);
+    } else {
+      s.ReadComponent(&root, hook);
+      ASSERT_EQ(root.ComponentCount(), 2);
+      auto* a = dynamic_cast<TSample*>(root.FindComponent("A"));
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->Level(), 3); // untouched
+      EXPECT_EQ(a->Count(), 5);
+      EXPECT_EQ(a->ComponentCount(), 1);
+      EXPECT_EQ(dynamic_cast<TSample*>(root.FindComponent("B"))->Count(), 6);
+      EXPECT_EQ(a->LoadedCalls, 1);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("A: Error reading A.Level: value 70000 is out of range for Word (at byte ", 0), 0u) << told[0];
+  }
+}
 
 TEST(Reader, AGivenRootMustBeOfTheStoredClass) {
   const bytes wave_root = form().signature().header("TWave", "W").end().end();
