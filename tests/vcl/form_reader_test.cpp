@@ -3,6 +3,7 @@
 
 #include <Wave.h>
 #include <vcl/Exceptions.h>
+#include <vcl/FormLimits.h>
 #include <vcl/Forms.h>
 #include <vcl/Memory.h>
 
@@ -177,7 +178,7 @@ const bad_form hostile_forms[] = {
      raises::read_error, "W.WaveLoadFile: the property is never stored in a form"},
     {"HasWaveDataInAForm", wave_child({form().name("HasWaveData").byte(0x09)}), raises::read_error,
      "W.HasWaveData: the property is never stored in a form"},
-    {"NestedTooDeep", deep(200), raises::read_error, "nested more than 64 deep"},
+    {"NestedTooDeep", deep(200), raises::read_error, "Components nested more than 64 levels deep"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reader, HostileForm, testing::ValuesIn(hostile_forms),
@@ -239,10 +240,90 @@ TEST(Reader, AGivenRootMustBeOfTheStoredClass) {
   EXPECT_EQ(read_form(wave_root)->ClassName(), "TWave");
 }
 
-TEST(Reader, NestingUpToTheLimitIsRead) {
+// What a path made of a form, or the message it refused it with.
+template <class F> std::string tried(F&& path) {
+  try {
+    path();
+    return "fits";
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+bool refused_for(const std::string& said, const std::string& message) {
+  return said.find(message) != std::string::npos;
+}
+
+// One rule on every path: the root is level 0, each child one more, and the limit is
+// taken but one more is refused, with the same message everywhere.
+TEST(Nesting, EveryPathTakesTheLimitAndRefusesOneLevelMore) {
   sample_class();
-  EXPECT_NO_THROW(read_form(deep(64)));
-  EXPECT_THROW(read_form(deep(65)), EReadError);
+  auto chain = [](int levels) {
+    auto root = std::make_unique<TForm>(nullptr);
+    root->SetName("Form1");
+    TComponent* at = root.get();
+    for (int i = 0; i < levels; ++i)
+      at = new TSample(at);
+    return root;
+  };
+  auto text_of = [](int levels) {
+    std::string t = "object Form1: TForm\n";
+    for (int i = 0; i < levels; ++i)
+      t += "object TSample\n";
+    for (int i = 0; i <= levels; ++i)
+      t += "end\n";
+    return t;
+  };
+  const auto message = ComponentNestingError();
+  for (const int levels : {max_component_level, max_component_level + 1}) {
+    SCOPED_TRACE(levels);
+    const bool fits = levels <= max_component_level;
+    const std::string paths[] = {
+        tried([&] { write_form(*chain(levels)); }),
+        tried([&] { read_form(deep(levels)); }),
+        tried([&] { to_text(deep(levels)); }),
+        tried([&] { to_binary(text_of(levels)); }),
+    };
+    for (const auto& said : paths)
+      EXPECT_TRUE(fits ? said == "fits" : refused_for(said, message)) << said;
+  }
+  // At the limit, what is written converts to text and back to the same bytes.
+  const auto written = write_form(*chain(max_component_level));
+  EXPECT_EQ(to_binary(to_text(written)), written);
+  EXPECT_EQ(write_form(*read_form(written)), written);
+}
+
+// Lists nest on a count of their own, which the component level does not use up.
+TEST(Nesting, ListsHaveTheirOwnLimitOnBothConverters) {
+  auto lists = [](int depth) {
+    form f;
+    f.signature().header("TForm", "F").name("A");
+    for (int i = 0; i < depth; ++i)
+      f.byte(0x01);
+    for (int i = 0; i < depth; ++i)
+      f.end();
+    return f.end().end().data();
+  };
+  auto lists_text = [](int depth) {
+    return "object F: TForm\n  A = " + std::string(static_cast<std::size_t>(depth), '(') +
+           std::string(static_cast<std::size_t>(depth), ')') + "\nend\n";
+  };
+  const auto message = ValueNestingError();
+  for (const int depth : {max_value_nesting, max_value_nesting + 1}) {
+    SCOPED_TRACE(depth);
+    const bool fits = depth <= max_value_nesting;
+    for (const auto& said : {tried([&] { to_text(lists(depth)); }), tried([&] { to_binary(lists_text(depth)); })})
+      EXPECT_TRUE(fits ? said == "fits" : refused_for(said, message)) << said;
+  }
+  EXPECT_EQ(to_binary(lists_text(max_value_nesting)), lists(max_value_nesting));
+  // The deepest lists in the deepest component.
+  std::string text = "object F: TForm\n";
+  for (int i = 0; i < max_component_level; ++i)
+    text += "object TSample\n";
+  text += "A = " + std::string(max_value_nesting, '(') + std::string(max_value_nesting, ')') + "\n";
+  for (int i = 0; i <= max_component_level; ++i)
+    text += "end\n";
+  EXPECT_EQ(tried([&] { to_text(to_binary(text)); }), "fits");
 }
 
 TEST(Reader, EveryTruncationIsARefusalWithNoComponentLeft) {
