@@ -446,7 +446,8 @@ TEST(SaveFileSafely, AnInterruptedSaveLeavesNoTemporaryFile) {
 TEST(SaveFileSafely, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
   if (const char* target = std::getenv("WAVE_TRACED_SAVE")) {
     SaveFileSafely(target, [](TStream& out) { write_text(out, "new"); });
-    return;
+    // Straight out: a leak checker's exit pass cannot run under ptrace.
+    ::_exit(0);
   }
   const std::string strace = "/usr/bin/strace";
   if (::access(strace.c_str(), X_OK) != 0)
