@@ -21,10 +21,8 @@ endif()
 # ...) and the runtime's internal helpers stay private.
 set(wave_runtime_headers
   vcl/ClassRegistry.h vcl/Component.h vcl/Dialogs.h vcl/Exceptions.h vcl/Filer.h vcl/FormFiles.h
-  vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/Sets.h vcl/Streams.h vcl/SysUtils.h
-  vcl/TypInfo.h vcl/Writer.h
-  # The filers still include these two; they leave the list when they stop.
-  vcl/ByteReader.h vcl/ByteWriter.h
+  vcl/FormLimits.h vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/Sets.h vcl/Streams.h
+  vcl/SysUtils.h vcl/TypInfo.h vcl/Writer.h
   winmm/MMSystem.h winmm/PlaySound.h)
 # What only designers and design packages include.
 set(wave_design_headers vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h vcl/Palette.h)

@@ -7,6 +7,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev 
 # scripts/package.sh: CPack's DEB generator (dpkg-dev, file), its checks (lintian, man-db);
 # groff checks the man pages.
 packages+=(dpkg-dev file lintian man-db groff-base)
+# strace: a test checks the order in which a save syncs and renames.
+packages+=(strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
