@@ -2,53 +2,58 @@
 #include "wave_files.h"
 
 #include "commands.h"
+#include "report.h"
 
 #include <Wave.h>
 #include <vcl/FormFiles.h>
-
-#include <cstdio>
+#include <vcl/SysUtils.h>
 
 namespace wavetool {
 
-bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
+bool is_form_file(const std::string &path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
 
-int load_wave_file(TWave& wave, const std::string& path) {
+int load_wave_file(TWave &wave, const std::string &path, std::string_view command) {
   try {
     wave.LoadFromFile(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return exit_not_a_wave;
+  } catch (const EWave &e) {
+    return report_failure(command, path, e);
   }
   return exit_ok;
 }
 
-std::unique_ptr<TComponent> read_form(const std::string& path, std::string_view command) {
+std::unique_ptr<TComponent> read_form(const std::string &path, std::string_view command) {
   try {
     return ReadFormFile(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "wavetool %.*s: %s: %s\n", static_cast<int>(command.size()), command.data(), path.c_str(),
-                 e.what());
+  } catch (const EWave &e) {
+    report_failure(command, path, e);
     return nullptr;
   }
 }
 
 namespace {
-void collect_waves(TComponent& c, std::vector<TWave*>& out) {
+void collect_waves(TComponent &c, std::vector<TWave *> &out) {
   for (int i = 0; i < c.ComponentCount(); ++i) {
-    auto* child = c.Components(i);
-    if (auto* w = dynamic_cast<TWave*>(child))
+    auto *child = c.Components(i);
+    if (auto *w = dynamic_cast<TWave *>(child))
       out.push_back(w);
     collect_waves(*child, out);
   }
 }
 } // namespace
 
-std::vector<TWave*> waves_in(TComponent& root) {
-  std::vector<TWave*> out;
-  if (auto* w = dynamic_cast<TWave*>(&root))
+std::vector<TWave *> waves_in(TComponent &root) {
+  std::vector<TWave *> out;
+  if (auto *w = dynamic_cast<TWave *>(&root))
     out.push_back(w);
   collect_waves(root, out);
   return out;
+}
+
+TWave *find_wave(const std::vector<TWave *> &waves, std::string_view name) {
+  for (auto *w : waves)
+    if (SameText(w->Name(), name))
+      return w;
+  return nullptr;
 }
 
 } // namespace wavetool

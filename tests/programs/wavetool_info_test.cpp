@@ -23,7 +23,7 @@ TEST(WavetoolInfo, ParseFailureShowsWhatTheParseKept) {
   temp_file file(riff("WAVE", {fmt_chunk({1, 1, 8000, 16000, 2, 16})}));
   auto r = wavetool({"info", file.path()});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Wave data chunk not found\n");
+  EXPECT_EQ(r.err, "wavetool info: " + file.path() + ": Wave data chunk not found\n");
   EXPECT_NE(r.out.find("SamplesPerSecond = 8000\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("HasWaveData = False\n"), std::string::npos) << r.out;
 }

@@ -35,7 +35,7 @@ TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
   temp_file file(riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}));
   auto r = wavetool({"play", file.path()});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Wave data chunk not found\n");
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Wave data chunk not found\n");
   EXPECT_EQ(take_capture(capture_file).samples, samples);
 }
 
@@ -43,8 +43,9 @@ TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
   temp_file file(pcm_wav({2, 1, 8000, 4000, 256, 4}, pattern(512)));
   auto r = wavetool({"play", file.path()});
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.err, "wavetool: nothing was played: not a playable wave image: format tag 2 with 4 bits per sample "
-                   "is not an encoding the player knows\n");
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() +
+                       ": nothing was played: not a playable wave image: format tag 2 with 4 bits per sample "
+                       "is not an encoding the player knows\n");
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
 }
 
@@ -56,7 +57,8 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   auto r = wavetool({"play", file.path()});
   setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.err, "wavetool: nothing was played: cannot open the sound device \"default\": No such device\n");
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() +
+                       ": nothing was played: cannot open the sound device \"default\": No such device\n");
 }
 
 // A form file made by wavetool embed, binary or text, with two components.

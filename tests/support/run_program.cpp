@@ -5,14 +5,20 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace test_support {
 
-program_result run_program(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& input) {
+program_result run_program(const std::string &program, const std::vector<std::string> &args, const std::string &input) {
+  return run_program(program, args, run_options{input, {}, {}});
+}
+
+program_result run_program(const std::string &program, const std::vector<std::string> &args,
+                           const run_options &options) {
+  const std::string &input = options.input;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err))
     throw std::runtime_error("pipe failed");
@@ -25,9 +31,17 @@ program_result run_program(const std::string& program, const std::vector<std::st
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
       close(fd);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
+    if (!options.stdout_file.empty()) {
+      const int fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) < 0)
+        _exit(126);
+      close(fd);
+    }
+    if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0)
+      _exit(126);
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const auto &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);

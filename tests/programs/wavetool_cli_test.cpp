@@ -1,0 +1,208 @@
+// wavetool's command-line conventions: what each wrong or failing command line says first
+// on stderr and the status it exits with, --help and --version, and stdout's own failures.
+#include "run_program.h"
+#include "wav_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace test_support;
+
+// {dir} in a case stands for the scratch directory the fixture files are in.
+std::string expand(std::string s, const std::string &dir) {
+  for (auto at = s.find("{dir}"); at != std::string::npos; at = s.find("{dir}", at + dir.size()))
+    s.replace(at, 5, dir);
+  return s;
+}
+
+std::string first_line(const std::string &s) { return s.substr(0, s.find('\n')); }
+
+class WavetoolCli : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    s_good = new temp_file(pcm_wav({}, pattern(10)), "good.wav");
+    const auto &dir = s_good->dir();
+    write(dir + "/stereo.wav", pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(40)));
+    write(dir + "/bad.wav", to_bytes("not a wave"));
+    write(dir + "/nodata.wav", riff("WAVE", {fmt_chunk({1, 1, 8000, 16000, 2, 16})}));
+    auto r =
+        run_program(WAVETOOL_PATH, {"embed", "-o", dir + "/two.dfm", dir + "/good.wav", "Snd=" + dir + "/stereo.wav"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  static void TearDownTestSuite() {
+    delete s_good;
+    s_good = nullptr;
+  }
+  static void write(const std::string &path, const bytes &b) {
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+  }
+  static const std::string &dir() { return s_good->dir(); }
+  static temp_file *s_good;
+};
+temp_file *WavetoolCli::s_good = nullptr;
+
+struct cli_case {
+  std::vector<std::string> args;
+  int status;
+  std::string first_err_line; // empty: nothing on stderr
+};
+
+const std::string long_name(256, 'N');
+
+const cli_case cli_cases[] = {
+    // The top level.
+    {{}, 64, "wavetool: no command given"},
+    {{"bogus"}, 64, "wavetool: unknown command 'bogus'"},
+    {{"--help"}, 0, ""},
+    {{"--version"}, 0, ""},
+    // Options anywhere among the operands, "--" ends them.
+    {{"info", "{dir}/good.wav", "--help"}, 0, ""},
+    {{"info"}, 64, "wavetool info: no FILE given"},
+    {{"info", "--bogus", "{dir}/good.wav"}, 64, "wavetool info: unknown option '--bogus'"},
+    {{"info", "--", "--bogus"}, 2, "wavetool info: Cannot open file \"--bogus\". No such file or directory"},
+    // Every message names its file once; several files go on past a failure, 2 before 1.
+    {{"info", "{dir}/good.wav"}, 0, ""},
+    {{"info", "{dir}/nodata.wav"}, 1, "wavetool info: {dir}/nodata.wav: Wave data chunk not found"},
+    {{"info", "{dir}/bad.wav", "{dir}/good.wav"}, 1, "wavetool info: {dir}/bad.wav: Not a valid Wave File"},
+    {{"info", "{dir}/nodata.wav", "{dir}/missing.wav", "{dir}/bad.wav"},
+     2,
+     "wavetool info: {dir}/nodata.wav: Wave data chunk not found"},
+    {{"info", "{dir}/missing.wav"},
+     2,
+     "wavetool info: Cannot open file \"{dir}/missing.wav\". No such file or directory"},
+    // embed: NAME must be a new identifier, the form's name excepted.
+    {{"embed"}, 64, "wavetool embed: no WAV file given"},
+    {{"embed", "-o"}, 64, "wavetool embed: option '-o' needs a value"},
+    {{"embed", "-o", "{dir}/x.dfm", "-o", "{dir}/y.dfm", "{dir}/good.wav"},
+     64,
+     "wavetool embed: option '-o' is given twice"},
+    {{"embed", "--text=yes", "{dir}/good.wav"}, 64, "wavetool embed: option '--text' takes no value"},
+    {{"embed", "-o", "{dir}/x.dfm", "Form1={dir}/good.wav"},
+     64,
+     "wavetool embed: \"Form1\" is the name of the form itself"},
+    {{"embed", "-o", "{dir}/x.dfm", "bad-name={dir}/good.wav"},
+     64,
+     "wavetool embed: \"bad-name\" is not a valid component name: it must be an identifier (letters, digits and _, "
+     "not starting with a digit)"},
+    {{"embed", "-o", "{dir}/x.dfm", "Snd={dir}/good.wav", "SND={dir}/stereo.wav"},
+     64,
+     "wavetool embed: a component named \"SND\" already exists (names ignore case)"},
+    {{"embed", "-o", "{dir}/x.dfm", "Snd="}, 64, "wavetool embed: no FILE given for Snd="},
+    {{"embed", "-o", "{dir}/x.dfm", "{dir}/bad.wav"}, 1, "wavetool embed: {dir}/bad.wav: Not a valid Wave File"},
+    {{"embed", "-o", "{dir}/x.dfm", "{dir}/bad.wav", "{dir}/missing.wav"},
+     2,
+     "wavetool embed: {dir}/bad.wav: Not a valid Wave File"},
+    // extract and play choose a component.
+    {{"extract", "{dir}/two.dfm"}, 64, "wavetool extract: no output given: name it with -o OUT.wav"},
+    {{"extract", "-o", "{dir}/x.wav"}, 64, "wavetool extract: no FORM given"},
+    {{"extract", "{dir}/two.dfm", "-o", "{dir}/x.wav"},
+     64,
+     "wavetool extract: {dir}/two.dfm holds 2 TWave components; choose one with --component"},
+    {{"extract", "{dir}/two.dfm", "--component", "Nope", "-o", "{dir}/x.wav"},
+     64,
+     "wavetool extract: {dir}/two.dfm holds no TWave named Nope"},
+    {{"extract", "{dir}/good.wav", "-o", "{dir}/x.wav"},
+     2,
+     "wavetool extract: {dir}/good.wav: Invalid stream format: not a binary form (no TPF0 signature) (at byte 4)"},
+    {{"convert", "{dir}/two.dfm"}, 64, "wavetool convert: IN and OUT are both needed"},
+    {{"convert", "{dir}/a", "{dir}/b", "{dir}/c"}, 64, "wavetool convert: only IN and OUT, not {dir}/c"},
+    {{"play"}, 64, "wavetool play: no FILE given"},
+    {{"play", "--loud", "{dir}/good.wav"}, 64, "wavetool play: unknown option '--loud'"},
+    {{"play", "{dir}/two.dfm", "--component"}, 64, "wavetool play: option '--component' needs a value"},
+    {{"play", "{dir}/good.wav", "--component", "Wave1"},
+     64,
+     "wavetool play: --component is for form files; {dir}/good.wav is not one"},
+};
+
+TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
+  for (const auto &c : cli_cases) {
+    std::vector<std::string> args;
+    for (const auto &a : c.args)
+      args.push_back(expand(a, dir()));
+    const auto r = run_program(WAVETOOL_PATH, args);
+    const std::string shown = "wavetool " + testing::PrintToString(args);
+    EXPECT_EQ(r.exit_code, c.status) << shown << "\n" << r.err;
+    EXPECT_EQ(first_line(r.err), expand(c.first_err_line, dir())) << shown;
+    if (c.status == 64) {
+      // One line of what is wrong, then where to look: never the whole help.
+      const auto prefix = first_line(r.err).substr(0, first_line(r.err).find(':'));
+      EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Try '" + prefix + " --help'.\n") << shown;
+      EXPECT_EQ(r.out, "") << shown;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/x.dfm"));
+  EXPECT_FALSE(std::filesystem::exists(dir() + "/x.wav"));
+}
+
+TEST_F(WavetoolCli, NameOfAFileHoldingAnEqualsSignIsGivenWithItsDirectory) {
+  std::filesystem::copy_file(s_good->path(), dir() + "/a=b.wav");
+  const auto r = run_program(WAVETOOL_PATH, {"embed", "-o", dir() + "/eq.dfm", dir() + "/a=b.wav"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(run_program(WAVETOOL_PATH, {"info", dir() + "/eq.dfm"}).out.find("[Wave1]\n"), std::string::npos);
+}
+
+TEST_F(WavetoolCli, AutomaticNamesSkipTheGivenOnesWithCaseIgnored) {
+  const auto form = dir() + "/auto.dfm";
+  const auto good = s_good->path();
+  const auto r = run_program(WAVETOOL_PATH, {"embed", good, "wave1=" + good, good, "-o", form});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto info = run_program(WAVETOOL_PATH, {"info", form});
+  std::vector<std::string> names;
+  for (std::size_t at = info.out.find('['); at != std::string::npos; at = info.out.find('[', at + 1))
+    names.push_back(info.out.substr(at + 1, info.out.find(']', at) - at - 1));
+  EXPECT_EQ(names, (std::vector<std::string>{"Wave2", "wave1", "Wave3"}));
+}
+
+TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
+  const auto good = s_good->path(), two = dir() + "/two.dfm", bad = dir() + "/bad.wav";
+  const auto r = run_program(WAVETOOL_PATH, {"info", good, bad, two});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string mono = "AvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
+                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\n";
+  const std::string empty = "AvgBytesPerSecond = 0\nBitsPerSample = 0\nBlockAlign = 0\nChannels = 0\n"
+                            "HasWaveData = False\nSamplesPerSecond = 0\nWaveSize = 0\nWaveLoadFile = ''\n";
+  const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
+                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\n";
+  EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + bad + ":\n" + empty + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" +
+                       stereo);
+}
+
+TEST_F(WavetoolCli, HelpGoesToStdoutForEveryCommand) {
+  for (const char *command : {"info", "embed", "extract", "convert", "play"}) {
+    const auto r = run_program(WAVETOOL_PATH, {command, "--help"});
+    EXPECT_EQ(r.exit_code, 0) << command;
+    EXPECT_TRUE(r.out.starts_with(std::string("Usage: wavetool ") + command)) << r.out;
+    EXPECT_EQ(r.err, "") << command;
+  }
+}
+
+TEST(ProgramVersion, BothProgramsPrintTheirNameAndTheProjectVersion) {
+  for (const auto &[program, name] :
+       {std::pair{WAVETOOL_PATH, "wavetool"}, std::pair{FORMDESIGNER_PATH, "formdesigner"}}) {
+    const auto r = run_program(program, {"--version"});
+    EXPECT_EQ(r.exit_code, 0) << name;
+    EXPECT_EQ(r.out, std::string(name) + " " + PROJECT_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(WavetoolCli, AFailedWriteToStdoutIsAnError) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"info", s_good->path()}, {"info", dir() + "/nodata.wav"}, {"--help"}, {"--version"}, {"embed", "--help"}};
+  for (const auto &args : lines) {
+    const auto r = run_program(WAVETOOL_PATH, args, run_options{{}, "/dev/full", {}});
+    const std::string command = args[0].starts_with("-") ? "wavetool" : "wavetool " + args[0];
+    EXPECT_EQ(r.exit_code, 2) << testing::PrintToString(args);
+    EXPECT_TRUE(r.err.ends_with(command + ": write error: No space left on device\n")) << r.err;
+  }
+}
+
+} // namespace
