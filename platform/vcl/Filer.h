@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+class Exception;
+class TComponent;
 class TStream;
 class TReader;
 class TWriter;
@@ -34,6 +36,9 @@ inline constexpr char form_signature[4] = {'T', 'P', 'F', '0'};
 using TReaderProc = std::function<void(TReader&)>;
 using TWriterProc = std::function<void(TWriter&)>;
 using TStreamProc = std::function<void(TStream&)>;
+// The reader's error hook: told which component a property of which raised what, it
+// returns true when reading may go on after that property.
+using TReaderErrorHandler = std::function<bool(TComponent& Component, const Exception& E)>;
 
 class TFiler {
 public:

@@ -3,8 +3,6 @@
 
 #include "Exceptions.h"
 #include "Memory.h"
-#include "Reader.h"
-#include "Writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,14 +49,6 @@ std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
   }
   return Count;
 }
-
-void TStream::WriteComponent(TComponent* Instance) {
-  if (!Instance)
-    throw EWriteError("No component to write");
-  TWriter(*this).WriteRootComponent(*Instance);
-}
-
-TComponent* TStream::ReadComponent(TComponent* Instance) { return TReader(*this).ReadRootComponent(Instance); }
 
 // ---- memory ----
 

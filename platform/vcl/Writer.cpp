@@ -1,6 +1,7 @@
 // The binary form writer.
 #include "Writer.h"
 
+#include "ByteWriter.h"
 #include "Component.h"
 #include "Exceptions.h"
 #include "Streams.h"
@@ -13,6 +14,20 @@ namespace {
 constexpr std::size_t flush_threshold = 64 * 1024;
 constexpr std::size_t short_string_max = 255;
 } // namespace
+
+TWriter::TWriter(TStream& Stream)
+    : TFiler(Stream), m_buf_ptr(std::make_unique<vcl::byte_writer>()), m_buf(*m_buf_ptr) {}
+
+TWriter::~TWriter() = default;
+
+// Streams and components reach the writer here, so that neither depends on it.
+void TStream::WriteComponent(TComponent* Instance) {
+  if (!Instance)
+    throw EWriteError("No component to write");
+  TWriter(*this).WriteRootComponent(*Instance);
+}
+
+void TComponent::WriteState(TWriter& Writer) { Writer.WriteData(*this); }
 
 void TWriter::WriteRootComponent(TComponent& Root) {
   WriteSignature();

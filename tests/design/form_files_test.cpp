@@ -58,13 +58,13 @@ TEST(FormFiles, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   temp_file keep(to_bytes("old"), "keep.dfm");
   TForm form(nullptr);
   form.SetName("Form1");
-  // A directory cannot be replaced by a file: the last step fails.
+  // A directory is never replaced by a file.
   std::filesystem::create_directory(keep.dir() + "/sub");
   try {
     WriteFormFile(keep.dir() + "/sub", form, false);
     FAIL() << "no exception";
-  } catch (const EWriteError& e) {
-    EXPECT_NE(e.Message().find("Cannot write file \"" + keep.dir() + "/sub\""), std::string::npos) << e.Message();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + keep.dir() + "/sub\". Is a directory");
   }
   EXPECT_EQ(listing(keep.dir()), (std::vector<std::string>{"keep.dfm", "sub"}));
   EXPECT_THROW(WriteFormFile(keep.dir() + "/missing/f.dfm", form, false), EFCreateError);
