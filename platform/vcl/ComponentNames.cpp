@@ -6,7 +6,7 @@
 
 namespace {
 
-bool name_taken(const TComponent &owner, std::string_view name) {
+bool name_taken(const TComponent& owner, std::string_view name) {
   if (SameText(name, owner.Name()))
     return true;
   for (int i = 0; i < owner.ComponentCount(); ++i)
@@ -17,14 +17,14 @@ bool name_taken(const TComponent &owner, std::string_view name) {
 
 } // namespace
 
-std::string new_component_name(const TComponent &Owner, std::string_view ClassName) {
+std::string new_component_name(const TComponent& Owner, std::string_view ClassName) {
   std::string base(ClassName.size() > 1 && ClassName[0] == 'T' ? ClassName.substr(1) : ClassName);
   for (int n = 1;; ++n)
     if (auto name = base + std::to_string(n); !name_taken(Owner, name))
       return name;
 }
 
-std::string component_name_problem(const TComponent &Owner, std::string_view Name) {
+std::string component_name_problem(const TComponent& Owner, std::string_view Name) {
   const std::string quoted = "\"" + std::string(Name) + "\"";
   if (!IsValidIdent(Name))
     return quoted + " is not a valid component name: it must be an identifier (letters, digits and _, not "

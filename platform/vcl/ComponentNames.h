@@ -8,8 +8,8 @@ class TComponent;
 
 // Wave1, Wave2, ...: the class name without its T and the first number that neither
 // the owner nor any component it owns uses, case ignored.
-std::string new_component_name(const TComponent &Owner, std::string_view ClassName);
+std::string new_component_name(const TComponent& Owner, std::string_view ClassName);
 
 // Why Name cannot name a new component of Owner, or empty when it can: it must be an
 // identifier, not the owner's own name and unlike every owned component's, case ignored.
-std::string component_name_problem(const TComponent &Owner, std::string_view Name);
+std::string component_name_problem(const TComponent& Owner, std::string_view Name);

@@ -6,11 +6,11 @@
 namespace wavetool {
 
 bool command_line::has(std::string_view name) const noexcept {
-  return std::any_of(given.begin(), given.end(), [&](const auto &g) { return g.first == name; });
+  return std::any_of(given.begin(), given.end(), [&](const auto& g) { return g.first == name; });
 }
 
 std::string command_line::value(std::string_view name) const {
-  for (const auto &[n, v] : given)
+  for (const auto& [n, v] : given)
     if (n == name)
       return v;
   return {};
@@ -35,7 +35,7 @@ command_line parse_command_line(args a, std::span<const option> options) {
     }
     const auto eq = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const auto name = arg.substr(0, eq);
-    const auto spec = std::find_if(options.begin(), options.end(), [&](const option &o) { return o.name == name; });
+    const auto spec = std::find_if(options.begin(), options.end(), [&](const option& o) { return o.name == name; });
     if (spec == options.end())
       throw usage_error("unknown option '" + std::string(name) + "'");
     std::string value;

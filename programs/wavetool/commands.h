@@ -16,9 +16,9 @@ inline constexpr int exit_usage = 64;     // the command line was wrong
 
 struct command {
   std::string_view name;
-  const char *help;
+  const char* help;
   std::span<const option> options;
-  int (*run)(const command_line &);
+  int (*run)(const command_line&);
 };
 
 extern const command info_command;

@@ -8,15 +8,18 @@
 namespace wavetool {
 namespace {
 
-constexpr const char *help = "Usage: wavetool convert IN OUT\n"
+constexpr const char* help = "Usage: wavetool convert IN OUT\n"
                              "\n"
                              "Converts the form file IN to OUT: a binary form (it starts with TPF0) becomes\n"
                              "the text form, anything else is read as the text form and becomes binary.\n"
-                             "OUT is replaced if it exists. Exits 2 when a file cannot be read or written or\n"
-                             "IN is malformed (the message gives the byte, or the line and column), 64 on a\n"
-                             "wrong command line.\n";
+                             "OUT is replaced if it exists; it must not be IN under another name (a link,\n"
+                             "say), while the same name converts in place. '-' reads stdin or writes stdout.\n"
+                             "\n"
+                             "Exits 2 when a file cannot be read or written or IN is malformed (the message\n"
+                             "gives the byte, or the line and column), 64 on a wrong command line or OUT being\n"
+                             "IN.\n";
 
-int run(const command_line &line) {
+int run(const command_line& line) {
   if (line.operands.size() != 2)
     throw usage_error(line.operands.size() < 2 ? "IN and OUT are both needed"
                                                : "only IN and OUT, not " + line.operands[2]);

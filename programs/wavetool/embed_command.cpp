@@ -17,28 +17,29 @@ namespace {
 
 constexpr std::string_view name = "embed";
 
-constexpr const char *help = "Usage: wavetool embed [-o FORM] [--text] [NAME=]FILE.wav...\n"
+constexpr const char* help = "Usage: wavetool embed [-o FORM] [--text] [NAME=]FILE.wav...\n"
                              "\n"
                              "Writes a form file: a TForm named Form1 owning one TWave per FILE, which holds\n"
-                             "that file's image. NAME= names the component; it must be an identifier, not\n"
-                             "Form1, and unlike the other names with case ignored. Components without a NAME\n"
-                             "get Wave1, Wave2, ..., skipping the names already given. A FILE whose name holds\n"
-                             "'=' is written with a directory in front (./a=b.wav). The form is binary unless\n"
-                             "--text is given.\n"
+                             "that file's image. NAME= names the component: an identifier of at most 255\n"
+                             "characters, not Form1, and unlike the other names with case ignored. Components\n"
+                             "without a NAME get Wave1, Wave2, ..., skipping the names already given. A FILE\n"
+                             "whose name holds '=' is written with a directory in front (./a=b.wav). '-' as\n"
+                             "FILE reads stdin. The form is binary unless --text is given.\n"
                              "\n"
-                             "  -o FORM   the form file to write (replaced if it exists); without it the form\n"
-                             "            goes to Form1.dfm, which must not exist yet\n"
+                             "  -o FORM   the form file to write (replaced if it exists; '-' for stdout);\n"
+                             "            without it the form goes to Form1.dfm, which must not exist yet\n"
                              "  --text    write the text form instead of the binary one\n"
                              "\n"
                              "Every FILE is loaded before anything is written; when one is not an acceptable\n"
                              "wave image (exit 1) or cannot be read (exit 2), each such FILE is reported and\n"
-                             "no form is written. Exits 2 when the form cannot be written, 64 on a wrong\n"
-                             "command line or NAME.\n";
+                             "no form is written. FORM must not be one of the FILEs, under any name (a link,\n"
+                             "say). Exits 2 when the form cannot be written, 64 on a wrong command line, a\n"
+                             "wrong NAME or FORM being a FILE.\n";
 
 constexpr option options[] = {{"-o", true}, {"--text"}};
 
-constexpr const char *form_name = "Form1";
-constexpr const char *default_output = "Form1.dfm";
+constexpr const char* form_name = "Form1";
+constexpr const char* default_output = "Form1.dfm";
 
 struct entry {
   std::string name;
@@ -58,7 +59,7 @@ entry parse_entry(std::string_view arg) {
 }
 
 // Given names first, so that the automatic ones can skip them wherever they stand.
-void name_components(TForm &form, const std::vector<entry> &entries) {
+void name_components(TForm& form, const std::vector<entry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].name.empty())
       continue;
@@ -71,9 +72,9 @@ void name_components(TForm &form, const std::vector<entry> &entries) {
       form.Components(i)->SetName(new_component_name(form, TWave::StaticClass.ClassName));
 }
 
-int run(const command_line &line) {
+int run(const command_line& line) {
   std::vector<entry> entries;
-  for (const auto &arg : line.operands)
+  for (const auto& arg : line.operands)
     entries.push_back(parse_entry(arg));
   if (entries.empty())
     throw usage_error("no WAV file given");
@@ -94,16 +95,19 @@ int run(const command_line &line) {
 
   int status = exit_ok;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto &wave = static_cast<TWave &>(*form.Components(static_cast<int>(i)));
+    auto& wave = static_cast<TWave&>(*form.Components(static_cast<int>(i)));
     try {
       status = worse(status, load_wave_file(wave, entries[i].path, name));
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
       status = worse(status, report_failure(name, entries[i].path, e));
     }
   }
   if (status != exit_ok)
     return status;
-  WriteFormFile(output, form, line.has("--text"));
+  TSaveOptions save;
+  for (const auto& e : entries)
+    save.Inputs.push_back(e.path);
+  WriteFormFile(output, form, line.has("--text"), save);
   return exit_ok;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view name = "play";
 
-constexpr const char *help = "Usage: wavetool play FILE [--component NAME]\n"
+constexpr const char* help = "Usage: wavetool play FILE [--component NAME]\n"
                              "\n"
                              "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
                              "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
@@ -34,7 +34,7 @@ constexpr const char *help = "Usage: wavetool play FILE [--component NAME]\n"
 constexpr option options[] = {{"--component", true}};
 
 // Plays and waits; the player's own failure decides over the caller's result.
-int play_and_wait(TWave &wave, const std::string &path, int status) {
+int play_and_wait(TWave& wave, const std::string& path, int status) {
   wave.Play();
   wait_for_sound_end();
   if (const auto played = last_sound_status(); !played.error.empty()) {
@@ -44,25 +44,29 @@ int play_and_wait(TWave &wave, const std::string &path, int status) {
   return status;
 }
 
-int play_form(const std::string &path, const std::string &component) {
-  const auto root = read_form(path, name);
-  if (!root)
-    return exit_not_a_wave;
-  const auto waves = waves_in(*root);
-  TWave *wave = component.empty() ? (waves.empty() ? nullptr : waves[0]) : find_wave(waves, component);
+// The chosen TWave plays even when its image did not parse, as TWave.Play would.
+int play_form(const std::string& path, const std::string& component) {
+  const auto form = read_form(path);
+  const auto waves = waves_in(*form.root);
+  TWave* wave = component.empty() ? (waves.empty() ? nullptr : waves[0]) : find_wave(waves, component);
   if (!wave)
     throw usage_error(path + (component.empty() ? " holds no TWave" : " holds no TWave named " + component));
   if (wave->Image().empty()) {
     report(name, path, wave->Name() + " holds no sound");
     return exit_not_a_wave;
   }
-  return play_and_wait(*wave, path, exit_ok);
+  int status = exit_ok;
+  if (const auto* failure = form.parse_failure(*wave)) {
+    report(name, path, wave->Name() + ": " + *failure);
+    status = exit_not_a_wave;
+  }
+  return play_and_wait(*wave, path, status);
 }
 
-int run(const command_line &line) {
+int run(const command_line& line) {
   if (line.operands.size() != 1)
     throw usage_error(line.operands.empty() ? "no FILE given" : "one FILE only, not " + line.operands[1]);
-  const auto &path = line.operands[0];
+  const auto& path = line.operands[0];
   const std::string component = line.value("--component");
   if (is_form_file(path))
     return play_form(path, component);

@@ -47,9 +47,9 @@ void report(std::string_view command, std::string_view file, std::string_view te
   report(command, std::string(file) + ": " + std::string(text));
 }
 
-int report_failure(std::string_view command, std::string_view file, const std::exception &e) {
+int report_failure(std::string_view command, std::string_view file, const std::exception& e) {
   report(command, file, e.what());
-  return dynamic_cast<const EWave *>(&e) ? exit_not_a_wave : exit_io_error;
+  return dynamic_cast<const EWave*>(&e) ? exit_not_a_wave : exit_io_error;
 }
 
 int worse(int a, int b) noexcept { return severity(a) >= severity(b) ? a : b; }

@@ -14,7 +14,7 @@ void report(std::string_view command, std::string_view file, std::string_view te
 
 // Reports a failure raised while handling FILE and returns its exit status: EWave means
 // exit_not_a_wave, anything else exit_io_error.
-int report_failure(std::string_view command, std::string_view file, const std::exception &e);
+int report_failure(std::string_view command, std::string_view file, const std::exception& e);
 
 // The more serious of two exit statuses, for a command that goes on past a failure.
 int worse(int a, int b) noexcept;

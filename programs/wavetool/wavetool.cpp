@@ -4,7 +4,10 @@
 #include "standard_output.h"
 
 #include <product_version.h>
+#include <vcl/Exceptions.h>
+#include <vcl/FormFiles.h>
 
+#include <signal.h>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -12,7 +15,7 @@
 
 namespace {
 
-constexpr const char *usage_text =
+constexpr const char* usage_text =
     "Usage: wavetool COMMAND [ARGS...]\n"
     "       wavetool --help | --version\n"
     "\n"
@@ -35,10 +38,31 @@ constexpr const char *usage_text =
     "opened, read or written, 3 the sound could not be played, 64 wrong command line.\n"
     "With several files, the most serious failure decides (2 before 1).\n";
 
-constexpr const wavetool::command *commands[] = {
+constexpr const wavetool::command* commands[] = {
     &wavetool::info_command,    &wavetool::embed_command, &wavetool::extract_command,
     &wavetool::convert_command, &wavetool::play_command,
 };
+
+// Ctrl-C, a closed terminal or a kill: no temporary file is left behind, and the signal
+// is raised again so that the parent sees how wavetool ended (a shell loop stops, $? is
+// 128 + the signal).
+extern "C" void on_interrupt(int signal_number) {
+  RemovePendingSaveFile();
+  raise(signal_number);
+}
+
+void handle_interrupts() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    // An ignored signal (nohup, a background job) stays ignored.
+    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+      continue;
+    action.sa_handler = on_interrupt;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
 
 int usage_failure(std::string_view prefix, std::string_view message, std::string_view help_for) {
   std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help'.\n", static_cast<int>(prefix.size()), prefix.data(),
@@ -46,7 +70,7 @@ int usage_failure(std::string_view prefix, std::string_view message, std::string
   return wavetool::exit_usage;
 }
 
-int run(const wavetool::command &c, wavetool::args a) {
+int run(const wavetool::command& c, wavetool::args a) {
   const std::string prefix = "wavetool " + std::string(c.name);
   try {
     const auto line = wavetool::parse_command_line(a, c.options);
@@ -55,16 +79,19 @@ int run(const wavetool::command &c, wavetool::args a) {
       return wavetool::exit_ok;
     }
     return c.run(line);
-  } catch (const wavetool::usage_error &e) {
+  } catch (const wavetool::usage_error& e) {
     return usage_failure(prefix, e.what(), prefix);
-  } catch (const std::exception &e) {
+  } catch (const ESameFile& e) {
+    return usage_failure(prefix, e.what(), prefix);
+  } catch (const std::exception& e) {
     return wavetool::report_failure(c.name, {}, e);
   }
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
+  handle_interrupts();
   const std::vector<std::string_view> a(argv + 1, argv + argc);
   if (a.empty())
     return usage_failure("wavetool", "no command given", "wavetool");
@@ -76,7 +103,7 @@ int main(int argc, char **argv) {
     wavetool::write_out("wavetool " + std::string(product_version) + "\n");
     return wavetool::close_stdout("", wavetool::exit_ok);
   }
-  for (const auto *c : commands)
+  for (const auto* c : commands)
     if (c->name == a[0])
       return wavetool::close_stdout(c->name, run(*c, wavetool::args(a).subspan(1)));
   return usage_failure("wavetool", "unknown command '" + std::string(a[0]) + "'", "wavetool");

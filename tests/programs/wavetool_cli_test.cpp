@@ -14,19 +14,19 @@ namespace {
 using namespace test_support;
 
 // {dir} in a case stands for the scratch directory the fixture files are in.
-std::string expand(std::string s, const std::string &dir) {
+std::string expand(std::string s, const std::string& dir) {
   for (auto at = s.find("{dir}"); at != std::string::npos; at = s.find("{dir}", at + dir.size()))
     s.replace(at, 5, dir);
   return s;
 }
 
-std::string first_line(const std::string &s) { return s.substr(0, s.find('\n')); }
+std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 class WavetoolCli : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     s_good = new temp_file(pcm_wav({}, pattern(10)), "good.wav");
-    const auto &dir = s_good->dir();
+    const auto& dir = s_good->dir();
     write(dir + "/stereo.wav", pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(40)));
     write(dir + "/bad.wav", to_bytes("not a wave"));
     write(dir + "/nodata.wav", riff("WAVE", {fmt_chunk({1, 1, 8000, 16000, 2, 16})}));
@@ -38,16 +38,16 @@ protected:
     delete s_good;
     s_good = nullptr;
   }
-  static void write(const std::string &path, const bytes &b) {
-    std::FILE *f = std::fopen(path.c_str(), "wb");
+  static void write(const std::string& path, const bytes& b) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);
   }
-  static const std::string &dir() { return s_good->dir(); }
-  static temp_file *s_good;
+  static const std::string& dir() { return s_good->dir(); }
+  static temp_file* s_good;
 };
-temp_file *WavetoolCli::s_good = nullptr;
+temp_file* WavetoolCli::s_good = nullptr;
 
 struct cli_case {
   std::vector<std::string> args;
@@ -123,9 +123,9 @@ const cli_case cli_cases[] = {
 };
 
 TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
-  for (const auto &c : cli_cases) {
+  for (const auto& c : cli_cases) {
     std::vector<std::string> args;
-    for (const auto &a : c.args)
+    for (const auto& a : c.args)
       args.push_back(expand(a, dir()));
     const auto r = run_program(WAVETOOL_PATH, args);
     const std::string shown = "wavetool " + testing::PrintToString(args);
@@ -166,17 +166,19 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
   const auto r = run_program(WAVETOOL_PATH, {"info", good, bad, two});
   EXPECT_EQ(r.exit_code, 1);
   const std::string mono = "AvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\n";
+                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\n"
+                           "Encoding = PCM\nDuration = 0.00125\n";
   const std::string empty = "AvgBytesPerSecond = 0\nBitsPerSample = 0\nBlockAlign = 0\nChannels = 0\n"
                             "HasWaveData = False\nSamplesPerSecond = 0\nWaveSize = 0\nWaveLoadFile = ''\n";
   const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\n";
+                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\n"
+                             "Encoding = PCM\nDuration = 0.000227\n";
   EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + bad + ":\n" + empty + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" +
                        stereo);
 }
 
 TEST_F(WavetoolCli, HelpGoesToStdoutForEveryCommand) {
-  for (const char *command : {"info", "embed", "extract", "convert", "play"}) {
+  for (const char* command : {"info", "embed", "extract", "convert", "play"}) {
     const auto r = run_program(WAVETOOL_PATH, {command, "--help"});
     EXPECT_EQ(r.exit_code, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: wavetool ") + command)) << r.out;
@@ -185,7 +187,7 @@ TEST_F(WavetoolCli, HelpGoesToStdoutForEveryCommand) {
 }
 
 TEST(ProgramVersion, BothProgramsPrintTheirNameAndTheProjectVersion) {
-  for (const auto &[program, name] :
+  for (const auto& [program, name] :
        {std::pair{WAVETOOL_PATH, "wavetool"}, std::pair{FORMDESIGNER_PATH, "formdesigner"}}) {
     const auto r = run_program(program, {"--version"});
     EXPECT_EQ(r.exit_code, 0) << name;
@@ -197,7 +199,7 @@ TEST(ProgramVersion, BothProgramsPrintTheirNameAndTheProjectVersion) {
 TEST_F(WavetoolCli, AFailedWriteToStdoutIsAnError) {
   const std::vector<std::vector<std::string>> lines = {
       {"info", s_good->path()}, {"info", dir() + "/nodata.wav"}, {"--help"}, {"--version"}, {"embed", "--help"}};
-  for (const auto &args : lines) {
+  for (const auto& args : lines) {
     const auto r = run_program(WAVETOOL_PATH, args, run_options{{}, "/dev/full", {}});
     const std::string command = args[0].starts_with("-") ? "wavetool" : "wavetool " + args[0];
     EXPECT_EQ(r.exit_code, 2) << testing::PrintToString(args);

@@ -15,7 +15,8 @@ TEST(WavetoolInfo, PrintsThePublishedPropertiesInOrder) {
   auto r = wavetool({"info", file.path()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 12\nWaveLoadFile = ''\n");
+                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 12\nWaveLoadFile = ''\n"
+                   "Encoding = PCM\nDuration = 0.000068\n");
   EXPECT_EQ(r.err, "");
 }
 

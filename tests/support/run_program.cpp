@@ -12,13 +12,13 @@
 
 namespace test_support {
 
-program_result run_program(const std::string &program, const std::vector<std::string> &args, const std::string &input) {
+program_result run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
   return run_program(program, args, run_options{input, {}, {}});
 }
 
-program_result run_program(const std::string &program, const std::vector<std::string> &args,
-                           const run_options &options) {
-  const std::string &input = options.input;
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const run_options& options) {
+  const std::string& input = options.input;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err))
     throw std::runtime_error("pipe failed");
@@ -39,9 +39,9 @@ program_result run_program(const std::string &program, const std::vector<std::st
     }
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0)
       _exit(126);
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const auto &a : args)
-      argv.push_back(const_cast<char *>(a.c_str()));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);

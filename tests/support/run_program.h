@@ -19,9 +19,9 @@ struct run_options {
 };
 
 // Runs `program args...` with no shell involved; standard input is `input`.
-program_result run_program(const std::string &program, const std::vector<std::string> &args,
-                           const std::string &input = {});
-program_result run_program(const std::string &program, const std::vector<std::string> &args,
-                           const run_options &options);
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& input = {});
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const run_options& options);
 
 } // namespace test_support
