@@ -1,5 +1,6 @@
 // wavetool's command-line conventions: what each wrong or failing command line says first
 // on stderr and the status it exits with, --help and --version, and stdout's own failures.
+#include "form_builder.h"
 #include "run_program.h"
 #include "wav_builder.h"
 
@@ -30,9 +31,30 @@ protected:
     write(dir + "/stereo.wav", pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(40)));
     write(dir + "/bad.wav", to_bytes("not a wave"));
     write(dir + "/nodata.wav", riff("WAVE", {fmt_chunk({1, 1, 8000, 16000, 2, 16})}));
+    write(dir + "/cut.wav", riff("WAVE", {fmt_chunk({}), chunk_declaring("data", 100, pattern(10))}));
     auto r =
         run_program(WAVETOOL_PATH, {"embed", "-o", dir + "/two.dfm", dir + "/good.wav", "Snd=" + dir + "/stereo.wav"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::filesystem::create_hard_link(dir + "/two.dfm", dir + "/link.dfm");
+    std::filesystem::create_symlink("two.dfm", dir + "/sym.dfm");
+    // A form whose middle TWave holds an image that does not parse; the last owns one more.
+    const auto good = read_file(dir + "/good.wav");
+    auto wave = [](form& f, std::string_view name, const bytes& image) -> form& {
+      return f.header("TWave", name)
+          .name("WaveData")
+          .binary(wave_data(static_cast<std::int32_t>(image.size()), image))
+          .end();
+    };
+    form mixed;
+    mixed.signature().header("TForm", "Form1").end();
+    wave(mixed, "First", good).end();
+    wave(mixed, "Bad", to_bytes("not a wave")).end();
+    wave(wave(mixed, "Last", good), "Nested", good).end().end().end();
+    write(dir + "/mixed.dfm", mixed);
+    r = run_program(WAVETOOL_PATH, {"convert", dir + "/mixed.dfm", dir + "/mixed.txt"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* name : {"good.wav", "two.dfm", "mixed.dfm"})
+      s_inputs.emplace_back(name, read_file(dir + "/" + name));
   }
   static void TearDownTestSuite() {
     delete s_good;
@@ -45,9 +67,16 @@ protected:
     std::fclose(f);
   }
   static const std::string& dir() { return s_good->dir(); }
+  // Commands that failed must have left these as they were.
+  static void expect_inputs_untouched() {
+    for (const auto& [name, content] : s_inputs)
+      EXPECT_EQ(read_file(dir() + "/" + name), content) << name;
+  }
   static temp_file* s_good;
+  static std::vector<std::pair<std::string, bytes>> s_inputs;
 };
 temp_file* WavetoolCli::s_good = nullptr;
+std::vector<std::pair<std::string, bytes>> WavetoolCli::s_inputs;
 
 struct cli_case {
   std::vector<std::string> args;
@@ -75,6 +104,14 @@ const cli_case cli_cases[] = {
     {{"info", "{dir}/nodata.wav", "{dir}/missing.wav", "{dir}/bad.wav"},
      2,
      "wavetool info: {dir}/nodata.wav: Wave data chunk not found"},
+    {{"info", "{dir}/cut.wav"}, 0, "wavetool info: {dir}/cut.wav: data chunk claims 100 bytes, file holds 10"},
+    // One bad image in a form spoils only itself.
+    {{"info", "{dir}/mixed.dfm"}, 1, "wavetool info: {dir}/mixed.dfm: Bad: Not a valid Wave File"},
+    {{"info", "{dir}/mixed.txt"}, 1, "wavetool info: {dir}/mixed.txt: Bad: Not a valid Wave File"},
+    {{"extract", "{dir}/mixed.dfm", "--component", "bad", "-o", "{dir}/x.wav"},
+     1,
+     "wavetool extract: {dir}/mixed.dfm: Bad: Not a valid Wave File"},
+    {{"extract", "{dir}/mixed.dfm", "--component", "Nested", "-o", "{dir}/nested.wav"}, 0, ""},
     {{"info", "{dir}/missing.wav"},
      2,
      "wavetool info: Cannot open file \"{dir}/missing.wav\". No such file or directory"},
@@ -96,6 +133,16 @@ const cli_case cli_cases[] = {
      64,
      "wavetool embed: a component named \"SND\" already exists (names ignore case)"},
     {{"embed", "-o", "{dir}/x.dfm", "Snd="}, 64, "wavetool embed: no FILE given for Snd="},
+    // An output that is one of the inputs, under any name, is refused before anything is written.
+    {{"embed", "-o", "{dir}/good.wav", "{dir}/good.wav"},
+     64,
+     "wavetool embed: \"{dir}/good.wav\" is the same file as the input \"{dir}/good.wav\""},
+    {{"extract", "{dir}/two.dfm", "--component", "Snd", "-o", "{dir}/sym.dfm"},
+     64,
+     "wavetool extract: \"{dir}/sym.dfm\" is the same file as the input \"{dir}/two.dfm\""},
+    {{"convert", "{dir}/link.dfm", "{dir}/two.dfm"},
+     64,
+     "wavetool convert: \"{dir}/two.dfm\" is the same file as the input \"{dir}/link.dfm\""},
     {{"embed", "-o", "{dir}/x.dfm", "{dir}/bad.wav"}, 1, "wavetool embed: {dir}/bad.wav: Not a valid Wave File"},
     {{"embed", "-o", "{dir}/x.dfm", "{dir}/bad.wav", "{dir}/missing.wav"},
      2,
@@ -140,6 +187,9 @@ TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.dfm"));
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.wav"));
+  EXPECT_EQ(read_file(dir() + "/nested.wav"), read_file(s_good->path()));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/sym.dfm"));
+  expect_inputs_untouched();
 }
 
 TEST_F(WavetoolCli, NameOfAFileHoldingAnEqualsSignIsGivenWithItsDirectory) {
@@ -175,6 +225,42 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
                              "Encoding = PCM\nDuration = 0.000227\n";
   EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + bad + ":\n" + empty + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" +
                        stereo);
+}
+
+std::vector<std::string> block_names(const std::string& out) {
+  std::vector<std::string> names;
+  for (std::size_t at = out.find("\n["); at != std::string::npos; at = out.find("\n[", at + 1))
+    names.push_back(out.substr(at + 2, out.find(']', at) - at - 2));
+  return names;
+}
+
+TEST_F(WavetoolCli, InfoListsEveryTWaveOfAFormWithABadImageAndBlamesOnlyThatOne) {
+  for (const char* form : {"/mixed.dfm", "/mixed.txt"}) {
+    const auto r = run_program(WAVETOOL_PATH, {"info", dir() + form});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "wavetool info: " + dir() + form + ": Bad: Not a valid Wave File\n");
+    EXPECT_EQ(block_names("\n" + r.out), (std::vector<std::string>{"First", "Bad", "Last", "Nested"}));
+    EXPECT_NE(r.out.find("[Bad]\nAvgBytesPerSecond = 0\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(WavetoolCli, DashReadsStdinOnceAndWritesStdout) {
+  const auto good = read_file(s_good->path());
+  const std::string good_text(reinterpret_cast<const char*>(good.data()), good.size());
+
+  const auto alone = run_program(WAVETOOL_PATH, {"info", s_good->path()}).out;
+  const auto info = run_program(WAVETOOL_PATH, {"info", "-", "-"}, good_text);
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_EQ(info.out, "-:\n" + alone + "\n-:\n" + alone);
+
+  const auto form = run_program(WAVETOOL_PATH, {"embed", "-o", "-", "-"}, good_text);
+  EXPECT_EQ(form.exit_code, 0) << form.err;
+  const auto text = run_program(WAVETOOL_PATH, {"convert", "-", "-"}, form.out);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_TRUE(text.out.starts_with("object Form1: TForm\n  object Wave1: TWave\n")) << text.out;
+  const auto back = run_program(WAVETOOL_PATH, {"extract", "-", "-o", "-"}, text.out);
+  EXPECT_EQ(back.exit_code, 0) << back.err;
+  EXPECT_EQ(back.out, good_text);
 }
 
 TEST_F(WavetoolCli, HelpGoesToStdoutForEveryCommand) {
