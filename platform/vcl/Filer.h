@@ -1,6 +1,8 @@
 // TFiler: what the form reader and writer share, and how a class streams data of its own.
 #pragma once
 
+#include "FormLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,8 +30,7 @@ inline constexpr std::uint8_t ffPrefixMarker = 0xF0;
 inline constexpr std::uint8_t ffInherited = 1;
 inline constexpr std::uint8_t ffChildPos = 2;
 inline constexpr std::uint8_t ffInline = 4;
-// A longer class name's length byte would read back as a prefix.
-inline constexpr std::size_t max_class_name_length = ffPrefixMarker - 1;
+static_assert(max_class_name_length < ffPrefixMarker);
 
 inline constexpr char form_signature[4] = {'T', 'P', 'F', '0'};
 

@@ -293,10 +293,14 @@ void write_straight(const std::string& target, const std::string& FileName, cons
     write_all(STDOUT_FILENO, content.Bytes(), FileName, Options.Cancel);
     return;
   }
-  // Blocking: a FIFO waits for its reader, as any writer to one does.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    cannot_create(FileName, errno);
+  // Blocking: a FIFO waits for its reader, as any writer to one does, unless a signal
+  // cancels the save.
+  int fd;
+  while ((fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)) < 0) {
+    if (errno != EINTR)
+      cannot_create(FileName, errno);
+    check_cancel(Options.Cancel, FileName);
+  }
   try {
     write_all(fd, content.Bytes(), FileName, Options.Cancel);
   } catch (...) {

@@ -34,7 +34,7 @@ struct TSaveOptions {
   // The files the new content is made from. An output that is one of them, by device
   // and inode (so hard links, symlinks and other spellings are caught), raises
   // ESameFile before anything is written. "-" stands for standard input.
-  std::vector<std::string> Inputs;
+  std::vector<std::string> Inputs = {};
   // Checked before each write and before the target is replaced; once set, the save
   // raises EAbort and leaves the old file as it was. A signal handler may set it.
   const std::atomic<bool>* Cancel = nullptr;

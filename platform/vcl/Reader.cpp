@@ -16,8 +16,6 @@
 
 namespace {
 constexpr std::size_t window_size = 64 * 1024;
-// Components nest by recursion; this keeps a hostile form from exhausting the stack.
-constexpr int max_nesting = 64;
 
 std::pair<std::int64_t, std::int64_t> ord_range(TOrdType t) noexcept {
   switch (t) {
@@ -371,8 +369,8 @@ void TReader::ReadChildren(TComponent& Owner) {
 
 TComponent* TReader::ReadChild(TComponent& Owner) {
   depth_guard depth(m_depth);
-  if (m_depth > max_nesting)
-    Error("Components nested more than " + std::to_string(max_nesting) + " deep");
+  if (m_depth > max_component_level)
+    Error(ComponentNestingError());
   std::string class_name, name;
   ReadHeader(class_name, name);
   std::unique_ptr<TComponent> child(creatable_class(class_name, *this)->Create(nullptr));

@@ -116,7 +116,6 @@ public:
   const std::string& FileName() const noexcept { return FFileName; }
 
 private:
-  [[noreturn]] void RaiseIoError(const char* What, int Err) const;
   int FHandle = -1;
   std::string FFileName;
 };

@@ -63,4 +63,6 @@ private:
   // Behind a pointer, so that the byte writer stays out of this header.
   std::unique_ptr<vcl::byte_writer> m_buf_ptr;
   vcl::byte_writer& m_buf;
+  // The level of the component being written: the root's is 0.
+  int m_level = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -434,6 +436,36 @@ TEST(SaveFileSafely, AnInterruptedSaveLeavesNoTemporaryFile) {
   EXPECT_EQ(WEXITSTATUS(status), 143);
   EXPECT_FALSE(any_temporary_file(s.dir()));
   EXPECT_EQ(contents(path), "old");
+}
+
+std::atomic<bool> cancel_requested{false};
+
+// The designer's way: a signal sets the cancel flag, and the save gives up, even while it
+// waits for a FIFO's reader that never comes.
+TEST(SaveFileSafely, ASignalCancelsASaveWaitingOnAFifo) {
+  scratch s;
+  const auto fifo = s / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct sigaction sa {}, old {};
+  sa.sa_handler = [](int) { cancel_requested = true; };
+  // No SA_RESTART: the waiting open returns, as under a terminal's Ctrl-C.
+  ::sigaction(SIGUSR1, &sa, &old);
+  std::atomic<bool> done{false};
+  std::string said;
+  std::thread saver([&] {
+    said = outcome_of([&] {
+      SaveFileSafely(fifo, [](TStream& out) { write_text(out, "new"); }, {.Cancel = &cancel_requested});
+    });
+    done = true;
+  });
+  while (!done) {
+    ::pthread_kill(saver.native_handle(), SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  saver.join();
+  ::sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(said.rfind("EAbort: ", 0), 0u) << said;
+  EXPECT_TRUE(S_ISFIFO(lstat_of(fifo).st_mode));
 }
 
 } // namespace
