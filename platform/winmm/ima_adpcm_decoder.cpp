@@ -43,8 +43,8 @@ struct channel_state {
 };
 
 // The most samples per channel a block of this size holds, counting whole words only.
-std::size_t block_capacity(std::size_t block_align, std::size_t channels) {
-  return (block_align - header_bytes * channels) / (word_bytes * channels) * samples_per_word + 1;
+std::size_t block_capacity(const wave_format_chunk& f) {
+  return (f.block_align - header_bytes * f.channels) / (word_bytes * f.channels) * samples_per_word + 1;
 }
 
 bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ima_adpcm; }
@@ -52,14 +52,8 @@ bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ima_
 std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
   if (f.bits != 4)
     return unplayable{"IMA ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
-  if (f.block_align < header_bytes * f.channels)
-    return unplayable{"a block alignment of " + std::to_string(f.block_align) + ", too small for the block headers of " +
-                      std::to_string(f.channels) + " channels"};
-  const auto per_block = samples_per_block(f);
-  const auto capacity = block_capacity(f.block_align, f.channels);
-  if (!per_block || *per_block == 0 || *per_block > capacity)
-    return unplayable{std::to_string(per_block.value_or(0)) + " samples per block do not fit a block of " +
-                      std::to_string(f.block_align) + " bytes (" + std::to_string(capacity) + " do)"};
+  if (auto fault = block_layout_fault(f, header_bytes, 1, block_capacity))
+    return std::move(*fault);
   return s16_output(f);
 }
 

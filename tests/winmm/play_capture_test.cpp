@@ -47,17 +47,8 @@ struct encoding_case {
 // A format chunk body, plain or WAVE_FORMAT_EXTENSIBLE around the same encoding.
 bytes format_body(const encoding_case& c) {
   const auto align = static_cast<std::uint16_t>(c.channels * c.bits / 8);
-  format f{c.extensible ? std::uint16_t{0xFFFE} : c.tag, c.channels, c.rate, c.rate * align, align, c.bits};
-  bytes b = fmt_body(f);
-  if (c.extensible) {
-    put_u16(b, 22);
-    put_u16(b, c.bits);
-    put_u32(b, 0);
-    put_u32(b, c.tag);
-    for (int x : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
-      b.push_back(static_cast<std::byte>(x));
-  }
-  return b;
+  const format f{c.tag, c.channels, c.rate, c.rate * align, align, c.bits};
+  return c.extensible ? extensible_fmt_body(f, c.bits, 0, c.tag) : fmt_body(f);
 }
 
 // Checks that the capture starts with exactly these samples and holds nothing after
