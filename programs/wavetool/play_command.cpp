@@ -14,22 +14,31 @@ namespace {
 
 constexpr std::string_view name = "play";
 
-constexpr const char* help = "Usage: wavetool play FILE [--component NAME]\n"
-                             "\n"
-                             "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
-                             "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
-                             "text), read with the form reader; then the TWave named by --component (case\n"
-                             "ignored) plays, by default the first TWave in the form.\n"
-                             "\n"
-                             "The player takes PCM 8-bit unsigned, 16, 24 (packed) and 32-bit signed, and 32 and\n"
-                             "64-bit float samples, plain or in WAVE_FORMAT_EXTENSIBLE, 1 to 8 channels.\n"
-                             "\n"
-                             "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
-                             "the player, as TWave.Play does; it exits 1, as does a form whose image is not\n"
-                             "acceptable or whose TWave holds no sound. When nothing could be played (no sound\n"
-                             "device, or an encoding the player does not take) the reason goes to stderr and it\n"
-                             "exits 3. A file that cannot be opened or read, or a malformed form, exits 2; a\n"
-                             "wrong command line or an unknown component exits 64.\n";
+constexpr const char* help =
+    "Usage: wavetool play FILE [--component NAME]\n"
+    "\n"
+    "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
+    "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
+    "text), read with the form reader; then the TWave named by --component (case\n"
+    "ignored) plays, by default the first TWave in the form. '-' reads stdin.\n"
+    "\n"
+    "What plays, 1 to 8 channels, plain or in WAVE_FORMAT_EXTENSIBLE:\n"
+    "  PCM            8-bit unsigned, 16, 24 and 32-bit signed; other bit depths (12 in\n"
+    "                 2 bytes, 20 in 3) by the size of their container\n"
+    "  IEEE float     32 and 64-bit\n"
+    "  µ-law, A-law   G.711, 8-bit\n"
+    "  IMA ADPCM      4-bit, as written by sox, ffmpeg and others\n"
+    "  Microsoft ADPCM  4-bit, with the format's own coefficient table\n"
+    "5.1 and 7.1 sound from the speakers their channel mask (or the usual layout) names.\n"
+    "\n"
+    "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
+    "the player, as TWave.Play does; it exits 1, as does a form whose chosen image is\n"
+    "not acceptable (it plays all the same) or whose TWave holds no sound. When nothing\n"
+    "could be played (no sound device, an encoding the player does not take, or data\n"
+    "damaged from the start) the reason goes to stderr and it exits 3. When the data is\n"
+    "damaged or cut further on, what comes before plays, a warning says what was\n"
+    "skipped, and it exits 0. A file that cannot be opened or read, or a malformed form,\n"
+    "exits 2; a wrong command line or an unknown component exits 64.\n";
 
 constexpr option options[] = {{"--component", true}};
 
@@ -40,6 +49,8 @@ int play_and_wait(TWave& wave, const std::string& path, int status) {
   if (const auto played = last_sound_status(); !played.error.empty()) {
     report(name, path, "nothing was played: " + played.error);
     return exit_no_sound;
+  } else if (!played.warning.empty()) {
+    report(name, path, "warning: " + played.warning);
   }
   return status;
 }

@@ -40,13 +40,49 @@ TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
 }
 
 TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
-  temp_file file(pcm_wav({2, 1, 8000, 4000, 256, 4}, pattern(512)));
+  temp_file file(pcm_wav({0x0161, 1, 8000, 4000, 256, 4}, pattern(512)));
   auto r = wavetool({"play", file.path()});
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.err, "wavetool play: " + file.path() +
-                       ": nothing was played: not a playable wave image: format tag 2 with 4 bits per sample "
-                       "is not an encoding the player knows\n");
+                       ": nothing was played: not a playable wave image: unknown (tag 0x0161) is not an encoding "
+                       "the player knows\n");
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+// A compressed file, whole, cut inside its last block, and damaged from its first block.
+TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
+  const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // two blocks of 256 bytes, 505 frames each
+  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16");
+  bytes first_block_damaged = ima;
+  const std::size_t data_start = ima.size() - 512;
+  first_block_damaged[data_start + 2] = std::byte{90}; // the step index
+
+  struct play_case {
+    const char* name;
+    bytes file;
+    int exit_code;
+    std::string err;
+    bytes played;
+  };
+  const play_case cases[] = {
+      {"whole", ima, 0, "", reference},
+      {"cut", bytes(ima.begin(), ima.end() - 6), 0,
+       ": warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
+       bytes(reference.begin(), reference.begin() + 2 * 505)},
+      {"damaged", first_block_damaged, 3,
+       ": nothing was played: nothing could be played: block 1 is damaged (a step index of 90, above 88); it "
+       "and the 256 bytes after it were skipped\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.file);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "wavetool play: " + file.path() + c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(take_capture(capture_file).samples, c.played);
+  }
 }
 
 TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
