@@ -2,6 +2,7 @@
 #include "ComponentNames.h"
 
 #include "Component.h"
+#include "FormLimits.h"
 #include "SysUtils.h"
 
 namespace {
@@ -26,6 +27,9 @@ std::string new_component_name(const TComponent& Owner, std::string_view ClassNa
 
 std::string component_name_problem(const TComponent& Owner, std::string_view Name) {
   const std::string quoted = "\"" + std::string(Name) + "\"";
+  if (Name.size() > max_component_name_length)
+    return "a component name has at most " + std::to_string(max_component_name_length) + " characters; this one has " +
+           std::to_string(Name.size());
   if (!IsValidIdent(Name))
     return quoted + " is not a valid component name: it must be an identifier (letters, digits and _, not "
                     "starting with a digit)";

@@ -11,5 +11,6 @@ class TComponent;
 std::string new_component_name(const TComponent& Owner, std::string_view ClassName);
 
 // Why Name cannot name a new component of Owner, or empty when it can: it must be an
-// identifier, not the owner's own name and unlike every owned component's, case ignored.
+// identifier short enough for a form, not the owner's own name and unlike every owned
+// component's, case ignored.
 std::string component_name_problem(const TComponent& Owner, std::string_view Name);
