@@ -1,4 +1,4 @@
-// Child processes for the command-line tests: fork, exec, and drain both pipes.
+// Child processes for the command-line tests: fork, exec, and drain their output.
 #include "run_program.h"
 
 #include <cerrno>
@@ -12,6 +12,19 @@
 #include <unistd.h>
 
 namespace test_support {
+namespace {
+
+// In the child, after fork: becomes the program, or ends with 127 as a shell would.
+[[noreturn]] void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+} // namespace
 
 program_result run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
   return run_program(program, args, run_options{input, {}, {}});
@@ -40,12 +53,7 @@ program_result run_program(const std::string& program, const std::vector<std::st
     }
     if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0)
       _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(program, args);
   }
   close(in[0]);
   close(out[1]);
@@ -111,12 +119,7 @@ started_program::started_program(const std::string& program, const std::vector<s
     close(null);
     close(err[0]);
     close(err[1]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(program, args);
   }
   close(err[1]);
   m_err = err[0];
