@@ -203,6 +203,18 @@ TEST_F(WavetoolCli, NameOfAFileHoldingAnEqualsSignIsGivenWithItsDirectory) {
   EXPECT_NE(run_program(WAVETOOL_PATH, {"info", dir() + "/eq.dfm"}).out.find("[Wave1]\n"), std::string::npos);
 }
 
+TEST_F(WavetoolCli, EmbedWithoutOutputWritesForm1DotDfmButNeverOverAnExistingOne) {
+  temp_file scratch(to_bytes(""), "unused");
+  const run_options here{{}, {}, scratch.dir()};
+  const auto first = run_program(WAVETOOL_PATH, {"embed", s_good->path()}, here);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const auto written = read_file(scratch.dir() + "/Form1.dfm");
+  const auto again = run_program(WAVETOOL_PATH, {"embed", dir() + "/stereo.wav"}, here);
+  EXPECT_EQ(again.exit_code, 64);
+  EXPECT_EQ(first_line(again.err), "wavetool embed: Form1.dfm exists; name the output with -o to replace it");
+  EXPECT_EQ(read_file(scratch.dir() + "/Form1.dfm"), written);
+}
+
 TEST_F(WavetoolCli, AutomaticNamesSkipTheGivenOnesWithCaseIgnored) {
   const auto form = dir() + "/auto.dfm";
   const auto good = s_good->path();
@@ -287,13 +299,26 @@ TEST(ProgramVersion, BothProgramsPrintTheirNameAndTheProjectVersion) {
 }
 
 TEST_F(WavetoolCli, AFailedWriteToStdoutIsAnError) {
-  const std::vector<std::vector<std::string>> lines = {
-      {"info", s_good->path()}, {"info", dir() + "/nodata.wav"}, {"--help"}, {"--version"}, {"embed", "--help"}};
-  for (const auto& args : lines) {
-    const auto r = run_program(WAVETOOL_PATH, args, run_options{{}, "/dev/full", {}});
-    const std::string command = args[0].starts_with("-") ? "wavetool" : "wavetool " + args[0];
-    EXPECT_EQ(r.exit_code, 2) << testing::PrintToString(args);
-    EXPECT_TRUE(r.err.ends_with(command + ": write error: No space left on device\n")) << r.err;
+  struct stdout_case {
+    std::vector<std::string> args;
+    std::string last_err_line;
+  };
+  const std::string full = "No space left on device";
+  const stdout_case cases[] = {
+      {{"info", s_good->path()}, "wavetool info: write error: " + full},
+      {{"info", dir() + "/nodata.wav"}, "wavetool info: write error: " + full},
+      {{"--help"}, "wavetool: write error: " + full},
+      {{"--version"}, "wavetool: write error: " + full},
+      {{"embed", "--help"}, "wavetool embed: write error: " + full},
+      // Images and forms go out whole through the file writer, which names stdout "-".
+      {{"extract", dir() + "/two.dfm", "--component", "Snd", "-o", "-"},
+       "wavetool extract: Cannot write file \"-\". " + full},
+      {{"convert", dir() + "/two.dfm", "-"}, "wavetool convert: Cannot write file \"-\". " + full},
+  };
+  for (const auto& c : cases) {
+    const auto r = run_program(WAVETOOL_PATH, c.args, run_options{{}, "/dev/full", {}});
+    EXPECT_EQ(r.exit_code, 2) << testing::PrintToString(c.args);
+    EXPECT_TRUE(r.err.ends_with(c.last_err_line + "\n")) << r.err;
   }
 }
 
