@@ -1,6 +1,7 @@
 // wavetool play as a user meets it: the sound reaches ALSA whole, and every way it
 // cannot has its message and exit code.
 #include "alsa_sandbox.h"
+#include "form_builder.h"
 #include "run_program.h"
 #include "wav_builder.h"
 
@@ -132,6 +133,27 @@ TEST_P(WavetoolPlayForm, UnknownComponentIsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, WavetoolPlayForm, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "Text" : "Binary"; });
+
+// One image in the form that does not parse keeps neither the others nor itself from playing.
+TEST(WavetoolPlay, AFormWithABadImagePlaysEachOfItsSounds) {
+  const bytes samples = pattern(4 * 300, 5);
+  const bytes good = pcm_wav(s16_stereo, samples);
+  const bytes bad = riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)});
+  form f;
+  f.signature().header("TForm", "Form1").end();
+  for (const auto& [name, image] : {std::pair{"Bad", &bad}, std::pair{"Good", &good}})
+    f.header("TWave", name).name("WaveData").binary(wave_data(static_cast<std::int32_t>(image->size()), *image)).end().end();
+  f.end();
+  temp_file file(f.data(), "mixed.dfm");
+
+  auto r = wavetool({"play", file.path(), "--component", "good"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(take_capture(capture_file).samples, samples);
+  r = wavetool({"play", file.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Bad: Wave data chunk not found\n");
+  EXPECT_EQ(take_capture(capture_file).samples, samples);
+}
 
 TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
   temp_file file(pcm_wav(s16_stereo, pattern(400)));
