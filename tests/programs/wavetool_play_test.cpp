@@ -141,8 +141,10 @@ TEST(WavetoolPlay, AFormWithABadImagePlaysEachOfItsSounds) {
   const bytes bad = riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)});
   form f;
   f.signature().header("TForm", "Form1").end();
-  for (const auto& [name, image] : {std::pair{"Bad", &bad}, std::pair{"Good", &good}})
-    f.header("TWave", name).name("WaveData").binary(wave_data(static_cast<std::int32_t>(image->size()), *image)).end().end();
+  for (const auto& [name, image] : {std::pair{"Bad", &bad}, std::pair{"Good", &good}}) {
+    const auto value = wave_data(static_cast<std::int32_t>(image->size()), *image);
+    f.header("TWave", name).name("WaveData").binary(value).end().end();
+  }
   f.end();
   temp_file file(f.data(), "mixed.dfm");
 
