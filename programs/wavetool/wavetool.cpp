@@ -106,5 +106,6 @@ int main(int argc, char** argv) {
   for (const auto* c : commands)
     if (c->name == a[0])
       return wavetool::close_stdout(c->name, run(*c, wavetool::args(a).subspan(1)));
-  return usage_failure("wavetool", "unknown command '" + std::string(a[0]) + "'", "wavetool");
+  const char* what = a[0].starts_with("-") ? "unknown option '" : "unknown command '";
+  return usage_failure("wavetool", what + std::string(a[0]) + "'", "wavetool");
 }

@@ -90,6 +90,7 @@ const cli_case cli_cases[] = {
     // The top level.
     {{}, 64, "wavetool: no command given"},
     {{"bogus"}, 64, "wavetool: unknown command 'bogus'"},
+    {{"--bogus", "info"}, 64, "wavetool: unknown option '--bogus'"},
     {{"--help"}, 0, ""},
     {{"--version"}, 0, ""},
     // Options anywhere among the operands, "--" ends them.
