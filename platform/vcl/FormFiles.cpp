@@ -370,6 +370,8 @@ void WriteFormFile(const std::string& FileName, TComponent& Root, bool AsText, c
 
 void SaveFileSafely(const std::string& FileName, const std::function<void(TStream&)>& Write,
                     const TSaveOptions& Options) {
+  if (FileName.empty())
+    cannot_create(FileName, ENOENT);
   const auto target = is_standard_stream(FileName) ? FileName : follow_links(FileName, FileName);
   const auto old = status_of(target, FileName);
   refuse_inputs(old, FileName, Options.Inputs);

@@ -463,8 +463,15 @@ bool TReader::Claims(std::string_view Name, bool CanRead) {
 }
 
 void TReader::DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
-  if (Claims(Name, static_cast<bool>(ReadData)))
+  if (!Claims(Name, static_cast<bool>(ReadData)))
+    return;
+  try {
     ReadData(*this);
+  } catch (...) {
+    // Where a proc of the class's own stopped, the form cannot be read on.
+    m_value_read = false;
+    throw;
+  }
 }
 
 void TReader::DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData, const TStreamProc&, bool) {

@@ -99,7 +99,9 @@ bool any_temporary_file(const std::string& dir) {
   return false;
 }
 
-void write_text(TStream& s, std::string_view text) { s.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size())); }
+void write_text(TStream& s, std::string_view text) {
+  s.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+}
 
 // What a save came to: "" for success, else the exception's class and message.
 std::string outcome_of(const std::function<void()>& save) {
@@ -167,6 +169,10 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
   const mode_t mask = ::umask(0);
   ::umask(mask);
 
+  auto cancellable_old_file = [](const scratch& s, TSaveOptions& o, std::atomic<bool>& cancel) {
+    o.Cancel = &cancel;
+    return s.put("f.dfm", "old");
+  };
   const std::vector<save_case> cases = {
       {"a new file gets 0666 less the umask",
        [](const scratch& s, TSaveOptions&, auto&) { return s / "new.dfm"; }, "",
@@ -265,10 +271,7 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
          throw Exception("half way");
        }},
       {"a save cancelled part way leaves the old file",
-       [](const scratch& s, TSaveOptions& o, std::atomic<bool>& cancel) {
-         o.Cancel = &cancel;
-         return s.put("f.dfm", "old");
-       },
+       cancellable_old_file,
        "EAbort: Saving \"", {}, false, false,
        [](TStream& out, std::atomic<bool>& cancel) {
          write_text(out, "ne");
@@ -276,10 +279,7 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
          write_text(out, "w");
        }},
       {"a save cancelled after the last write leaves the old file",
-       [](const scratch& s, TSaveOptions& o, std::atomic<bool>& cancel) {
-         o.Cancel = &cancel;
-         return s.put("f.dfm", "old");
-       },
+       cancellable_old_file,
        "EAbort: Saving \"", {}, false, false,
        [](TStream& out, std::atomic<bool>& cancel) {
          write_text(out, "new");
