@@ -74,13 +74,16 @@ private:
         return "a step index of " + std::to_string(state[c].index) + ", above 88";
       samples[c] = static_cast<std::int16_t>(state[c].predictor);
     }
+    // Each channel's word of a group holds its next 8 samples, low nibble first.
     const auto* words = block.data() + header_bytes * m_channels;
-    // Sample k > 0 of channel c is nibble (k - 1) % 8 of that channel's word (k - 1) / 8.
-    for (std::size_t k = 1; k < m_per_block; ++k) {
-      const std::size_t group = (k - 1) / samples_per_word, n = (k - 1) % samples_per_word;
-      for (std::size_t c = 0; c < m_channels; ++c) {
-        const auto byte = static_cast<unsigned>(words[(group * m_channels + c) * word_bytes + n / 2]);
-        samples[k * m_channels + c] = state[c].expand(n % 2 ? byte >> 4 : byte & 0x0F);
+    for (std::size_t first = 1; first < m_per_block; first += samples_per_word) {
+      const std::size_t count = std::min(samples_per_word, m_per_block - first);
+      for (std::size_t c = 0; c < m_channels; ++c, words += word_bytes) {
+        std::int16_t* out = &samples[first * m_channels + c];
+        for (std::size_t n = 0; n < count; ++n, out += m_channels) {
+          const auto byte = static_cast<unsigned>(words[n / 2]);
+          *out = state[c].expand(n % 2 ? byte >> 4 : byte & 0x0F);
+        }
       }
     }
     return {};

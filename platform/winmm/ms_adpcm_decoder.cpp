@@ -116,9 +116,13 @@ private:
     }
     const auto* nibbles = block.data() + header_bytes * m_channels;
     const std::size_t count = (m_per_block - 2) * m_channels;
+    std::int16_t* out = &samples[2 * m_channels];
+    std::size_t c = 0; // nibbles take turns by channel
     for (std::size_t i = 0; i < count; ++i) {
       const auto byte = static_cast<unsigned>(nibbles[i / 2]);
-      samples[2 * m_channels + i] = state[i % m_channels].expand(i % 2 ? byte & 0x0F : byte >> 4);
+      out[i] = state[c].expand(i % 2 ? byte & 0x0F : byte >> 4);
+      if (++c == m_channels)
+        c = 0;
     }
     return {};
   }
