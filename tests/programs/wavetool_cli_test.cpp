@@ -158,6 +158,7 @@ const cli_case cli_cases[] = {
     {{"extract", "{dir}/two.dfm", "-o", "{dir}/x.wav"},
      64,
      "wavetool extract: {dir}/two.dfm holds 2 TWave components; choose one with --component"},
+    {{"extract", "{dir}/two.dfm", "--component=snd", "-o", "{dir}/snd.wav"}, 0, ""},
     {{"extract", "{dir}/two.dfm", "--component", "Nope", "-o", "{dir}/x.wav"},
      64,
      "wavetool extract: {dir}/two.dfm holds no TWave named Nope"},
@@ -193,6 +194,7 @@ TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.dfm"));
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.wav"));
   EXPECT_EQ(read_file(dir() + "/nested.wav"), read_file(s_good->path()));
+  EXPECT_EQ(read_file(dir() + "/snd.wav"), read_file(dir() + "/stereo.wav"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/sym.dfm"));
   expect_inputs_untouched();
 }
