@@ -137,6 +137,7 @@ const cli_case cli_cases[] = {
      64,
      "wavetool embed: a component name has at most 255 characters; this one has 256"},
     {{"embed", "-o", "{dir}/long.dfm", long_name.substr(1) + "={dir}/good.wav"}, 0, ""},
+    {{"embed", "-o", "{dir}/x.dfm", "={dir}/good.wav"}, 64, "wavetool embed: no NAME before '=' in ={dir}/good.wav"},
     {{"embed", "-o", "{dir}/x.dfm", "Snd="}, 64, "wavetool embed: no FILE given for Snd="},
     // An output that is one of the inputs, under any name, is refused before anything is written.
     {{"embed", "-o", "{dir}/good.wav", "{dir}/good.wav"},
