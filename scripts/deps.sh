@@ -5,6 +5,8 @@ set -euo pipefail
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
           libasound2-dev libsndfile1-dev pkg-config time)
+# strace: a test checks the order in which a save syncs and renames.
+packages+=(strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
