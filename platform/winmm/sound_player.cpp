@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace winmm {
 namespace {
@@ -52,7 +51,7 @@ std::optional<std::uint64_t> sound_player::play(const void* image, const sound_s
     if (only_if_quiet && !is_idle())
       return std::nullopt;
     id = ++m_last_id;
-    m_pending.emplace(id, image, stream);
+    m_pending = request{id, image, stream};
     m_reading.id = 0;
     m_frames = 0;
     m_error.clear();
