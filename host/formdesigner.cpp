@@ -3,6 +3,8 @@
 #include "package_loader.h"
 #include "package_search.h"
 
+#include <product_version.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +32,7 @@ constexpr const char* usage_text =
     "  --package PATH   load the design package at PATH (repeatable, in order);\n"
     "                   without it, the installed packages load\n"
     "  -h, --help       show this text\n"
+    "  --version        show the version\n"
     "\n"
     "Exit codes: 0 every command succeeded, 1 some command reported an error,\n"
     "2 a package was refused or FORM could not be opened, 64 wrong command line.\n";
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(usage_text, stdout);
+      return exit_ok;
+    }
+    if (args[i] == "--version") {
+      std::printf("formdesigner %s\n", product_version);
       return exit_ok;
     }
     if (args[i] == "--package") {

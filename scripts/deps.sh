@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine; quiet when all is there.
 set -euo pipefail
+# libsndfile1-dev: decode_bench compares our decoders with it.
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev pkg-config time)
+          libasound2-dev libsndfile1-dev pkg-config time)
 # scripts/package.sh: CPack's DEB generator (dpkg-dev, file), its checks (lintian, man-db);
 # groff checks the man pages.
 packages+=(dpkg-dev file lintian man-db groff-base)
