@@ -1,9 +1,13 @@
 // formdesigner: the form designer for a person at a terminal, or for a piped script.
 #include "designer_session.h"
+#include "line_source.h"
 #include "package_loader.h"
+#include "signal_watch.h"
+#include "state_files.h"
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,8 +33,17 @@ constexpr const char* usage_text =
     "  --package PATH   load the design package at PATH (repeatable, in order)\n"
     "  -h, --help       show this text\n"
     "\n"
-    "Exit codes: 0 every command succeeded, 1 some command reported an error,\n"
-    "2 a package was refused or FORM could not be opened, 64 wrong command line.\n";
+    "At a terminal the line is edited with libedit: Up and Down walk the history (kept in\n"
+    "$XDG_STATE_HOME/formdesigner/history, by default ~/.local/state/formdesigner/history),\n"
+    "Tab completes, Ctrl-C cancels the line, a dialog, a question or a save, and unsaved\n"
+    "changes are asked about before they would be lost. In a script a command that would\n"
+    "drop them is an error unless given --discard. On SIGHUP or SIGTERM unsaved changes\n"
+    "go to a recovery copy (FORM.save, or Form1.dfm.save in the state directory), named\n"
+    "on stderr, and the next start mentions it.\n"
+    "\n"
+    "Exit codes: 0 every command succeeded, 1 some command reported an error or unsaved\n"
+    "changes were left, 2 a package was refused or FORM could not be opened, 64 wrong\n"
+    "command line, 129 or 143 ended by SIGHUP or SIGTERM.\n";
 
 struct options {
   std::vector<std::string> packages;
@@ -66,6 +79,12 @@ int main(int argc, char** argv) {
     return exit_usage;
   }
 
+  std::setlocale(LC_CTYPE, ""); // line editing and box widths follow the user's character set
+  formdesigner::signals::install();
+  const auto state_dir = formdesigner::state_directory();
+  for (const auto& copy : formdesigner::recovery_copies(state_dir))
+    std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
+
   std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
   for (const auto& path : opt.packages) {
     try {
@@ -79,7 +98,15 @@ int main(int argc, char** argv) {
 
   // Declared after the packages, so the form and its components, whose code the
   // packages hold, are gone before any package is unloaded.
-  formdesigner::designer_session session(std::cin, std::cout, isatty(STDIN_FILENO) == 1, packages);
+  std::unique_ptr<formdesigner::line_source> input;
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+    const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
+    input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
+  } else {
+    // Typed at a terminal but shown elsewhere: still a person, without editing.
+    input = formdesigner::make_plain_line_source(STDIN_FILENO, isatty(STDIN_FILENO) == 1, std::cout);
+  }
+  formdesigner::designer_session session(*input, std::cout, std::cerr, packages, state_dir);
   if (!opt.form.empty()) {
     try {
       session.open(opt.form);
@@ -88,5 +115,8 @@ int main(int argc, char** argv) {
       return exit_startup_failed;
     }
   }
-  return session.run() == 0 ? exit_ok : exit_command_failed;
+  const int failures = session.run();
+  if (session.ended_by_signal())
+    return 128 + session.ended_by_signal();
+  return failures == 0 ? exit_ok : exit_command_failed;
 }

@@ -1,9 +1,9 @@
 // Framed message boxes.
 #include "message_box.h"
 
+#include "text_width.h"
+
 #include <algorithm>
-#include <istream>
-#include <ostream>
 #include <vector>
 
 namespace formdesigner {
@@ -17,25 +17,15 @@ std::string framed(std::string_view title, std::string_view text) {
       break;
     start = nl + 1;
   }
-  std::size_t width = title.size() + 4;
+  const auto title_width = display_width(title);
+  std::size_t width = title_width + 4;
   for (auto l : lines)
-    width = std::max(width, l.size() + 2);
-  std::string out = "+- " + std::string(title) + " " + std::string(width - title.size() - 3, '-') + "+\n";
+    width = std::max(width, display_width(l) + 2);
+  std::string out = "+- " + std::string(title) + " " + std::string(width - title_width - 3, '-') + "+\n";
   for (auto l : lines)
-    out += "| " + std::string(l) + std::string(width - l.size() - 1, ' ') + "|\n";
+    out += "| " + std::string(l) + std::string(width - display_width(l) - 1, ' ') + "|\n";
   out += "+" + std::string(width, '-') + "+\n";
   return out;
-}
-
-void show_box(std::string_view title, std::string_view text, std::istream& in, std::ostream& out,
-              bool wait_for_enter) {
-  out << framed(title, text);
-  if (wait_for_enter) {
-    out << "[Enter] " << std::flush;
-    std::string ignored;
-    std::getline(in, ignored);
-  }
-  out << std::flush;
 }
 
 } // namespace formdesigner

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace test_support;
+
+// The designer keeps a history and notes about recovery copies: never in the user's home.
+const temp_file state_marker(to_bytes(""), "state-home");
+const bool state_home_set = [] { return ::setenv("XDG_STATE_HOME", state_marker.dir().c_str(), 1) == 0; }();
 
 program_result designer(const std::vector<std::string>& args, const std::string& script = {}) {
   return run_program(FORMDESIGNER_PATH, args, script);
@@ -100,7 +106,7 @@ TEST(Formdesigner, AFormItCannotReadIsReported) {
   EXPECT_NE(r.out.find("| " + form + ": Class TWave not found"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| " + sound.path() + ": "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Selected: Form1 (TForm)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("| Usage: save FILE [--text]; this form has no file yet"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Usage: save [--text|--binary] FILE; this form has no file yet"), std::string::npos) << r.out;
   auto refused = designer({form}, "inspect\n");
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.err.find("Class TWave not found"), std::string::npos) << refused.err;
@@ -110,16 +116,27 @@ TEST(Formdesigner, AFormItCannotReadIsReported) {
 TEST(Formdesigner, EditorErrorsAreShownAndTheSessionGoesOn) {
   temp_file text(to_bytes("not a sound"), "notes.txt");
   auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nedit WaveLoadFile\n" + text.path() +
-                                                     "\nedit WaveLoadFile\n" + text.dir() +
-                                                     "/missing\nedit WaveLoadFile\n\nset Tag x\ndrop TNothing\n"
-                                                     "select Wave1\ninspect\n");
+                                                     "\nedit WaveLoadFile\n\nset Tag x\ndrop TNothing\n"
+                                                     "select Wave1\ninspect\nquit --discard\n");
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("+- Error ---------------+\n| Not a valid Wave File |\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("| Cannot open file \"" + text.dir() + "/missing.WAV\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("+-- cancelled\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| 'x' is not a valid integer value |"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| No component TNothing on the palette |"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Selected: Wave1 (TWave)\nName = Wave1\n"), std::string::npos) << r.out;
+}
+
+// A mistyped name in the dialog never reaches the load, which would clear the sound first.
+TEST(Formdesigner, AMistypedNameInTheDialogKeepsTheSound) {
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nedit WaveLoadFile\n" + sound.path() +
+                                                     "\nedit WaveLoadFile\n" + sound.dir() +
+                                                     "/chmie\ninspect\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("| " + sound.dir() + "/chmie.WAV does not exist; give another name\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("+-- cancelled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("HasWaveData = True\n"), std::string::npos) << r.out;
 }
 
 struct refusal {
