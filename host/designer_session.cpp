@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <ostream>
 #include <utility>
 
@@ -570,7 +571,8 @@ void designer_session::write_recovery_copy() {
     try {
       WriteFormFile(place, *m_form, m_as_text);
       note_recovery_copy(m_state_dir, place);
-      m_err << "formdesigner: unsaved changes to " << m_form->Name() << " written to " << place << '\n';
+      m_err << "formdesigner: unsaved changes to " << m_form->Name() << " written to "
+            << std::filesystem::absolute(place).string() << '\n';
       return;
     } catch (const std::exception& e) {
       m_err << "formdesigner: cannot write a recovery copy to " << place << ": " << e.what() << '\n';

@@ -87,6 +87,9 @@ protected:
     m_complete = complete;
     m_interrupts = signals::interrupt_count();
     el_set(m_el, EL_HIST, history, remember ? m_commands : m_answers);
+    // Raw mode before the prompt shows: libedit would switch after drawing it, and a
+    // Ctrl-D typed in between would be taken by the cooked terminal.
+    el_set(m_el, EL_PREP_TERM, 1);
     int count = 0;
     const char* text = el_gets(m_el, &count);
     m_complete = {};
@@ -138,6 +141,10 @@ private:
         continue;
       if (fds[1].fd >= 0 && fds[1].revents)
         signals::drain_wake_fd();
+      // The handler may have run as poll returned: a key typed after Ctrl-C belongs
+      // to the next line.
+      if (signals::termination_signal() || signals::interrupt_count() != me.m_interrupts)
+        continue;
       if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
         continue;
       char c = 0;
