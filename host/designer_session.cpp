@@ -348,12 +348,21 @@ void designer_session::cmd_new(const words& w) {
 
 void designer_session::open(const std::string& path) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
-  auto form = ReadFormFile(path);
+  // A component that refuses its value (an image that does not parse) keeps what it
+  // was given, and the rest of the form still opens.
+  std::string refused;
+  auto form = ReadFormFile(path, [&](TComponent& component, const Exception& e) {
+    refused += "\n" + component.Name() + ": " + e.Message();
+    return true;
+  });
   form->SetDesigning(true);
   replace_form(std::move(form));
   m_file_name = path;
   m_as_text = as_text;
   m_modified = false;
+  if (!refused.empty())
+    show_box("Warning", m_form->Name() + " was opened, but these components did not accept what the form holds:" +
+                            refused);
 }
 
 void designer_session::cmd_open(const std::string& line, const words& w) {
@@ -383,7 +392,13 @@ void designer_session::cmd_save(const std::string& line, const words& w) {
 }
 
 void designer_session::save_to(const std::string& path, bool as_text) {
-  WriteFormFile(path, *m_form, as_text);
+  // Only a Ctrl-C from now on cancels this save.
+  signals::cancel_flag() = false;
+  try {
+    WriteFormFile(path, *m_form, as_text, {.Cancel = &signals::cancel_flag()});
+  } catch (const EAbort&) {
+    throw EAbort("The save was cancelled; " + path + " is as it was");
+  }
   m_file_name = path;
   m_as_text = as_text;
   m_modified = false;
@@ -559,8 +574,6 @@ void designer_session::end_by_signal(int sig) {
 }
 
 void designer_session::write_recovery_copy() {
-  // The signal that brought us here also asked any running write to stop.
-  signals::cancel_flag() = 0;
   std::vector<std::string> places;
   if (!m_file_name.empty())
     places.push_back(recovery_copy_path(m_file_name, m_form->Name(), m_state_dir));

@@ -40,7 +40,7 @@ loaded_package::~loaded_package() {
     if (auto finalize = entry_point(PackageFinalizeSymbol))
       finalize();
   } catch (...) {
-    // A package that fails to finalize is unloaded all the same.
+    // A package that fails to finalize is let go all the same.
   }
 }
 
@@ -51,7 +51,9 @@ std::unique_ptr<loaded_package> loaded_package::load(const std::string& path,
   // A bare name would send the loader searching the system's library paths; the user
   // named this file.
   std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  std::unique_ptr<void, library_closer> handle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+  // Never unmapped while the process runs: the classes, palette entries and editors
+  // that the package registers, and the components made from them, point into it.
+  std::unique_ptr<void, library_closer> handle(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
   if (!handle) {
     const char* why = dlerror();
     throw package_error(quoted(path) + " is not a package: " + (why ? why : "it cannot be loaded"));

@@ -25,7 +25,8 @@ public:
                                               std::span<const std::unique_ptr<loaded_package>> loaded);
   loaded_package(const loaded_package&) = delete;
   loaded_package& operator=(const loaded_package&) = delete;
-  // Finalizes the package when it was initialized, then unloads it.
+  // Finalizes the package when it was initialized, then lets it go. Its code stays
+  // mapped until the process ends, so nothing it registered ever dangles.
   ~loaded_package();
 
   // Initialize, then Register: the package puts its components and editors in place.

@@ -11,7 +11,8 @@ namespace {
 
 volatile std::sig_atomic_t interrupts = 0;
 volatile std::sig_atomic_t termination = 0;
-volatile std::sig_atomic_t cancel = 0;
+std::atomic<bool> cancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 int wake_pipe[2] = {-1, -1};
 
 void on_signal(int sig) {
@@ -20,7 +21,7 @@ void on_signal(int sig) {
     interrupts = interrupts + 1;
   else
     termination = sig;
-  cancel = 1;
+  cancel.store(true);
   if (wake_pipe[1] >= 0) {
     const char byte = 0;
     [[maybe_unused]] auto n = ::write(wake_pipe[1], &byte, 1); // full pipe: already awake
@@ -55,6 +56,6 @@ unsigned interrupt_count() noexcept { return static_cast<unsigned>(interrupts); 
 
 int termination_signal() noexcept { return termination; }
 
-volatile std::sig_atomic_t& cancel_flag() noexcept { return cancel; }
+std::atomic<bool>& cancel_flag() noexcept { return cancel; }
 
 } // namespace formdesigner::signals

@@ -2,6 +2,7 @@
 // ends the session once unsaved work is safe. The handlers only count and wake.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 namespace formdesigner::signals {
@@ -21,7 +22,8 @@ unsigned interrupt_count() noexcept;
 // SIGTERM or SIGHUP once one arrived, else 0.
 int termination_signal() noexcept;
 
-// A flag for operations that can be cancelled: set by every signal, cleared by the caller.
-volatile std::sig_atomic_t& cancel_flag() noexcept;
+// A flag for operations that can be cancelled, such as a save: set by every signal,
+// cleared by the caller before it starts one.
+std::atomic<bool>& cancel_flag() noexcept;
 
 } // namespace formdesigner::signals

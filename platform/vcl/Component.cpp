@@ -2,8 +2,6 @@
 #include "Component.h"
 
 #include "Exceptions.h"
-#include "Reader.h"
-#include "Writer.h"
 
 #include <algorithm>
 #include <cassert>
@@ -127,10 +125,6 @@ void TComponent::SetComponentStateItem(TComponentStateItem Item, bool On) noexce
 void TComponent::Loaded() { SetComponentStateItem(csLoading, false); }
 
 void TComponent::Notification(TComponent&, TOperation) {}
-
-void TComponent::ReadState(TReader& Reader) { Reader.ReadData(*this); }
-
-void TComponent::WriteState(TWriter& Writer) { Writer.WriteData(*this); }
 
 bool IsValidIdent(std::string_view Ident) noexcept {
   auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };

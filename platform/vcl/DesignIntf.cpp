@@ -132,6 +132,12 @@ const TPropertyEditor::entry& TPropertyEditor::at(int Index) const {
 
 TPersistent* TPropertyEditor::GetComponent(int Index) const { return at(Index).Instance; }
 
+const TPropInfo& TPropertyEditor::GetPropInfo() const {
+  if (FPropList.empty())
+    throw EPropertyError("The property editor has no property to edit");
+  return *FPropList.front().Prop;
+}
+
 std::string TPropertyEditor::GetStrValue() const { return GetStrValueAt(0); }
 
 std::string TPropertyEditor::GetStrValueAt(int Index) const {

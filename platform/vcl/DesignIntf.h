@@ -78,8 +78,9 @@ public:
 
   int PropCount() const noexcept { return static_cast<int>(FPropList.size()); }
   TPersistent* GetComponent(int Index) const;
-  const TPropInfo& GetPropInfo() const noexcept { return *FPropList.front().Prop; }
-  const TTypeInfo* GetPropType() const noexcept { return GetPropInfo().PropType; }
+  // The property edited; EPropertyError for an editor not yet given one.
+  const TPropInfo& GetPropInfo() const;
+  const TTypeInfo* GetPropType() const { return GetPropInfo().PropType; }
   IDesigner* Designer() const noexcept { return FDesigner; }
 
 protected:

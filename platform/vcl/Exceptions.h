@@ -20,6 +20,8 @@ public:
   using Exception::Exception;
 };
 
+// A silent stop that the user asked for, such as a cancelled save.
+class EAbort : public Exception { using Exception::Exception; };
 class EConvertError : public Exception { using Exception::Exception; };
 class EComponentError : public Exception { using Exception::Exception; };
 class EPropertyError : public Exception { using Exception::Exception; };
@@ -31,3 +33,17 @@ class EFilerError : public EStreamError { using EStreamError::EStreamError; };
 class EReadError : public EFilerError { using EFilerError::EFilerError; };
 class EWriteError : public EFilerError { using EFilerError::EFilerError; };
 class EClassNotFound : public EFilerError { using EFilerError::EFilerError; };
+
+// An output that is the same file (device and inode) as one of the inputs.
+class ESameFile : public Exception {
+public:
+  ESameFile(std::string OutputName, std::string InputName)
+      : Exception("\"" + OutputName + "\" is the same file as the input \"" + InputName + "\""),
+        FOutputName(std::move(OutputName)), FInputName(std::move(InputName)) {}
+  const std::string& OutputName() const noexcept { return FOutputName; }
+  const std::string& InputName() const noexcept { return FInputName; }
+
+private:
+  std::string FOutputName;
+  std::string FInputName;
+};

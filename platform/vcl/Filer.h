@@ -1,11 +1,15 @@
 // TFiler: what the form reader and writer share, and how a class streams data of its own.
 #pragma once
 
+#include "FormLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
+class Exception;
+class TComponent;
 class TStream;
 class TReader;
 class TWriter;
@@ -26,14 +30,16 @@ inline constexpr std::uint8_t ffPrefixMarker = 0xF0;
 inline constexpr std::uint8_t ffInherited = 1;
 inline constexpr std::uint8_t ffChildPos = 2;
 inline constexpr std::uint8_t ffInline = 4;
-// A longer class name's length byte would read back as a prefix.
-inline constexpr std::size_t max_class_name_length = ffPrefixMarker - 1;
+static_assert(max_class_name_length < ffPrefixMarker);
 
 inline constexpr char form_signature[4] = {'T', 'P', 'F', '0'};
 
 using TReaderProc = std::function<void(TReader&)>;
 using TWriterProc = std::function<void(TWriter&)>;
 using TStreamProc = std::function<void(TStream&)>;
+// The reader's error hook: told which component a property of which raised what, it
+// returns true when reading may go on after that property.
+using TReaderErrorHandler = std::function<bool(TComponent& Component, const Exception& E)>;
 
 class TFiler {
 public:

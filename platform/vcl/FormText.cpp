@@ -2,6 +2,7 @@
 #include "FormText.h"
 
 #include "Exceptions.h"
+#include "FormLimits.h"
 #include "Reader.h"
 #include "Streams.h"
 #include "Writer.h"
@@ -16,17 +17,16 @@
 
 namespace {
 
-// Lists, collections and objects nest by recursion; a hostile input must not blow the stack.
-constexpr int max_nesting = 64;
 constexpr std::size_t hex_bytes_per_line = 32;
 constexpr std::size_t out_flush_threshold = 64 * 1024;
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
+// Objects, and lists and collections, nest by recursion, each on its own count.
 struct nesting {
-  template <class Fail> nesting(int& d, Fail&& fail) : depth(++d) {
-    if (depth > max_nesting) {
+  template <class Fail> nesting(int& d, int limit, std::string (*message)(), Fail&& fail) : depth(++d) {
+    if (depth > limit) {
       --depth;
-      fail("Nested more than " + std::to_string(max_nesting) + " levels deep");
+      fail(message());
     }
   }
   ~nesting() { --depth; }
@@ -79,7 +79,7 @@ public:
 
 private:
   void object(int indent) {
-    nesting guard(m_depth, [&](const std::string& m) { m_in.Error(m); });
+    nesting guard(m_level, max_component_level, ComponentNestingError, [&](const std::string& m) { m_in.Error(m); });
     std::int32_t pos = 0;
     const auto flags = m_in.ReadPrefix(pos);
     const auto cls = m_in.ReadStr();
@@ -115,7 +115,7 @@ private:
   void value(int indent) {
     switch (const auto t = m_in.NextValue()) {
     case TValueType::vaList: {
-      nesting guard(m_depth, [&](const std::string& m) { m_in.Error(m); });
+      nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { m_in.Error(m); });
       m_in.ReadListBegin();
       m_out.put('(');
       while (!m_in.EndOfList()) {
@@ -172,7 +172,7 @@ private:
   }
 
   void collection(int indent) {
-    nesting guard(m_depth, [&](const std::string& m) { m_in.Error(m); });
+    nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { m_in.Error(m); });
     m_in.ReadValue();
     m_out.put('<');
     while (!m_in.EndOfList()) {
@@ -247,7 +247,8 @@ private:
 
   TReader m_in;
   text_out m_out;
-  int m_depth = 0;
+  int m_level = -1; // the root is level 0
+  int m_value_depth = 0;
 };
 
 // ---- text to binary ----
@@ -364,7 +365,7 @@ private:
   }
 
   void object() {
-    nesting guard(m_depth, [&](const std::string& m) { fail(m); });
+    nesting guard(m_level, max_component_level, ComponentNestingError, [&](const std::string& m) { fail(m); });
     const auto keyword = ident("'object'");
     std::uint8_t flags = 0;
     if (same_text(keyword, "inherited"))
@@ -377,8 +378,8 @@ private:
     std::string cls;
     m_in.skip_blanks();
     if (m_in.peek() == ':') {
-      if (name.size() > 255)
-        fail("Component name longer than 255 characters");
+      if (name.size() > max_component_name_length)
+        fail("Component name longer than " + std::to_string(max_component_name_length) + " characters");
       m_in.take();
       cls = ident("Class name");
     } else {
@@ -409,8 +410,8 @@ private:
 
   void property() {
     const auto name = dotted_ident("Property name");
-    if (name.size() > 255)
-      fail("Property name longer than 255 characters");
+    if (name.size() > max_short_string_length)
+      fail("Property name longer than " + std::to_string(max_short_string_length) + " characters");
     m_out.WriteStr(name);
     expect('=');
     value();
@@ -446,8 +447,8 @@ private:
         m_out.WriteIdent(special);
         return;
       }
-    if (id.size() > 255)
-      fail("Identifier longer than 255 characters");
+    if (id.size() > max_short_string_length)
+      fail("Identifier longer than " + std::to_string(max_short_string_length) + " characters");
     m_out.WriteIdent(id);
   }
 
@@ -540,7 +541,7 @@ private:
   }
 
   void list() {
-    nesting guard(m_depth, [&](const std::string& m) { fail(m); });
+    nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { fail(m); });
     m_in.take();
     m_out.WriteListBegin();
     for (m_in.skip_blanks(); m_in.peek() != ')'; m_in.skip_blanks())
@@ -550,7 +551,7 @@ private:
   }
 
   void collection() {
-    nesting guard(m_depth, [&](const std::string& m) { fail(m); });
+    nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { fail(m); });
     m_in.take();
     m_out.WriteValue(TValueType::vaCollection);
     for (m_in.skip_blanks(); m_in.peek() != '>'; m_in.skip_blanks()) {
@@ -595,7 +596,8 @@ private:
 
   text_cursor m_in;
   TWriter m_out;
-  int m_depth = 0;
+  int m_level = -1; // the root is level 0
+  int m_value_depth = 0;
 };
 
 std::string read_all(TStream& in) {

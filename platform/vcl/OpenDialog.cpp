@@ -206,11 +206,14 @@ std::string AddDefaultExtOnDisk(const std::string& Name, const std::string& Defa
   const auto dir = slash == std::string::npos ? std::string() : Name.substr(0, slash + 1);
   const auto stem = Name.substr(dir.size()) + ".";
   std::vector<std::string> matches;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
-    auto file = entry.path().filename().string();
+  // The error-code increment: a listing that fails part way must not throw.
+  std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    auto file = it->path().filename().string();
     if (file.size() == stem.size() + DefaultExt.size() && file.starts_with(stem) &&
         SameText(std::string_view(file).substr(stem.size()), DefaultExt))
       matches.push_back(std::move(file));
   }
-  return matches.size() == 1 ? dir + matches.front() : named;
+  // A listing cut short cannot tell that a match is the only one.
+  return !ec && matches.size() == 1 ? dir + matches.front() : named;
 }

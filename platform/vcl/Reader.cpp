@@ -1,6 +1,7 @@
 // The binary form reader.
 #include "Reader.h"
 
+#include "ByteReader.h"
 #include "ClassRegistry.h"
 #include "Component.h"
 #include "Exceptions.h"
@@ -15,8 +16,6 @@
 
 namespace {
 constexpr std::size_t window_size = 64 * 1024;
-// Components nest by recursion; this keeps a hostile form from exhausting the stack.
-constexpr int max_nesting = 64;
 
 std::pair<std::int64_t, std::int64_t> ord_range(TOrdType t) noexcept {
   switch (t) {
@@ -100,10 +99,26 @@ private:
   std::uint64_t m_pos = 0;
 };
 
-TReader::TReader(TStream& Stream) : TFiler(Stream) {
+TReader::TReader(TStream& Stream)
+    : TFiler(Stream), m_window_ptr(std::make_unique<vcl::byte_reader>()), m_window(*m_window_ptr) {
   auto left = Stream.Size() - Stream.Position();
   m_src_left = left > 0 ? static_cast<std::uint64_t>(left) : 0;
 }
+
+TReader::~TReader() = default;
+
+std::uint64_t TReader::Position() const noexcept { return m_consumed + m_window.offset(); }
+
+std::uint64_t TReader::Remaining() const noexcept { return m_window.remaining() + m_src_left; }
+
+// Streams and components reach the reader here, so that neither depends on it.
+TComponent* TStream::ReadComponent(TComponent* Instance, const TReaderErrorHandler& OnError) {
+  TReader reader(*this);
+  reader.OnError = OnError;
+  return reader.ReadRootComponent(Instance);
+}
+
+void TComponent::ReadState(TReader& Reader) { Reader.ReadData(*this); }
 
 void TReader::Error(const std::string& Message) const {
   throw EReadError(Message + " (at byte " + std::to_string(Position()) + ")");
@@ -262,7 +277,14 @@ void TReader::ReadBinary(const TStreamProc& ReadData) {
     Error("Binary value of " + std::to_string(length) + " bytes runs past the end of the form (" +
           std::to_string(Remaining()) + " bytes left)");
   value_stream value(*this, static_cast<std::uint64_t>(length));
-  ReadData(value);
+  try {
+    ReadData(value);
+  } catch (...) {
+    // Past the value, the form reads on as if it had gone through.
+    value.SkipRest();
+    m_value_read = true;
+    throw;
+  }
   value.SkipRest();
 }
 
@@ -347,8 +369,8 @@ void TReader::ReadChildren(TComponent& Owner) {
 
 TComponent* TReader::ReadChild(TComponent& Owner) {
   depth_guard depth(m_depth);
-  if (m_depth > max_nesting)
-    Error("Components nested more than " + std::to_string(max_nesting) + " deep");
+  if (m_depth > max_component_level)
+    Error(ComponentNestingError());
   std::string class_name, name;
   ReadHeader(class_name, name);
   std::unique_ptr<TComponent> child(creatable_class(class_name, *this)->Create(nullptr));
@@ -373,6 +395,7 @@ TComponent* TReader::ReadChild(TComponent& Owner) {
 
 void TReader::ReadProperty(TComponent& Instance) {
   const auto name = ReadStr();
+  m_value_read = false;
   try {
     if (const auto* p = GetPropInfo(Instance, name)) {
       // A form is data: a property no writer stores (one that loads a file, say) is
@@ -388,23 +411,38 @@ void TReader::ReadProperty(TComponent& Instance) {
     if (!m_prop_found)
       Error("unknown property");
   } catch (const EReadError& e) {
-    throw EReadError("Error reading " + describe(Instance) + "." + name + ": " + e.Message());
+    EReadError named("Error reading " + describe(Instance) + "." + name + ": " + e.Message());
+    if (!Handled(Instance, named))
+      throw named;
+  } catch (const Exception& e) {
+    if (!Handled(Instance, e))
+      throw;
   }
+}
+
+bool TReader::Handled(TComponent& Instance, const Exception& E) {
+  return m_value_read && OnError && OnError(Instance, E);
 }
 
 void TReader::ReadPropValue(TComponent& Instance, const TPropInfo& Prop) {
   switch (Prop.PropType->Kind) {
-  case TTypeKind::tkLString:
-    Prop.SetStr(Instance, ReadString());
+  case TTypeKind::tkLString: {
+    auto value = ReadString();
+    m_value_read = true;
+    Prop.SetStr(Instance, value);
     return;
+  }
   case TTypeKind::tkEnumeration:
     if (Prop.PropType == &TypeInfoBoolean) {
-      Prop.SetOrd(Instance, ReadBoolean() ? 1 : 0);
+      const bool value = ReadBoolean();
+      m_value_read = true;
+      Prop.SetOrd(Instance, value ? 1 : 0);
       return;
     }
     break;
   case TTypeKind::tkInteger: {
     const auto value = ReadInteger();
+    m_value_read = true;
     const auto [lo, hi] = ord_range(Prop.PropType->OrdType);
     if (value < lo || value > hi)
       Error("value " + std::to_string(value) + " is out of range for " + std::string(Prop.PropType->Name));
@@ -425,8 +463,15 @@ bool TReader::Claims(std::string_view Name, bool CanRead) {
 }
 
 void TReader::DefineProperty(std::string_view Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
-  if (Claims(Name, static_cast<bool>(ReadData)))
+  if (!Claims(Name, static_cast<bool>(ReadData)))
+    return;
+  try {
     ReadData(*this);
+  } catch (...) {
+    // Where a proc of the class's own stopped, the form cannot be read on.
+    m_value_read = false;
+    throw;
+  }
 }
 
 void TReader::DefineBinaryProperty(std::string_view Name, const TStreamProc& ReadData, const TStreamProc&, bool) {

@@ -1,17 +1,20 @@
 // TReader: reads components and values from the binary form format ("TPF0").
 #pragma once
 
-#include "ByteReader.h"
 #include "Filer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TComponent;
 struct TPropInfo;
+namespace vcl {
+class byte_reader;
+}
 
 // Reads through a small window over the stream; a binary value's reader is handed a
 // stream bounded to that value, which reads the bulk of it straight from the source.
@@ -21,6 +24,14 @@ struct TPropInfo;
 class TReader : public TFiler {
 public:
   explicit TReader(TStream& Stream);
+  ~TReader() override;
+
+  // Told of an Exception that a component's property raised once its value had been
+  // read whole (a value the component refused, an image that did not parse). Returning
+  // true skips that property, and reading goes on with the component as the property
+  // left it. Unset, or returning false, the exception propagates. A form that is itself
+  // malformed always raises.
+  TReaderErrorHandler OnError;
 
   // The signature, then one component: into Root when given (the stored class must be
   // Root's), else into a new component of the stored class, which the caller then owns.
@@ -50,7 +61,7 @@ public:
   void ReadBinary(const TStreamProc& ReadData);
 
   // Bytes consumed since the reader was built.
-  std::uint64_t Position() const noexcept { return m_consumed + m_window.offset(); }
+  std::uint64_t Position() const noexcept;
   // Raises EReadError with the message and the current byte.
   [[noreturn]] void Error(const std::string& Message) const;
 
@@ -63,7 +74,7 @@ private:
   class value_stream;
   vcl::byte_reader& Need(std::size_t n);
   std::uint8_t PeekByte();
-  std::uint64_t Remaining() const noexcept { return m_window.remaining() + m_src_left; }
+  std::uint64_t Remaining() const noexcept;
   std::string ReadChars(std::size_t n);
   void SkipBytes(std::uint64_t n);
   TComponent* ReadChild(TComponent& Owner);
@@ -71,15 +82,20 @@ private:
   void ReadHeader(std::string& ClassName, std::string& Name);
   void ReadProperty(TComponent& Instance);
   void ReadPropValue(TComponent& Instance, const TPropInfo& Prop);
+  bool Handled(TComponent& Instance, const Exception& E);
   // True when Name is the property being read (DefineProperties names them all).
   bool Claims(std::string_view Name, bool CanRead);
 
   std::uint64_t m_src_left = 0;
   std::vector<std::byte> m_buf;
-  vcl::byte_reader m_window;
+  // Behind a pointer, so that the byte reader stays out of this header.
+  std::unique_ptr<vcl::byte_reader> m_window_ptr;
+  vcl::byte_reader& m_window;
   std::uint64_t m_consumed = 0;
   int m_depth = 0;
   std::string m_prop_name;
   bool m_prop_found = false;
+  // The property's value was read whole, so reading can go on after it.
+  bool m_value_read = false;
   std::vector<TComponent*> m_loaded;
 };

@@ -3,8 +3,6 @@
 
 #include "Exceptions.h"
 #include "Memory.h"
-#include "Reader.h"
-#include "Writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,14 +49,6 @@ std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
   }
   return Count;
 }
-
-void TStream::WriteComponent(TComponent* Instance) {
-  if (!Instance)
-    throw EWriteError("No component to write");
-  TWriter(*this).WriteRootComponent(*Instance);
-}
-
-TComponent* TStream::ReadComponent(TComponent* Instance) { return TReader(*this).ReadRootComponent(Instance); }
 
 // ---- memory ----
 
@@ -208,12 +198,12 @@ TFileStream::~TFileStream() {
     ::close(FHandle);
 }
 
-void TFileStream::RaiseIoError(const char* What, int Err) const {
-  std::string msg = std::string(What) + " error on file \"" + FFileName + "\". " + std::strerror(Err);
-  if (What[0] == 'W')
-    throw EWriteError(msg);
-  throw EReadError(msg);
+namespace {
+// The class says what failed: a read, a write, or neither (a seek, a size).
+template <class E> [[noreturn]] void raise_io_error(const char* What, const std::string& FileName, int Err) {
+  throw E(std::string(What) + " error on file \"" + FileName + "\". " + std::strerror(Err));
 }
+} // namespace
 
 std::int32_t TFileStream::Read(void* Buffer, std::int32_t Count) {
   auto* p = static_cast<char*>(Buffer);
@@ -225,7 +215,7 @@ std::int32_t TFileStream::Read(void* Buffer, std::int32_t Count) {
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      RaiseIoError("Read", errno);
+      raise_io_error<EReadError>("Read", FFileName, errno);
     }
     done += static_cast<std::int32_t>(n);
   }
@@ -240,7 +230,7 @@ std::int32_t TFileStream::Write(const void* Buffer, std::int32_t Count) {
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      RaiseIoError("Write", errno);
+      raise_io_error<EWriteError>("Write", FFileName, errno);
     }
     done += static_cast<std::int32_t>(n);
   }
@@ -251,18 +241,18 @@ std::int64_t TFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
   int whence = Origin == TSeekOrigin::soBeginning ? SEEK_SET : Origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
   auto r = ::lseek(FHandle, Offset, whence);
   if (r < 0)
-    RaiseIoError("Seek", errno);
+    raise_io_error<EStreamError>("Seek", FFileName, errno);
   return r;
 }
 
 std::int64_t TFileStream::Size() {
   struct stat st {};
   if (::fstat(FHandle, &st) != 0)
-    RaiseIoError("Read", errno);
+    raise_io_error<EStreamError>("Size", FFileName, errno);
   return st.st_size;
 }
 
 void TFileStream::SetSize(std::int64_t NewSize) {
   if (::ftruncate(FHandle, NewSize) != 0)
-    RaiseIoError("Write", errno);
+    raise_io_error<EWriteError>("Write", FFileName, errno);
 }

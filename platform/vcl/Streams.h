@@ -1,6 +1,8 @@
 // Streams: the byte channels that files, memory and forms are read and written through.
 #pragma once
 
+#include "Filer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,8 +39,9 @@ public:
   // Instance and the components it owns, in the binary form format (see Writer.h).
   void WriteComponent(TComponent* Instance);
   // Reads a binary form into Instance, or into a new component of the stored class when
-  // Instance is null, which the caller then owns (see Reader.h).
-  TComponent* ReadComponent(TComponent* Instance);
+  // Instance is null, which the caller then owns (see Reader.h). OnError becomes the
+  // reader's error hook (TReader::OnError).
+  TComponent* ReadComponent(TComponent* Instance, const TReaderErrorHandler& OnError = {});
 };
 
 // A stream over memory it does not own; reads only. Write raises EWriteError.
@@ -98,6 +101,9 @@ inline constexpr std::uint16_t fmExclusive = 0x0004;
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, std::uint16_t Mode);
+  // Takes over Handle, an open regular file, and closes it in the end; FileName names it
+  // in messages.
+  TFileStream(int Handle, const std::string& FileName) : FHandle(Handle), FFileName(FileName) {}
   ~TFileStream() override;
 
   std::int32_t Read(void* Buffer, std::int32_t Count) override;
@@ -110,7 +116,6 @@ public:
   const std::string& FileName() const noexcept { return FFileName; }
 
 private:
-  [[noreturn]] void RaiseIoError(const char* What, int Err) const;
   int FHandle = -1;
   std::string FFileName;
 };

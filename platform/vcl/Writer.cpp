@@ -1,6 +1,7 @@
 // The binary form writer.
 #include "Writer.h"
 
+#include "ByteWriter.h"
 #include "Component.h"
 #include "Exceptions.h"
 #include "Streams.h"
@@ -11,8 +12,21 @@
 namespace {
 // Small values are gathered and handed to the stream in blocks of about this size.
 constexpr std::size_t flush_threshold = 64 * 1024;
-constexpr std::size_t short_string_max = 255;
 } // namespace
+
+TWriter::TWriter(TStream& Stream)
+    : TFiler(Stream), m_buf_ptr(std::make_unique<vcl::byte_writer>()), m_buf(*m_buf_ptr) {}
+
+TWriter::~TWriter() = default;
+
+// Streams and components reach the writer here, so that neither depends on it.
+void TStream::WriteComponent(TComponent* Instance) {
+  if (!Instance)
+    throw EWriteError("No component to write");
+  TWriter(*this).WriteRootComponent(*Instance);
+}
+
+void TComponent::WriteState(TWriter& Writer) { Writer.WriteData(*this); }
 
 void TWriter::WriteRootComponent(TComponent& Root) {
   WriteSignature();
@@ -34,8 +48,17 @@ void TWriter::WriteComponent(TComponent& Component) {
 
 void TWriter::WriteData(TComponent& Component) {
   WriteProperties(Component);
-  for (int i = 0; i < Component.ComponentCount(); ++i)
-    WriteComponent(*Component.Components(i));
+  if (Component.ComponentCount() > 0 && m_level >= max_component_level)
+    throw EWriteError(ComponentNestingError());
+  ++m_level;
+  try {
+    for (int i = 0; i < Component.ComponentCount(); ++i)
+      WriteComponent(*Component.Components(i));
+  } catch (...) {
+    --m_level;
+    throw;
+  }
+  --m_level;
   WriteListEnd();
 }
 
@@ -91,8 +114,9 @@ void TWriter::WriteComponentHeader(std::uint8_t Flags, std::int32_t ChildPos, st
 }
 
 void TWriter::WriteStr(std::string_view Value) {
-  if (Value.size() > short_string_max)
-    throw EWriteError("Name too long for a form (" + std::to_string(Value.size()) + " bytes; at most 255): " +
+  if (Value.size() > max_short_string_length)
+    throw EWriteError("Name too long for a form (" + std::to_string(Value.size()) + " bytes; at most " +
+                      std::to_string(max_short_string_length) + "): " +
                       std::string(Value.substr(0, 32)) + "...");
   m_buf.u8(static_cast<std::uint8_t>(Value.size()));
   m_buf.chars(Value);
@@ -122,7 +146,7 @@ void TWriter::WriteInteger(std::int64_t Value) {
 void TWriter::WriteBoolean(bool Value) { WriteValue(Value ? TValueType::vaTrue : TValueType::vaFalse); }
 
 void TWriter::WriteString(std::string_view Value) {
-  if (Value.size() <= short_string_max) {
+  if (Value.size() <= max_short_string_length) {
     WriteValue(TValueType::vaString);
     WriteStr(Value);
     return;

@@ -1,15 +1,18 @@
 // TWriter: writes components and values in the binary form format ("TPF0").
 #pragma once
 
-#include "ByteWriter.h"
 #include "Filer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 class TComponent;
 class TPersistent;
 struct TPropInfo;
+namespace vcl {
+class byte_writer;
+}
 
 // Small values collect in a buffer; a binary value's writer gets the real stream, and
 // its length is patched in afterwards, so a large image is never held twice. The
@@ -17,7 +20,8 @@ struct TPropInfo;
 // the stream is used elsewhere.
 class TWriter : public TFiler {
 public:
-  explicit TWriter(TStream& Stream) noexcept : TFiler(Stream) {}
+  explicit TWriter(TStream& Stream);
+  ~TWriter() override;
 
   // The signature, then Root with its properties and the components it owns.
   void WriteRootComponent(TComponent& Root);
@@ -56,5 +60,9 @@ public:
 
 private:
   void WriteProperty(const TPersistent& Instance, const TPropInfo& Prop);
-  vcl::byte_writer m_buf;
+  // Behind a pointer, so that the byte writer stays out of this header.
+  std::unique_ptr<vcl::byte_writer> m_buf_ptr;
+  vcl::byte_writer& m_buf;
+  // The level of the component being written: the root's is 0.
+  int m_level = 0;
 };

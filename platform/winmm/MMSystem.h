@@ -30,6 +30,7 @@ inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
 inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 inline constexpr MMRESULT MMIOERR_CANNOTOPEN = 259;
+inline constexpr MMRESULT MMIOERR_CANNOTREAD = 261;
 inline constexpr MMRESULT MMIOERR_CHUNKNOTFOUND = 265;
 
 // mmioOpenA flags (only reading is supported).
@@ -67,7 +68,8 @@ HMMIO mmioOpenA(char* FileName, MMIOINFO* Info, DWORD Flags) noexcept;
 // Four characters, padded with blanks; MMIO_TOUPPER folds them.
 FOURCC mmioStringToFOURCCA(const char* Str, UINT Flags) noexcept;
 // Finds a chunk from the current position, inside Parent when given, and moves to its
-// body (after the form type for RIFF and LIST). MMIOERR_CHUNKNOTFOUND when there is none.
+// body (after the form type for RIFF and LIST). MMIOERR_CHUNKNOTFOUND when there is none,
+// MMIOERR_CANNOTREAD when a header cannot be read.
 MMRESULT mmioDescend(HMMIO Handle, MMCKINFO* Info, const MMCKINFO* Parent, UINT Flags) noexcept;
 // Reads up to Count bytes; returns how many were read, never past the end of the memory.
 LONG mmioRead(HMMIO Handle, HPSTR Buffer, LONG Count) noexcept;

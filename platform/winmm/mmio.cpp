@@ -52,9 +52,9 @@ FOURCC mmioStringToFOURCCA(const char* Str, UINT Flags) noexcept {
   return mmioFOURCC(c[0], c[1], c[2], c[3]);
 }
 
-MMRESULT mmioDescend(HMMIO Handle, MMCKINFO* Info, const MMCKINFO* Parent, UINT Flags) noexcept {
-  if (!Handle || !Info)
-    return MMSYSERR_INVALHANDLE;
+namespace {
+// The reader raises on a short read; mmioDescend turns that into its result code.
+MMRESULT descend(HMMIO Handle, MMCKINFO* Info, const MMCKINFO* Parent, UINT Flags) {
   const auto size = Handle->data.size();
   std::uint64_t limit = size;
   if (Parent)
@@ -88,6 +88,17 @@ MMRESULT mmioDescend(HMMIO Handle, MMCKINFO* Info, const MMCKINFO* Parent, UINT 
     pos = chunk_end(pos + chunk_header_size, body_size);
   }
   return MMIOERR_CHUNKNOTFOUND;
+}
+} // namespace
+
+MMRESULT mmioDescend(HMMIO Handle, MMCKINFO* Info, const MMCKINFO* Parent, UINT Flags) noexcept {
+  if (!Handle || !Info)
+    return MMSYSERR_INVALHANDLE;
+  try {
+    return descend(Handle, Info, Parent, Flags);
+  } catch (...) {
+    return MMIOERR_CANNOTREAD;
+  }
 }
 
 LONG mmioRead(HMMIO Handle, HPSTR Buffer, LONG Count) noexcept {

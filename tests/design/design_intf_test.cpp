@@ -152,6 +152,16 @@ TEST_F(DesignIntfTest, SeveralComponentsShowOnlySharedMultiSelectProperties) {
   EXPECT_TRUE(names({}).empty());
 }
 
+// An editor made bare, outside CreatePropertyEditor, edits nothing and says so.
+TEST(PropertyEditor, OneWithNoPropertyRaisesInsteadOfReadingNothing) {
+  TIntegerProperty bare;
+  EXPECT_EQ(bare.PropCount(), 0);
+  EXPECT_THROW(bare.GetPropInfo(), EPropertyError);
+  EXPECT_THROW(bare.GetName(), EPropertyError);
+  EXPECT_THROW(bare.GetValue(), EPropertyError);
+  EXPECT_THROW(bare.SetValue("1"), EPropertyError);
+}
+
 TEST_F(DesignIntfTest, UnknownPropertyRaises) {
   std::vector<TPersistent*> sel{a, &form};
   EXPECT_THROW(CreatePropertyEditor(PropertyEditorClass<TStringProperty>(), nullptr, sel, "Caption"),

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace test_support;
@@ -58,17 +61,67 @@ TEST(FormFiles, AFailedSaveLeavesTheTargetAndNoTemporaryFile) {
   temp_file keep(to_bytes("old"), "keep.dfm");
   TForm form(nullptr);
   form.SetName("Form1");
-  // A directory cannot be replaced by a file: the last step fails.
+  // A directory is never replaced by a file.
   std::filesystem::create_directory(keep.dir() + "/sub");
   try {
     WriteFormFile(keep.dir() + "/sub", form, false);
     FAIL() << "no exception";
-  } catch (const EWriteError& e) {
-    EXPECT_NE(e.Message().find("Cannot write file \"" + keep.dir() + "/sub\""), std::string::npos) << e.Message();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + keep.dir() + "/sub\". Is a directory");
   }
   EXPECT_EQ(listing(keep.dir()), (std::vector<std::string>{"keep.dfm", "sub"}));
   EXPECT_THROW(WriteFormFile(keep.dir() + "/missing/f.dfm", form, false), EFCreateError);
   EXPECT_EQ(read_file(keep.path()), to_bytes("old"));
+}
+
+TEST_P(FormFilesTest, TheErrorHookReachesTheReader) {
+  auto* bad = new TWave(&form);
+  bad->SetName("Bad");
+  temp_file junk(to_bytes("RIFF, but no more"), "junk.wav");
+  EXPECT_THROW(bad->LoadFromFile(junk.path()), EWave);
+  const auto path = sound.dir() + "/f.dfm";
+  WriteFormFile(path, form, GetParam());
+  EXPECT_THROW(ReadFormFile(path), EWave);
+  std::vector<std::string> told;
+  auto root = ReadFormFile(path, [&](TComponent& c, const Exception&) {
+    told.push_back(c.Name());
+    return true;
+  });
+  EXPECT_EQ(told, std::vector<std::string>{"Bad"});
+  ASSERT_EQ(root->ComponentCount(), 2);
+  EXPECT_TRUE(std::ranges::equal(dynamic_cast<TWave&>(*root->Components(1)).Image(), read_file(junk.path())));
+}
+
+// "-" is standard input, read once: every reader of it sees the same bytes.
+TEST(FormFiles, StandardInputIsReadOnceForEveryReader) {
+  TForm form(nullptr);
+  form.SetName("Form1");
+  form.SetTag(42);
+  temp_file source(to_bytes(""), "in.dfm");
+  WriteFormFile(source.path(), form, false);
+  const int saved = ::dup(STDIN_FILENO);
+  const int fd = ::open(source.path().c_str(), O_RDONLY);
+  ::dup2(fd, STDIN_FILENO);
+  ::close(fd);
+  const auto format = GetFormFileFormat("-");
+  auto root = ReadFormFile("-");
+  const auto text = source.dir() + "/out.txt";
+  ConvertFormFile("-", text);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  EXPECT_EQ(format, TFormFileFormat::ffBinary);
+  EXPECT_EQ(root->Tag(), 42);
+  EXPECT_EQ(read_file(text), to_bytes("object Form1: TForm\n  Tag = 42\nend\n"));
+}
+
+TEST(FormFiles, ConvertingAFileOntoItselfIsRefused) {
+  temp_file text(to_bytes("object Form1: TForm\nend\n"), "f.txt");
+  const auto link = text.dir() + "/link.txt";
+  std::filesystem::create_hard_link(text.path(), link);
+  for (const auto& out : {text.path(), link})
+    EXPECT_THROW(ConvertFormFile(text.path(), out), ESameFile) << out;
+  EXPECT_EQ(read_file(text.path()), to_bytes("object Form1: TForm\nend\n"));
+  EXPECT_EQ(std::filesystem::hard_link_count(link), 2u);
 }
 
 TEST(FormFiles, ReadErrorsNameTheFile) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace test_support;
@@ -137,6 +139,28 @@ TEST_F(TerminalTest, YesAtTheQuestionSavesUnderANewName) {
   s->send("kept.dfm\r");
   EXPECT_EQ(s->wait_exit(), 0) << s->output();
   EXPECT_TRUE(fs::exists(dir() + "/kept.dfm"));
+}
+
+TEST_F(TerminalTest, CtrlCDuringASaveCancelsItAndKeepsTheTarget) {
+  const auto fifo = dir() + "/pipe.dfm"; // nobody reads it: the save waits
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto s = start();
+  s->send("drop TWave\r");
+  ASSERT_TRUE(s->wait_for(dropped)) << s->output();
+  s->send("save pipe.dfm\r");
+  ASSERT_TRUE(s->wait_for("save pipe.dfm\r\n")) << s->output();
+  // A Ctrl-C that comes before the save starts waiting is not the save's: press again.
+  bool cancelled = false;
+  for (int i = 0; i < 50 && !cancelled; ++i) {
+    s->send(ctrl_c);
+    cancelled = s->wait_for("The save was cancelled; pipe.dfm is as it was", std::chrono::milliseconds(200));
+  }
+  EXPECT_TRUE(cancelled) << s->output();
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  s->send("quit\r");
+  EXPECT_TRUE(s->wait_for("Save changes to Form1? [y/n/c] ")) << s->output(); // still unsaved
+  s->send("n\r");
+  EXPECT_EQ(s->wait_exit(), 1) << s->output();
 }
 
 struct signal_case {

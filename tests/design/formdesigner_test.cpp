@@ -1,9 +1,11 @@
 // formdesigner driven the way a person or a script drives it, from a separate process.
+#include "form_builder.h"
 #include "run_program.h"
 #include "wav_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -137,6 +139,58 @@ TEST(Formdesigner, AMistypedNameInTheDialogKeepsTheSound) {
       << r.out;
   EXPECT_NE(r.out.find("+-- cancelled\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("HasWaveData = True\n"), std::string::npos) << r.out;
+}
+
+
+// One image that does not parse spoils only itself: the form opens with a warning that
+// names it, and saving writes every image back byte for byte.
+TEST(Formdesigner, AFormWithOneBadImageOpensAndSavesEveryImageBack) {
+  const auto good = pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64));
+  const auto bad = to_bytes("hello, not a wave");
+  const bytes original = form()
+                             .signature()
+                             .header("TForm", "Form1").end()
+                             .header("TWave", "Wave1").name("WaveData").binary(wave_data(static_cast<std::int32_t>(good.size()), good)).end().end()
+                             .header("TWave", "Wave2").name("WaveData").binary(wave_data(static_cast<std::int32_t>(bad.size()), bad)).end().end()
+                             .end();
+  temp_file file(original, "mixed.dfm");
+  const auto holds = [](const bytes& in, const bytes& part) {
+    return std::search(in.begin(), in.end(), part.begin(), part.end()) != in.end();
+  };
+  const auto first = file.dir() + "/first.dfm";
+  const auto second = file.dir() + "/second.dfm";
+  for (bool from_command_line : {true, false}) {
+    const auto& in = from_command_line ? file.path() : first;
+    const auto& out = from_command_line ? first : second;
+    auto r = from_command_line
+                 ? designer({"--package", MIRLOCK_PATH, in}, "select Wave1 Wave2\ninspect\nsave " + out + "\n")
+                 : designer({"--package", MIRLOCK_PATH}, "open " + in + "\nselect Wave2\nsave --binary " + out + "\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("| Form1 was opened, but these components did not accept what the form holds: |\n"
+                         "| Wave2: Not a valid Wave File"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("| Wave1:"), std::string::npos) << r.out;
+    const auto saved = read_file(out);
+    EXPECT_TRUE(holds(saved, wave_data(static_cast<std::int32_t>(good.size()), good)));
+    EXPECT_TRUE(holds(saved, wave_data(static_cast<std::int32_t>(bad.size()), bad)));
+  }
+  EXPECT_EQ(read_file(second), read_file(first));
+}
+
+// The format properties take a write and change nothing; the designer says so.
+TEST(Formdesigner, SettingAFormatPropertyIsAnError) {
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nset Channels 7\nset HasWaveData True\nset Tag +7\n"
+                                                     "set WaveLoadFile " + sound.path() + "\nset Channels 2\n"
+                                                     "set channels 1\ninspect\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("| Channels cannot be set: it shows the sound's format |"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| HasWaveData cannot be set: it shows the sound's format |"), std::string::npos) << r.out;
+  // Tag takes its value; writing what the format already shows is no error.
+  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Channels = 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(count(r.out, "cannot be set"), 3u) << r.out; // Channels 7, HasWaveData, Channels 1
 }
 
 struct refusal {

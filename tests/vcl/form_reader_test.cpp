@@ -3,6 +3,7 @@
 
 #include <Wave.h>
 #include <vcl/Exceptions.h>
+#include <vcl/FormLimits.h>
 #include <vcl/Forms.h>
 #include <vcl/Memory.h>
 
@@ -106,6 +107,8 @@ struct bad_form {
   bytes data;
   raises error;
   const char* message_part;
+  // The value was read whole before it was refused, so an error hook may skip it.
+  bool skippable = false;
 };
 
 class HostileForm : public testing::TestWithParam<bad_form> {};
@@ -128,6 +131,19 @@ TEST_P(HostileForm, IsRefusedWithANamedReasonAndLeavesNoComponent) {
   EXPECT_FALSE(root.ComponentState().Contains(csLoading));
   // A read of the same bytes with no root given leaves nothing either (ASan checks for leaks).
   EXPECT_ANY_THROW(read_form(c.data));
+  // An error hook that takes everything rescues only a value that was read whole.
+  TMemoryStream s;
+  s.Write(c.data.data(), static_cast<std::int32_t>(c.data.size()));
+  s.SetPosition(0);
+  int calls = 0;
+  auto accept_all = [&](TComponent&, const Exception&) { return ++calls > 0; };
+  if (c.skippable) {
+    std::unique_ptr<TComponent> back(s.ReadComponent(nullptr, accept_all));
+    EXPECT_EQ(calls, 1);
+  } else {
+    EXPECT_ANY_THROW(std::unique_ptr<TComponent>(s.ReadComponent(nullptr, accept_all)));
+    EXPECT_EQ(calls, 0);
+  }
 }
 
 const bad_form hostile_forms[] = {
@@ -140,7 +156,7 @@ const bad_form hostile_forms[] = {
      "A.Count: Expected an integer value, found String"},
     {"IntegerForBoolean", with_child_props({form().name("Flag").int8(1)}), raises::read_error, "A.Flag: Expected a Boolean"},
     {"WordOutOfRange", with_child_props({form().name("Level").int32(70000)}), raises::read_error,
-     "value 70000 is out of range for Word"},
+     "value 70000 is out of range for Word", /*skippable=*/true},
     {"NoSuchValueType", with_child_props({form().name("Count").byte(0x77)}), raises::read_error, "Invalid value type 119"},
     {"NameIsNeverAProperty", with_child_props({form().name("Name").byte(0x06).short_string("B")}), raises::read_error,
      "A.Name: the property is never stored"},
@@ -162,11 +178,54 @@ const bad_form hostile_forms[] = {
      raises::read_error, "W.WaveLoadFile: the property is never stored in a form"},
     {"HasWaveDataInAForm", wave_child({form().name("HasWaveData").byte(0x09)}), raises::read_error,
      "W.HasWaveData: the property is never stored in a form"},
-    {"NestedTooDeep", deep(200), raises::read_error, "nested more than 64 deep"},
+    {"NestedTooDeep", deep(200), raises::read_error, "Components nested more than 64 levels deep"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reader, HostileForm, testing::ValuesIn(hostile_forms),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The error hook: told the component and what its property raised, it lets the read
+// go on past that property, or lets the exception through.
+TEST(Reader, AnErrorHookSkipsARefusedValueAndReadsOn) {
+  sample_class();
+  const bytes data = form()
+                         .signature()
+                         .header("TForm", "Form1").end()
+                         .header("TSample", "A").name("Level").int32(70000).name("Count").int8(5).end()
+                         .header("TSample", "Inner").end().end()
+                         .end()
+                         .header("TSample", "B").name("Count").int8(6).end().end()
+                         .end()
+                         .end();
+  for (const bool handled : {true, false}) {
+    SCOPED_TRACE(handled ? "handled" : "not handled");
+    std::vector<std::string> told;
+    auto hook = [&](TComponent& c, const Exception& e) {
+      told.push_back(c.Name() + ": " + e.Message());
+      return handled;
+    };
+    TMemoryStream s;
+    s.Write(data.data(), static_cast<std::int32_t>(data.size()));
+    s.SetPosition(0);
+    TForm root(nullptr);
+    if (!handled) {
+      EXPECT_THROW(s.ReadComponent(&root, hook), EReadError);
+      EXPECT_EQ(root.ComponentCount(), 0);
+    } else {
+      s.ReadComponent(&root, hook);
+      ASSERT_EQ(root.ComponentCount(), 2);
+      auto* a = dynamic_cast<TSample*>(root.FindComponent("A"));
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->Level(), 3); // untouched
+      EXPECT_EQ(a->Count(), 5);
+      EXPECT_EQ(a->ComponentCount(), 1);
+      EXPECT_EQ(dynamic_cast<TSample*>(root.FindComponent("B"))->Count(), 6);
+      EXPECT_EQ(a->LoadedCalls, 1);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("A: Error reading A.Level: value 70000 is out of range for Word (at byte ", 0), 0u) << told[0];
+  }
+}
 
 TEST(Reader, AGivenRootMustBeOfTheStoredClass) {
   const bytes wave_root = form().signature().header("TWave", "W").end().end();
@@ -181,10 +240,90 @@ TEST(Reader, AGivenRootMustBeOfTheStoredClass) {
   EXPECT_EQ(read_form(wave_root)->ClassName(), "TWave");
 }
 
-TEST(Reader, NestingUpToTheLimitIsRead) {
+// What a path made of a form, or the message it refused it with.
+template <class F> std::string tried(F&& path) {
+  try {
+    path();
+    return "fits";
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+bool refused_for(const std::string& said, const std::string& message) {
+  return said.find(message) != std::string::npos;
+}
+
+// One rule on every path: the root is level 0, each child one more, and the limit is
+// taken but one more is refused, with the same message everywhere.
+TEST(Nesting, EveryPathTakesTheLimitAndRefusesOneLevelMore) {
   sample_class();
-  EXPECT_NO_THROW(read_form(deep(64)));
-  EXPECT_THROW(read_form(deep(65)), EReadError);
+  auto chain = [](int levels) {
+    auto root = std::make_unique<TForm>(nullptr);
+    root->SetName("Form1");
+    TComponent* at = root.get();
+    for (int i = 0; i < levels; ++i)
+      at = new TSample(at);
+    return root;
+  };
+  auto text_of = [](int levels) {
+    std::string t = "object Form1: TForm\n";
+    for (int i = 0; i < levels; ++i)
+      t += "object TSample\n";
+    for (int i = 0; i <= levels; ++i)
+      t += "end\n";
+    return t;
+  };
+  const auto message = ComponentNestingError();
+  for (const int levels : {max_component_level, max_component_level + 1}) {
+    SCOPED_TRACE(levels);
+    const bool fits = levels <= max_component_level;
+    const std::string paths[] = {
+        tried([&] { write_form(*chain(levels)); }),
+        tried([&] { read_form(deep(levels)); }),
+        tried([&] { to_text(deep(levels)); }),
+        tried([&] { to_binary(text_of(levels)); }),
+    };
+    for (const auto& said : paths)
+      EXPECT_TRUE(fits ? said == "fits" : refused_for(said, message)) << said;
+  }
+  // At the limit, what is written converts to text and back to the same bytes.
+  const auto written = write_form(*chain(max_component_level));
+  EXPECT_EQ(to_binary(to_text(written)), written);
+  EXPECT_EQ(write_form(*read_form(written)), written);
+}
+
+// Lists nest on a count of their own, which the component level does not use up.
+TEST(Nesting, ListsHaveTheirOwnLimitOnBothConverters) {
+  auto lists = [](int depth) {
+    form f;
+    f.signature().header("TForm", "F").name("A");
+    for (int i = 0; i < depth; ++i)
+      f.byte(0x01);
+    for (int i = 0; i < depth; ++i)
+      f.end();
+    return f.end().end().data();
+  };
+  auto lists_text = [](int depth) {
+    return "object F: TForm\n  A = " + std::string(static_cast<std::size_t>(depth), '(') +
+           std::string(static_cast<std::size_t>(depth), ')') + "\nend\n";
+  };
+  const auto message = ValueNestingError();
+  for (const int depth : {max_value_nesting, max_value_nesting + 1}) {
+    SCOPED_TRACE(depth);
+    const bool fits = depth <= max_value_nesting;
+    for (const auto& said : {tried([&] { to_text(lists(depth)); }), tried([&] { to_binary(lists_text(depth)); })})
+      EXPECT_TRUE(fits ? said == "fits" : refused_for(said, message)) << said;
+  }
+  EXPECT_EQ(to_binary(lists_text(max_value_nesting)), lists(max_value_nesting));
+  // The deepest lists in the deepest component.
+  std::string text = "object F: TForm\n";
+  for (int i = 0; i < max_component_level; ++i)
+    text += "object TSample\n";
+  text += "A = " + std::string(max_value_nesting, '(') + std::string(max_value_nesting, ')') + "\n";
+  for (int i = 0; i <= max_component_level; ++i)
+    text += "end\n";
+  EXPECT_EQ(tried([&] { to_text(to_binary(text)); }), "fits");
 }
 
 TEST(Reader, EveryTruncationIsARefusalWithNoComponentLeft) {

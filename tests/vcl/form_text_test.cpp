@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_text{"ClassNameReadingAsAPrefix", "object F: T" + std::string(239, 'x') + "\nend\n",
                  "Line 1, column 251: Class name longer than 239 characters"},
         bad_text{"DeepLists", "object F: TForm\n  A = " + std::string(100, '(') + "\nend\n",
-                 "Line 2, column 70: Nested more than 64 levels deep"}),
+                 "Line 2, column 71: Lists and collections nested more than 64 deep"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Text, BinaryValueTypesWithoutATextFormAreRefusedByName) {

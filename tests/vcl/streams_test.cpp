@@ -81,4 +81,36 @@ TEST(FileStream, ErrorsNameTheFileAndTheReason) {
   }
 }
 
+// The class of a failure says what failed: a seek that fails during a write is neither a
+// read error nor a write error.
+TEST(FileStream, TheErrorClassFollowsTheCallThatFailed) {
+  temp_file t(to_bytes("0123456789"), "f.bin");
+  TFileStream reading(t.path(), fmOpenRead);
+  TFileStream writing(t.path(), fmOpenWrite);
+  enum kind { read_error, write_error, other_stream_error };
+  auto kind_of = [](auto&& call) {
+    try {
+      call();
+    } catch (const EReadError&) {
+      return read_error;
+    } catch (const EWriteError&) {
+      return write_error;
+    } catch (const EStreamError&) {
+      return other_stream_error;
+    }
+    ADD_FAILURE() << "no exception";
+    return other_stream_error;
+  };
+  char buf[4];
+  EXPECT_EQ(kind_of([&] { writing.Read(buf, 4); }), read_error);
+  EXPECT_EQ(kind_of([&] { reading.Write("x", 1); }), write_error);
+  EXPECT_EQ(kind_of([&] { reading.SetSize(2); }), write_error);
+  EXPECT_EQ(kind_of([&] { writing.Seek(-1, TSeekOrigin::soBeginning); }), other_stream_error);
+  try {
+    writing.Seek(-1, TSeekOrigin::soBeginning);
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), "Seek error on file \"" + t.path() + "\". Invalid argument");
+  }
+}
+
 } // namespace

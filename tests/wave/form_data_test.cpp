@@ -122,6 +122,44 @@ TEST(WaveFormData, NonWaveBytesRaiseNotAValidWaveFile) {
   EXPECT_EQ(root.ComponentCount(), 0);
 }
 
+// One bad image among good ones: with the reader's error hook the form reads whole, the
+// bad component keeps the bytes it could not parse, and the form writes back the same.
+TEST(WaveFormData, AnErrorHookReadsPastABadImageAndKeepsIt) {
+  TForm f(nullptr);
+  f.SetName("Form1");
+  const auto good = pcm_wav(stereo, pattern(64));
+  const auto bad = to_bytes("hello, not a wave");
+  for (const auto* name : {"Wave1", "Wave2", "Wave3"}) {
+    auto* w = new TWave(&f);
+    w->SetName(name);
+    load(*w, std::string_view(name) == "Wave2" ? bad : good);
+  }
+  const auto written = write_form(f);
+
+  TForm plain(nullptr);
+  EXPECT_THROW(read_form_into(written, plain), EWave);
+  EXPECT_EQ(plain.ComponentCount(), 0);
+
+  std::vector<std::string> told;
+  TMemoryStream s;
+  s.Write(written.data(), static_cast<std::int32_t>(written.size()));
+  s.SetPosition(0);
+  std::unique_ptr<TComponent> back(s.ReadComponent(nullptr, [&](TComponent& c, const Exception& e) {
+    told.push_back(std::string(c.ClassName()) + " " + c.Name() + ": " + e.Message() +
+                   (dynamic_cast<const EWave*>(&e) ? " (EWave)" : ""));
+    return true;
+  }));
+  EXPECT_EQ(told, (std::vector<std::string>{"TWave Wave2: Not a valid Wave File (EWave)"}));
+  ASSERT_EQ(back->ComponentCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto& w = dynamic_cast<const TWave&>(*back->Components(i));
+    EXPECT_EQ(w.HasWaveData(), i != 1) << w.Name();
+    EXPECT_EQ(image_of(w), i == 1 ? bad : good) << w.Name();
+  }
+  EXPECT_EQ(write_form(*back), written);
+  EXPECT_EQ(to_binary(to_text(written)), written);
+}
+
 TEST(WaveFormData, HandEditedInformationalValuesHaveNoEffect) {
   TForm f(nullptr);
   f.SetName("Form1");
