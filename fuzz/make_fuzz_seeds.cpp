@@ -1,5 +1,6 @@
 // Writes the seed corpora of the fuzz targets: small valid and faulty images, and
 // real forms in binary and as text.
+#include "decoder_fuzz.h"
 #include "form_builder.h"
 #include "wav_builder.h"
 
@@ -66,6 +67,36 @@ constexpr const char* text_values =
     "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
     "  inherited Child: TWave [1]\n    WaveData = {\n      00000000\n    }\n  end\nend\n";
 
+// A decoder target's input taken from a checked-in fixture: its fields, extra bytes and data.
+bytes decoder_seed(const std::string& fixture, std::uint16_t period_frames) {
+  const bytes image = test_data("decoders/" + fixture + ".wav");
+  const auto layout = std::get<winmm::wave_layout>(winmm::scan_wave_image(image));
+  const auto& f = layout.format;
+  decoder_fuzz::input in;
+  in.alternate = f.tag == 0x0006;
+  in.channels = f.channels;
+  in.block_align = f.block_align;
+  in.bits = static_cast<std::uint8_t>(f.bits);
+  in.period_frames = period_frames;
+  in.extra.assign(f.extra.begin(), f.extra.end());
+  in.data.assign(layout.data.begin(), layout.data.end());
+  return decoder_fuzz::encode(in);
+}
+
+bytes pcm_seed(bool is_float, std::uint16_t channels, std::uint16_t container, std::uint8_t bits, bool extensible,
+               std::uint32_t mask) {
+  decoder_fuzz::input in;
+  in.alternate = is_float;
+  in.extensible = extensible;
+  in.channels = channels;
+  in.block_align = static_cast<std::uint16_t>(channels * container);
+  in.bits = bits;
+  in.period_frames = 37;
+  in.channel_mask = mask;
+  in.data = pattern(std::size_t{in.block_align} * 50 + 1);
+  return decoder_fuzz::encode(in);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +116,20 @@ int main(int argc, char** argv) {
     write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
   }
   write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
+  for (const char* layout : {"mono", "stereo"}) {
+    for (const char* tool : {"sox", "ffmpeg"}) {
+      const std::string ima = std::string("ima_adpcm_") + tool + "_" + layout;
+      const std::string ms = std::string("ms_adpcm_") + tool + "_" + layout;
+      write(root / "fuzz_decode_ima_adpcm", ima, decoder_seed(ima, 300));
+      write(root / "fuzz_decode_ms_adpcm", ms, decoder_seed(ms, 1000));
+    }
+  }
+  write(root / "fuzz_decode_g711", "mulaw_stereo", decoder_seed("mulaw_stereo", 160));
+  write(root / "fuzz_decode_g711", "alaw_mono", decoder_seed("alaw_mono", 7));
+  write(root / "fuzz_decode_pcm", "s16-stereo", pcm_seed(false, 2, 2, 16, false, 0));
+  write(root / "fuzz_decode_pcm", "12-in-2", pcm_seed(false, 1, 2, 12, false, 0));
+  write(root / "fuzz_decode_pcm", "20-in-3-5.1", pcm_seed(false, 6, 3, 20, true, 0x60F));
+  write(root / "fuzz_decode_pcm", "float-7.1", pcm_seed(true, 8, 4, 32, true, 0x63F));
   write(root / "fuzz_designer_script", "session",
         to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
                  "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));

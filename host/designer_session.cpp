@@ -7,6 +7,7 @@
 #include "state_files.h"
 
 #include <vcl/Component.h>
+#include <vcl/ComponentNames.h>
 #include <vcl/Exceptions.h>
 #include <vcl/FormFiles.h>
 #include <vcl/Forms.h>
@@ -93,19 +94,6 @@ std::unique_ptr<TComponent> make_form() {
   form->SetName("Form1");
   form->SetDesigning(true);
   return form;
-}
-
-// Wave1, Wave2, ...: the class name without its T and the first free number.
-std::string new_component_name(const TComponent& form, std::string_view class_name) {
-  std::string base(class_name.size() > 1 && class_name[0] == 'T' ? class_name.substr(1) : class_name);
-  for (int n = 1;; ++n) {
-    auto name = base + std::to_string(n);
-    bool taken = SameText(name, form.Name());
-    for (int i = 0; i < form.ComponentCount() && !taken; ++i)
-      taken = SameText(name, form.Components(i)->Name());
-    if (!taken)
-      return name;
-  }
 }
 
 // The options a command takes and its operands. Words after "--", and quoted ones,

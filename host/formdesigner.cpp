@@ -5,6 +5,8 @@
 #include "signal_watch.h"
 #include "state_files.h"
 
+#include <product_version.h>
+
 #include <unistd.h>
 
 #include <clocale>
@@ -32,6 +34,7 @@ constexpr const char* usage_text =
     "Options:\n"
     "  --package PATH   load the design package at PATH (repeatable, in order)\n"
     "  -h, --help       show this text\n"
+    "  --version        show the version\n"
     "\n"
     "At a terminal the line is edited with libedit: Up and Down walk the history (kept in\n"
     "$XDG_STATE_HOME/formdesigner/history, by default ~/.local/state/formdesigner/history),\n"
@@ -58,6 +61,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(usage_text, stdout);
+      return exit_ok;
+    }
+    if (args[i] == "--version") {
+      std::printf("formdesigner %s\n", product_version);
       return exit_ok;
     }
     if (args[i] == "--package") {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine; quiet when all is there.
 set -euo pipefail
+# libsndfile1-dev: decode_bench compares our decoders with it.
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
 # libedit-dev: the designer's line editing (history, Tab completion) at a terminal.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev libedit-dev pkg-config time)
+          libasound2-dev libedit-dev libsndfile1-dev pkg-config time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

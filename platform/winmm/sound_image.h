@@ -1,36 +1,30 @@
-// What the player needs out of a WAV image: the sample encoding and the sample bytes.
+// What the player needs out of a WAV image: its format, the decoder family for it and
+// the data chunk.
 #pragma once
 
+#include "channel_map.h"
+#include "sound_decoder.h"
+
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <span>
-#include <string>
 #include <variant>
 
 namespace winmm {
 
-enum class sample_encoding { U8, S16, S24Packed, S32, Float32, Float64 };
-
-struct sound_format {
-  sample_encoding encoding = sample_encoding::U8;
-  std::uint16_t channels = 0;
-  std::uint32_t rate = 0;
-  std::size_t frame_bytes = 0;
-  friend bool operator==(const sound_format&, const sound_format&) = default;
-};
-
 struct sound_stream {
-  sound_format format;
-  // Whole frames only, inside the image: a data chunk that claims more plays what is there.
-  std::span<const std::byte> samples;
+  // Its extra bytes lie inside the image, like the data.
+  wave_format_chunk format;
+  const decoder_family* family = nullptr;
+  // What the decoder hands to ALSA.
+  sound_format output;
+  std::optional<channel_layout> channels;
+  // The data chunk as far as the image holds it.
+  std::span<const std::byte> data;
 };
 
-// Why an image cannot be played, in words for the user.
-struct unplayable {
-  std::string reason;
-};
-
-// Reads the image in place, through byte_reader only. Throws only std::bad_alloc.
+// Reads the image in place, through byte_reader only; decodes nothing. Throws only
+// std::bad_alloc.
 std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image);
 
 } // namespace winmm

@@ -1,74 +1,73 @@
 // wavetool extract: a TWave's image from a form file back into a WAV file.
 #include "commands.h"
+#include "report.h"
 #include "wave_files.h"
 
 #include <Wave.h>
 #include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 
-#include <cstdio>
 #include <string>
 
 namespace wavetool {
 namespace {
 
-constexpr const char* extract_help =
-    "Usage: wavetool extract FORM [--component NAME] -o OUT.wav\n"
-    "\n"
-    "Reads FORM (binary or text) with the form reader and writes the image held by\n"
-    "one of its TWave components to OUT.wav, byte for byte. --component names the\n"
-    "TWave; it may be left out when the form holds exactly one.\n"
-    "\n"
-    "Exits 1 when the component holds no image or the form's image is not an\n"
-    "acceptable wave image, 2 when a file cannot be read or written or the form is\n"
-    "malformed, 64 on a wrong command line or an unknown component.\n";
+constexpr std::string_view name = "extract";
 
-int usage_error(const std::string& message) { return wavetool::usage_error("extract", extract_help, message); }
+constexpr const char* help = "Usage: wavetool extract FORM [--component NAME] -o OUT.wav\n"
+                             "\n"
+                             "Reads FORM (binary or text) with the form reader and writes the image held by\n"
+                             "one of its TWave components to OUT.wav, byte for byte. --component names the\n"
+                             "TWave (case ignored); it may be left out when the form holds exactly one. '-'\n"
+                             "reads the form from stdin, '-o -' writes the image to stdout. OUT.wav must not\n"
+                             "be the form itself, under any name (a link, say).\n"
+                             "\n"
+                             "  -o OUT.wav          the file to write (replaced if it exists)\n"
+                             "  --component NAME    the TWave whose image to write\n"
+                             "\n"
+                             "Other components whose image does not parse do not stand in the way. Exits 1\n"
+                             "when the component holds no image or its image is not an acceptable wave image\n"
+                             "(nothing is written then), 2 when a file cannot be read or written or the form\n"
+                             "is malformed, 64 on a wrong command line, an unknown component or OUT.wav being\n"
+                             "the form.\n";
 
-} // namespace
+constexpr option options[] = {{"-o", true}, {"--component", true}};
 
-int run_extract(args a) {
-  std::string form_path, component, output;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--help" || a[i] == "-h") {
-      std::fputs(extract_help, stdout);
-      return exit_ok;
-    }
-    if (a[i] == "-o" || a[i] == "--component") {
-      if (i + 1 == a.size())
-        return usage_error(std::string(a[i]) + " needs a value");
-      (a[i] == "-o" ? output : component) = a[i + 1];
-      ++i;
-    } else if (a[i].starts_with("-") || !form_path.empty()) {
-      return usage_error("unexpected argument " + std::string(a[i]));
-    } else {
-      form_path = a[i];
-    }
-  }
-  if (form_path.empty() || output.empty())
-    return usage_error("FORM and -o OUT.wav are required");
+int run(const command_line& line) {
+  if (line.operands.size() != 1)
+    throw usage_error(line.operands.empty() ? "no FORM given" : "one FORM only, not " + line.operands[1]);
+  const std::string output = line.value("-o");
+  if (output.empty())
+    throw usage_error("no output given: name it with -o OUT.wav");
+  const auto& form_path = line.operands[0];
+  const std::string component = line.value("--component");
 
-  const auto root = read_form(form_path, "extract");
-  if (!root)
-    return exit_not_a_wave;
-  const auto waves = waves_in(*root);
-  TWave* wave = nullptr;
-  for (auto* w : waves)
-    if (component.empty() ? waves.size() == 1 : w->Name() == component)
-      wave = w;
+  const auto form = read_form(form_path);
+  const auto waves = waves_in(*form.root);
+  TWave* wave = component.empty() ? (waves.size() == 1 ? waves[0] : nullptr) : find_wave(waves, component);
   if (!wave) {
     if (!component.empty())
-      return usage_error(form_path + " holds no TWave named " + component);
-    return usage_error(form_path + " holds " + std::to_string(waves.size()) +
-                       " TWave components; choose one with --component");
+      throw usage_error(form_path + " holds no TWave named " + component);
+    throw usage_error(form_path + " holds " + std::to_string(waves.size()) +
+                      " TWave components; choose one with --component");
+  }
+  // An image that does not parse stays in the form, where the user's data is safe.
+  if (const auto* failure = form.parse_failure(*wave)) {
+    report(name, form_path, wave->Name() + ": " + *failure);
+    return exit_not_a_wave;
   }
   const auto image = wave->Image();
   if (image.empty()) {
-    std::fprintf(stderr, "wavetool extract: %s holds no image\n", wave->Name().c_str());
+    report(name, form_path, wave->Name() + " holds no image");
     return exit_not_a_wave;
   }
-  SaveFileSafely(output, [&](TStream& out) { out.WriteBuffer(image.data(), static_cast<std::int32_t>(image.size())); });
+  SaveFileSafely(output, [&](TStream& out) { out.WriteBuffer(image.data(), static_cast<std::int32_t>(image.size())); },
+                 {{form_path}});
   return exit_ok;
 }
+
+} // namespace
+
+const command extract_command{name, help, options, run};
 
 } // namespace wavetool

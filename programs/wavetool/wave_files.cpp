@@ -2,34 +2,45 @@
 #include "wave_files.h"
 
 #include "commands.h"
+#include "report.h"
 
 #include <Wave.h>
 #include <vcl/FormFiles.h>
-
-#include <cstdio>
+#include <vcl/Streams.h>
+#include <vcl/SysUtils.h>
 
 namespace wavetool {
 
 bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
 
-int load_wave_file(TWave& wave, const std::string& path) {
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command) {
   try {
-    wave.LoadFromFile(path);
+    if (path == "-")
+      wave.LoadFromStream(*OpenInputFile(path));
+    else
+      wave.LoadFromFile(path);
   } catch (const EWave& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return exit_not_a_wave;
+    return report_failure(command, path, e);
   }
   return exit_ok;
 }
 
-std::unique_ptr<TComponent> read_form(const std::string& path, std::string_view command) {
-  try {
-    return ReadFormFile(path);
-  } catch (const EWave& e) {
-    std::fprintf(stderr, "wavetool %.*s: %s: %s\n", static_cast<int>(command.size()), command.data(), path.c_str(),
-                 e.what());
-    return nullptr;
-  }
+const std::string* form_file::parse_failure(const TComponent& component) const noexcept {
+  for (const auto& [c, message] : unparsed)
+    if (c == &component)
+      return &message;
+  return nullptr;
+}
+
+form_file read_form(const std::string& path) {
+  form_file form;
+  form.root = ReadFormFile(path, [&](TComponent& component, const Exception& e) {
+    if (!dynamic_cast<const EWave*>(&e))
+      return false;
+    form.unparsed.emplace_back(&component, e.Message());
+    return true;
+  });
+  return form;
 }
 
 namespace {
@@ -49,6 +60,13 @@ std::vector<TWave*> waves_in(TComponent& root) {
     out.push_back(w);
   collect_waves(root, out);
   return out;
+}
+
+TWave* find_wave(const std::vector<TWave*>& waves, std::string_view name) {
+  for (auto* w : waves)
+    if (SameText(w->Name(), name))
+      return w;
+  return nullptr;
 }
 
 } // namespace wavetool

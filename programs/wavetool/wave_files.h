@@ -1,9 +1,11 @@
 // Opening the files the subcommands take: WAV files and forms holding TWave components.
+// "-" names standard input, which is read once and then seen the same by every "-".
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TComponent;
@@ -14,15 +16,27 @@ namespace wavetool {
 // True for a binary or text form file, false for anything else (a WAV file, say).
 bool is_form_file(const std::string& path);
 
-// Loads a WAV file. An image TWave does not accept stays held; its message goes to
-// stderr alone and the result is exit_not_a_wave, else exit_ok.
-int load_wave_file(TWave& wave, const std::string& path);
+// Loads a WAV file. An image TWave does not accept stays held; its message is reported
+// and the result is exit_not_a_wave, else exit_ok. Other failures propagate.
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command);
 
-// Reads a form file. Null when one of its images is not an acceptable wave image,
-// after saying so on stderr as "wavetool COMMAND: PATH: message".
-std::unique_ptr<TComponent> read_form(const std::string& path, std::string_view command);
+// A form as read, with every TWave whose image did not parse: each keeps that image,
+// and the rest of the form is read as if it had parsed.
+struct form_file {
+  std::unique_ptr<TComponent> root;
+  std::vector<std::pair<const TComponent*, std::string>> unparsed; // the component, EWave's message
+
+  // EWave's message for the component, or null when its image parsed.
+  const std::string* parse_failure(const TComponent& component) const noexcept;
+};
+
+// Reads a form file; failures other than an image that does not parse propagate.
+form_file read_form(const std::string& path);
 
 // Every TWave in the tree under root, root included, in stream order.
 std::vector<TWave*> waves_in(TComponent& root);
+
+// The TWave named name, case ignored as component names are, or null.
+TWave* find_wave(const std::vector<TWave*>& waves, std::string_view name);
 
 } // namespace wavetool

@@ -1,6 +1,13 @@
 // wavetool: the command line for TWave: inspect, embed, extract, convert and play sounds.
 #include "commands.h"
+#include "report.h"
+#include "standard_output.h"
 
+#include <product_version.h>
+#include <vcl/Exceptions.h>
+#include <vcl/FormFiles.h>
+
+#include <signal.h>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,10 +17,11 @@ namespace {
 
 constexpr const char* usage_text =
     "Usage: wavetool COMMAND [ARGS...]\n"
+    "       wavetool --help | --version\n"
     "\n"
     "Commands:\n"
-    "  info FILE        print the published properties of a WAV file, or of each\n"
-    "                   TWave in a form file\n"
+    "  info FILE...     print the published properties, the encoding and the duration\n"
+    "                   of WAV files, or of each TWave in form files\n"
     "  embed [-o FORM] [--text] [NAME=]FILE.wav...\n"
     "                   write a form file holding one TWave per WAV file\n"
     "  extract FORM [--component NAME] -o OUT.wav\n"
@@ -22,52 +30,82 @@ constexpr const char* usage_text =
     "  play FILE [--component NAME]\n"
     "                   play a WAV file, or a TWave of a form file, and wait for its end\n"
     "\n"
-    "Run 'wavetool COMMAND --help' for a command's own options.\n"
+    "Run 'wavetool COMMAND --help' for a command's own options. Options may stand\n"
+    "anywhere among the operands, '--' ends them, and '-' names stdin or stdout.\n"
     "\n"
+    "Messages go to stderr as 'wavetool COMMAND: FILE: message'.\n"
     "Exit codes: 0 success, 1 not an acceptable wave image, 2 a file could not be\n"
-    "opened, read or written, 3 the sound could not be played, 64 wrong command line.\n";
+    "opened, read or written, 3 the sound could not be played, 64 wrong command line.\n"
+    "With several files, the most serious failure decides (2 before 1).\n";
 
-struct command {
-  std::string_view name;
-  int (*run)(wavetool::args);
+constexpr const wavetool::command* commands[] = {
+    &wavetool::info_command,    &wavetool::embed_command, &wavetool::extract_command,
+    &wavetool::convert_command, &wavetool::play_command,
 };
-constexpr command commands[] = {
-    {"info", wavetool::run_info},
-    {"embed", wavetool::run_embed},
-    {"extract", wavetool::run_extract},
-    {"convert", wavetool::run_convert},
-    {"play", wavetool::run_play},
-};
+
+// Ctrl-C, a closed terminal or a kill: no temporary file is left behind, and the signal
+// is raised again so that the parent sees how wavetool ended (a shell loop stops, $? is
+// 128 + the signal).
+extern "C" void on_interrupt(int signal_number) {
+  RemovePendingSaveFile();
+  raise(signal_number);
+}
+
+void handle_interrupts() {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    // An ignored signal (nohup, a background job) stays ignored.
+    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+      continue;
+    action.sa_handler = on_interrupt;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+int usage_failure(std::string_view prefix, std::string_view message, std::string_view help_for) {
+  std::fprintf(stderr, "%.*s: %.*s\nTry '%.*s --help'.\n", static_cast<int>(prefix.size()), prefix.data(),
+               static_cast<int>(message.size()), message.data(), static_cast<int>(help_for.size()), help_for.data());
+  return wavetool::exit_usage;
+}
+
+int run(const wavetool::command& c, wavetool::args a) {
+  const std::string prefix = "wavetool " + std::string(c.name);
+  try {
+    const auto line = wavetool::parse_command_line(a, c.options);
+    if (line.help) {
+      wavetool::write_out(c.help);
+      return wavetool::exit_ok;
+    }
+    return c.run(line);
+  } catch (const wavetool::usage_error& e) {
+    return usage_failure(prefix, e.what(), prefix);
+  } catch (const ESameFile& e) {
+    return usage_failure(prefix, e.what(), prefix);
+  } catch (const std::exception& e) {
+    return wavetool::report_failure(c.name, {}, e);
+  }
+}
 
 } // namespace
 
-int wavetool::usage_error(std::string_view command, const char* help, const std::string& message) {
-  std::fprintf(stderr, "wavetool %.*s: %s\n\n%s", static_cast<int>(command.size()), command.data(), message.c_str(),
-               help);
-  return exit_usage;
-}
-
 int main(int argc, char** argv) {
-  std::vector<std::string_view> a(argv + 1, argv + argc);
-  if (a.empty()) {
-    std::fputs(usage_text, stderr);
-    return wavetool::exit_usage;
-  }
+  handle_interrupts();
+  const std::vector<std::string_view> a(argv + 1, argv + argc);
+  if (a.empty())
+    return usage_failure("wavetool", "no command given", "wavetool");
   if (a[0] == "--help" || a[0] == "-h" || a[0] == "help") {
-    std::fputs(usage_text, stdout);
-    return wavetool::exit_ok;
+    wavetool::write_out(usage_text);
+    return wavetool::close_stdout("", wavetool::exit_ok);
   }
-  for (const auto& c : commands) {
-    if (c.name != a[0])
-      continue;
-    try {
-      return c.run(wavetool::args(a).subspan(1));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "wavetool: %s\n", e.what());
-      return wavetool::exit_io_error;
-    }
+  if (a[0] == "--version") {
+    wavetool::write_out("wavetool " + std::string(product_version) + "\n");
+    return wavetool::close_stdout("", wavetool::exit_ok);
   }
-  std::fprintf(stderr, "wavetool: unknown command '%.*s'\n\n%s", static_cast<int>(a[0].size()), a[0].data(),
-               usage_text);
-  return wavetool::exit_usage;
+  for (const auto* c : commands)
+    if (c->name == a[0])
+      return wavetool::close_stdout(c->name, run(*c, wavetool::args(a).subspan(1)));
+  const char* what = a[0].starts_with("-") ? "unknown option '" : "unknown command '";
+  return usage_failure("wavetool", what + std::string(a[0]) + "'", "wavetool");
 }

@@ -67,8 +67,8 @@ TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
 
   auto info = wavetool({"info", form});
   EXPECT_EQ(info.exit_code, 0) << info.err;
-  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + "WaveLoadFile = ''\n\n[Wave2]\n" + chime_properties +
-                          "WaveLoadFile = ''\n");
+  const std::string chime_image = "WaveLoadFile = ''\nEncoding = PCM\nDuration = 0.000363\n";
+  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + chime_image + "\n[Wave2]\n" + chime_properties + chime_image);
   for (const char* name : {"Wave1", "Wave2"}) {
     const auto out = sound.dir() + "/" + name + ".wav";
     auto x = wavetool({"extract", form, "--component", name, "-o", out});

@@ -1,6 +1,7 @@
 // wavetool play as a user meets it: the sound reaches ALSA whole, and every way it
 // cannot has its message and exit code.
 #include "alsa_sandbox.h"
+#include "form_builder.h"
 #include "run_program.h"
 #include "wav_builder.h"
 
@@ -35,17 +36,54 @@ TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
   temp_file file(riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}));
   auto r = wavetool({"play", file.path()});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Wave data chunk not found\n");
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Wave data chunk not found\n");
   EXPECT_EQ(take_capture(capture_file).samples, samples);
 }
 
 TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
-  temp_file file(pcm_wav({2, 1, 8000, 4000, 256, 4}, pattern(512)));
+  temp_file file(pcm_wav({0x0161, 1, 8000, 4000, 256, 4}, pattern(512)));
   auto r = wavetool({"play", file.path()});
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.err, "wavetool: nothing was played: not a playable wave image: format tag 2 with 4 bits per sample "
-                   "is not an encoding the player knows\n");
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() +
+                       ": nothing was played: not a playable wave image: unknown (tag 0x0161) is not an encoding "
+                       "the player knows\n");
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+// A compressed file, whole, cut inside its last block, and damaged from its first block.
+TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
+  const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // two blocks of 256 bytes, 505 frames each
+  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16");
+  bytes first_block_damaged = ima;
+  const std::size_t data_start = ima.size() - 512;
+  first_block_damaged[data_start + 2] = std::byte{90}; // the step index
+
+  struct play_case {
+    const char* name;
+    bytes file;
+    int exit_code;
+    std::string err;
+    bytes played;
+  };
+  const play_case cases[] = {
+      {"whole", ima, 0, "", reference},
+      {"cut", bytes(ima.begin(), ima.end() - 6), 0,
+       ": warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
+       bytes(reference.begin(), reference.begin() + 2 * 505)},
+      {"damaged", first_block_damaged, 3,
+       ": nothing was played: nothing could be played: block 1 is damaged (a step index of 90, above 88); it "
+       "and the 256 bytes after it were skipped\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.file);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err.empty() ? "" : "wavetool play: " + file.path() + c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(take_capture(capture_file).samples, c.played);
+  }
 }
 
 TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
@@ -56,7 +94,8 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   auto r = wavetool({"play", file.path()});
   setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.err, "wavetool: nothing was played: cannot open the sound device \"default\": No such device\n");
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() +
+                       ": nothing was played: cannot open the sound device \"default\": No such device\n");
 }
 
 // A form file made by wavetool embed, binary or text, with two components.
@@ -94,6 +133,29 @@ TEST_P(WavetoolPlayForm, UnknownComponentIsAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, WavetoolPlayForm, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "Text" : "Binary"; });
+
+// One image in the form that does not parse keeps neither the others nor itself from playing.
+TEST(WavetoolPlay, AFormWithABadImagePlaysEachOfItsSounds) {
+  const bytes samples = pattern(4 * 300, 5);
+  const bytes good = pcm_wav(s16_stereo, samples);
+  const bytes bad = riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)});
+  form f;
+  f.signature().header("TForm", "Form1").end();
+  for (const auto& [name, image] : {std::pair{"Bad", &bad}, std::pair{"Good", &good}}) {
+    const auto value = wave_data(static_cast<std::int32_t>(image->size()), *image);
+    f.header("TWave", name).name("WaveData").binary(value).end().end();
+  }
+  f.end();
+  temp_file file(f.data(), "mixed.dfm");
+
+  auto r = wavetool({"play", file.path(), "--component", "good"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(take_capture(capture_file).samples, samples);
+  r = wavetool({"play", file.path()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Bad: Wave data chunk not found\n");
+  EXPECT_EQ(take_capture(capture_file).samples, samples);
+}
 
 TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
   temp_file file(pcm_wav(s16_stereo, pattern(400)));

@@ -1,18 +1,38 @@
-// Child processes for the command-line tests: fork, exec, and drain both pipes.
+// Child processes for the command-line tests: fork, exec, and drain their output.
 #include "run_program.h"
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace test_support {
+namespace {
+
+// In the child, after fork: becomes the program, or ends with 127 as a shell would.
+[[noreturn]] void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+} // namespace
+
+program_result run_program(const std::string& program, const std::vector<std::string>& args, const std::string& input) {
+  return run_program(program, args, run_options{input, {}, {}});
+}
 
 program_result run_program(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& input) {
+                           const run_options& options) {
+  const std::string& input = options.input;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err))
     throw std::runtime_error("pipe failed");
@@ -25,12 +45,15 @@ program_result run_program(const std::string& program, const std::vector<std::st
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
       close(fd);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    if (!options.stdout_file.empty()) {
+      const int fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) < 0)
+        _exit(126);
+      close(fd);
+    }
+    if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0)
+      _exit(126);
+    exec_program(program, args);
   }
   close(in[0]);
   close(out[1]);
@@ -77,6 +100,54 @@ program_result run_program(const std::string& program, const std::vector<std::st
     close(in[1]);
   int status = 0;
   waitpid(pid, &status, 0);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+started_program::started_program(const std::string& program, const std::vector<std::string>& args) {
+  int err[2];
+  if (pipe(err))
+    throw std::runtime_error("pipe failed");
+  m_pid = fork();
+  if (m_pid < 0)
+    throw std::runtime_error("fork failed");
+  if (m_pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err[1], 2);
+    close(null);
+    close(err[0]);
+    close(err[1]);
+    exec_program(program, args);
+  }
+  close(err[1]);
+  m_err = err[0];
+}
+
+started_program::~started_program() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  if (m_err >= 0)
+    close(m_err);
+}
+
+program_result started_program::wait() {
+  program_result r;
+  char buf[4096];
+  for (ssize_t n; (n = read(m_err, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    r.err.append(buf, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  m_pid = -1;
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace test_support {
 
 struct program_result {
@@ -12,8 +14,34 @@ struct program_result {
   std::string err;
 };
 
+struct run_options {
+  std::string input;       // standard input
+  std::string stdout_file; // when set, stdout goes to this file (/dev/full, say) instead of out
+  std::string working_dir; // when set, the child starts there
+};
+
 // Runs `program args...` with no shell involved; standard input is `input`.
 program_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const std::string& input = {});
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const run_options& options);
+
+// A program left running while the test acts on it (sends it a signal, say). stdin and
+// stdout are /dev/null; stderr is kept for wait().
+class started_program {
+public:
+  started_program(const std::string& program, const std::vector<std::string>& args);
+  started_program(const started_program&) = delete;
+  started_program& operator=(const started_program&) = delete;
+  // Kills and reaps a child still running, so that no test leaves one behind.
+  ~started_program();
+  pid_t pid() const noexcept { return m_pid; }
+  // Waits for the end; out stays empty.
+  program_result wait();
+
+private:
+  pid_t m_pid = -1;
+  int m_err = -1;
+};
 
 } // namespace test_support

@@ -223,7 +223,8 @@ TEST(Reader, AnErrorHookSkipsARefusedValueAndReadsOn) {
       EXPECT_EQ(a->LoadedCalls, 1);
     }
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("A: Error reading A.Level: value 70000 is out of range for Word (at byte ", 0), 0u) << told[0];
+    EXPECT_EQ(told[0].rfind("A: Error reading A.Level: value 70000 is out of range for Word (at byte ", 0), 0u)
+        << told[0];
   }
 }
 

@@ -99,7 +99,9 @@ bool any_temporary_file(const std::string& dir) {
   return false;
 }
 
-void write_text(TStream& s, std::string_view text) { s.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size())); }
+void write_text(TStream& s, std::string_view text) {
+  s.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+}
 
 // What a save came to: "" for success, else the exception's class and message.
 std::string outcome_of(const std::function<void()>& save) {
