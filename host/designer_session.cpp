@@ -200,8 +200,8 @@ int designer_session::run() {
   const completer commands_completer = [this](std::string_view before) { return complete(before); };
   while (true) {
     auto got = m_in.read_line("formdesigner> ", commands_completer, /*remember=*/true);
-    if (got.status == input_status::terminated || signals::termination_signal()) {
-      end_by_signal(signals::termination_signal() ? signals::termination_signal() : SIGHUP);
+    if (got.status == input_status::terminated) {
+      end_by_signal(signals::termination_signal());
       break;
     }
     if (got.status == input_status::interrupted)

@@ -27,7 +27,7 @@ namespace {
 class plain_line_source final : public line_source {
 public:
   plain_line_source(int fd, bool interactive, std::ostream& echo)
-      : line_source(echo), m_fd(fd), m_interactive(interactive), m_terminal(::isatty(fd) == 1), m_echo(echo) {}
+      : line_source(echo), m_fd(fd), m_interactive(interactive), m_terminal(::isatty(fd) == 1) {}
 
   bool interactive() const noexcept override { return m_interactive; }
   bool ended() const noexcept override { return m_eof && !m_terminal; }
@@ -35,7 +35,7 @@ public:
 protected:
   input read(std::string_view prompt, const completer&, bool) override {
     if (m_interactive)
-      m_echo << prompt << std::flush;
+      echo() << prompt << std::flush;
     const auto interrupts = signals::interrupt_count();
     while (true) {
       if (auto nl = m_buffer.find('\n'); nl != std::string::npos) {
@@ -82,7 +82,6 @@ private:
   int m_fd;
   bool m_interactive;
   bool m_terminal;
-  std::ostream& m_echo;
   std::string m_buffer;
   bool m_eof = false;
 };

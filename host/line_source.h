@@ -48,6 +48,8 @@ public:
 
 protected:
   virtual input read(std::string_view prompt, const completer& complete, bool remember) = 0;
+  // Where the session writes: prompts of plain sources go there too.
+  std::ostream& echo() noexcept { return m_echo; }
 
 private:
   std::ostream& m_echo;

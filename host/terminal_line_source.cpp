@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
+#include <ostream>
 #include <filesystem>
 #include <stdexcept>
 
@@ -61,8 +62,9 @@ public:
     el_set(m_el, EL_SIGNAL, 0);
     el_set(m_el, EL_PROMPT, &terminal_line_source::prompt_of);
     el_set(m_el, EL_GETCFN, &terminal_line_source::read_char);
-    el_set(m_el, EL_ADDFN, "formdesigner-complete", "Complete the word", &terminal_line_source::on_tab);
-    el_set(m_el, EL_BIND, "^I", "formdesigner-complete", nullptr);
+    // The wide calls: the narrow EL_ADDFN copies its strings and never frees them.
+    el_wset(m_el, EL_ADDFN, L"formdesigner-complete", L"Complete the word", &terminal_line_source::on_tab);
+    el_wset(m_el, EL_BIND, L"^I", L"formdesigner-complete", nullptr);
     el_source(m_el, nullptr); // the user's own ~/.editrc
   }
 
@@ -83,6 +85,7 @@ public:
 
 protected:
   input read(std::string_view prompt, const completer& complete, bool remember) override {
+    echo() << std::flush; // the session's output comes before the prompt
     m_prompt = prompt;
     m_complete = complete;
     m_interrupts = signals::interrupt_count();
@@ -233,7 +236,7 @@ private:
   FILE* m_out = nullptr;
   EditLine* m_el = nullptr;
   History* m_commands = nullptr;
-  History* m_answers = nullptr;
+  History* m_answers = nullptr; // stays empty: Up in a dialog or at a question recalls no command
   HistEvent m_event{};
   std::string m_prompt;
   completer m_complete;
