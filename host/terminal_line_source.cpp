@@ -96,11 +96,13 @@ protected:
     int count = 0;
     const char* text = el_gets(m_el, &count);
     m_complete = {};
-    if (signals::termination_signal()) {
+    // A line finished with Enter is the user's, whatever signal came after it.
+    const bool finished = text && count > 0 && text[count - 1] == '\n';
+    if (!finished && signals::termination_signal()) {
       say("\n");
       return {input_status::terminated, {}};
     }
-    if (signals::interrupt_count() != m_interrupts) {
+    if (!finished && signals::interrupt_count() != m_interrupts) {
       say("^C\n");
       return {input_status::interrupted, {}};
     }

@@ -3,6 +3,8 @@
 #include <designer_session.h>
 #include <line_source.h>
 
+#include "scratch_dir.h"
+
 #include <vcl/Dialogs.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace formdesigner;
+using test_support::scratch_dir;
 
 // Lines as a file descriptor would give them; interactive plays a person typing them.
 class scripted {
@@ -41,20 +44,6 @@ public:
 private:
   int m_fd;
   std::unique_ptr<line_source> m_source;
-};
-
-class scratch_dir {
-public:
-  scratch_dir() : m_path(fs::temp_directory_path() / ("designer-session-" + std::to_string(::getpid()))) {
-    fs::remove_all(m_path);
-    fs::create_directories(m_path);
-  }
-  ~scratch_dir() { fs::remove_all(m_path); }
-  std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-  std::string str() const { return m_path.string(); }
-
-private:
-  fs::path m_path;
 };
 
 std::string head(const std::string& path) {
@@ -150,7 +139,7 @@ class ScriptWithUnsavedChanges : public testing::TestWithParam<script_case> {};
 
 TEST_P(ScriptWithUnsavedChanges, IsRefusedUnlessDiscarded) {
   scratch_dir dir;
-  std::ofstream(dir / "other.txt") << "object Other: TForm\nend\n";
+  dir.file("other.txt", "object Other: TForm\nend\n");
   auto input = GetParam().input;
   for (auto pos = input.find("DIR"); pos != std::string::npos; pos = input.find("DIR"))
     input.replace(pos, 3, dir.str());
@@ -214,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DesignerSession, ABareSaveKeepsTheFormatTheFormCameIn) {
   scratch_dir dir;
-  std::ofstream(dir / "form.txt") << "object Main: TForm\nend\n";
+  dir.file("form.txt", "object Main: TForm\nend\n");
   scripted s("open " + (dir / "form.txt") + "\nset Tag 3\nsave\nsave --binary\nsave\n", /*interactive=*/false);
   EXPECT_EQ(s.session->run(), 0) << s.out.str();
   const auto text = s.out.str();

@@ -22,6 +22,7 @@ constexpr const char* tab = "\t";
 constexpr const char* prompt = "formdesigner> ";
 // A control key is only sent once the line editor waits: the next prompt is out.
 const std::string dropped = "Dropped Wave1: TWave\r\nformdesigner> ";
+const std::string back_at_prompt = std::string("^C\r\n") + prompt; // what a cancelled read leaves
 
 // A working directory with one sound, and a state directory of its own.
 class TerminalTest : public testing::Test {
@@ -74,12 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyPresses,
     testing::Values(
         key_case{"CtrlCCancelsTheLine",
-                 {{"drop TWave", "drop TWave"}, {ctrl_c, prompt}, {"inspect\r", "Selected: Form1 (TForm)"}},
+                 {{"drop TWave", "drop TWave"}, {ctrl_c, back_at_prompt}, {"inspect\r", "Selected: Form1 (TForm)"}},
                  0},
         key_case{"CtrlCAtTheQuestionCancels",
                  {{"drop TWave\r", dropped},
                   {"quit\r", "Save changes to Form1? [y/n/c] "},
-                  {ctrl_c, prompt},
+                  {ctrl_c, back_at_prompt},
                   {"inspect\r", "Selected: Wave1 (TWave)"}},
                  0},
         key_case{"CtrlDAtTheQuestionCancels",
@@ -97,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"inspect\r", "HasWaveData = False"}},
                  0},
         key_case{"CtrlCAtABoxGoesBackToThePrompt",
-                 {{"frobnicate\r", "[Enter] "}, {ctrl_c, prompt}, {"palette\r", "Marrowlake: TWave"}},
+                 {{"frobnicate\r", "[Enter] "}, {ctrl_c, back_at_prompt}, {"palette\r", "Marrowlake: TWave"}},
                  1},
         key_case{"UpRecallsTheLastCommand",
                  {{"palette\r", "Marrowlake: TWave"}, {up, "palette"}, {"\r", "Marrowlake: TWave"}},
                  0},
         key_case{"TabCompletesCommandAndClass", {{std::string("dr") + tab + "tw" + tab + "\r", "Dropped Wave1: TWave"}}, 0},
-        key_case{"TabListsWhatFits", {{std::string("s") + tab + tab, "save    select  set"}, {ctrl_c, prompt}}, 0},
+        key_case{"TabListsWhatFits", {{std::string("s") + tab + tab, "save    select  set"}, {ctrl_c, back_at_prompt}}, 0},
         key_case{"TabCompletesAFileInTheDialog",
                  {{"drop TWave\redit WaveLoadFile\r", "| File name (empty to cancel): "},
                   {std::string("ch") + tab + "\r", "Wave Data loaded from File chime.wav"},

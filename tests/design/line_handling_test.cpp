@@ -9,12 +9,13 @@
 
 #include <vcl/Exceptions.h>
 
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <sys/mman.h>
@@ -118,20 +119,13 @@ TEST(Completion, TheWordAtTheCursor) {
 
 class FileCandidates : public testing::Test {
 protected:
-  void SetUp() override {
-    m_old = fs::current_path();
-    m_dir = fs::temp_directory_path() / ("file-candidates-" + std::to_string(::getpid()));
-    fs::remove_all(m_dir);
+  FileCandidates() : m_here(m_dir.str()) {
     fs::create_directories(m_dir / "sounds");
     for (const char* name : {"chime.wav", "chord.wav", ".hidden", "sounds/beep.wav"})
-      std::ofstream(m_dir / name).put('x');
-    fs::current_path(m_dir);
+      m_dir.file(name);
   }
-  void TearDown() override {
-    fs::current_path(m_old);
-    fs::remove_all(m_dir);
-  }
-  fs::path m_old, m_dir;
+  test_support::scratch_dir m_dir;
+  test_support::current_dir_change m_here;
 };
 
 TEST_F(FileCandidates, ListFilesAndDirectoriesThatStartLikeTheWord) {
@@ -144,7 +138,7 @@ TEST_F(FileCandidates, ListFilesAndDirectoriesThatStartLikeTheWord) {
 
   const char* home = std::getenv("HOME");
   const std::string saved = home ? home : "";
-  ::setenv("HOME", m_dir.c_str(), 1);
+  ::setenv("HOME", m_dir.str().c_str(), 1);
   EXPECT_EQ(file_candidates("~"), (std::vector<std::string>{"~/"}));
   EXPECT_EQ(file_candidates("~/sounds/"), (std::vector<std::string>{"~/sounds/beep.wav"}));
   ::setenv("HOME", saved.c_str(), 1);
@@ -193,16 +187,16 @@ TEST(StateFiles, TheDirectoryFollowsXdgStateHome) {
 }
 
 TEST(StateFiles, RecoveryCopiesNeverReplaceAFileAndAreForgottenOnceGone) {
-  const auto dir = (fs::temp_directory_path() / ("state-files-" + std::to_string(::getpid()))).string();
-  fs::remove_all(dir);
+  test_support::scratch_dir scratch;
+  const auto& dir = scratch.str();
   ASSERT_TRUE(make_state_directory(dir + "/formdesigner"));
   const auto state = dir + "/formdesigner";
   EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
 
   EXPECT_EQ(recovery_copy_path(dir + "/form.dfm", "Form1", state), dir + "/form.dfm.save");
   EXPECT_EQ(recovery_copy_path({}, "Form1", state), state + "/Form1.dfm.save");
-  std::ofstream(dir + "/form.dfm.save").put('x');
-  std::ofstream(dir + "/form.dfm.save-2").put('x');
+  scratch.file("form.dfm.save");
+  scratch.file("form.dfm.save-2");
   EXPECT_EQ(recovery_copy_path(dir + "/form.dfm", "Form1", state), dir + "/form.dfm.save-3");
 
   note_recovery_copy(state, dir + "/form.dfm.save");
@@ -213,7 +207,6 @@ TEST(StateFiles, RecoveryCopiesNeverReplaceAFileAndAreForgottenOnceGone) {
   fs::remove(dir + "/form.dfm.save-2");
   EXPECT_EQ(recovery_copies(state), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(state + "/recovery"));
-  fs::remove_all(dir);
 }
 
 TEST(PlainLineSource, GivesLinesWithoutTheirEndsAndGivesBackAnUnreadOne) {

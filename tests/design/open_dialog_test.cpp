@@ -1,6 +1,8 @@
 // TOpenDialog: the default extension, cancelling, and the dialog at a terminal.
 #include <vcl/OpenDialog.h>
 
+#include "scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -83,22 +85,13 @@ TEST_F(OpenDialogTest, CancelOrAnEmptyAnswerKeepsFileName) {
 // A scratch directory made the current one: the dialog lists the files here.
 class TerminalOpenDialogTest : public testing::Test {
 protected:
-  void SetUp() override {
-    namespace fs = std::filesystem;
-    m_old = fs::current_path();
-    m_dir = fs::temp_directory_path() / ("terminal-dialog-" + std::to_string(::getpid()));
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir / "sub.wav");
+  TerminalOpenDialogTest() : m_here(m_dir.str()) {
+    std::filesystem::create_directory(m_dir / "sub.wav");
     for (const char* name : {"CHIME.WAV", "beep.wav", "notes.txt", ".hidden.wav"})
-      std::ofstream(m_dir / name).put('x');
-    fs::current_path(m_dir);
+      m_dir.file(name);
     dialog.SetTitle("Select Sound File");
     dialog.SetFilter("Wave Files (*.WAV)|*.WAV|All (*.*)|*.*");
     dialog.SetDefaultExt("WAV");
-  }
-  void TearDown() override {
-    std::filesystem::current_path(m_old);
-    std::filesystem::remove_all(m_dir);
   }
 
   // Runs the dialog on these answers; a missing one is a cancelled read.
@@ -115,13 +108,14 @@ protected:
         out);
   }
 
-  std::string dir() const { return m_dir.string(); }
+  std::string dir() const { return m_dir.str(); }
 
   TOpenDialog dialog{nullptr};
   std::ostringstream out;
 
 private:
-  std::filesystem::path m_old, m_dir;
+  test_support::scratch_dir m_dir;
+  test_support::current_dir_change m_here;
 };
 
 TEST_F(TerminalOpenDialogTest, ShowsTitleFilterExtensionAndTheMatchingFiles) {
