@@ -16,12 +16,23 @@
 #include <vcl/TypInfo.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <ostream>
 #include <utility>
 
 namespace formdesigner {
+
+// A command: how many words it takes after its name, and its options.
+struct command_info {
+  const char* name;
+  std::size_t min_args;
+  std::size_t max_args;
+  const char* usage;
+  std::array<std::string_view, 2> options; // empty ones unused
+};
+
 namespace {
 
 constexpr const char* help_text =
@@ -47,31 +58,32 @@ constexpr const char* help_text =
     "history; Ctrl-C cancels the line, a dialog, a question or a save.\n"
     "Blank lines and lines starting with # are ignored.\n";
 
-struct command_info {
-  const char* name;
-  std::size_t min_args;
-  std::size_t max_args;
-  const char* usage;
-};
-
 constexpr std::size_t any = 1000000;
 
 constexpr command_info commands[] = {
-    {"packages", 0, 0, "packages"},
-    {"palette", 0, 0, "palette"},
-    {"new", 0, 1, "new [--discard]"},
-    {"open", 1, any, "open [--discard] FILE"},
-    {"save", 0, any, "save [--text|--binary] [FILE]"},
-    {"drop", 1, 1, "drop CLASS"},
-    {"select", 1, any, "select NAME..."},
-    {"delete", 1, 1, "delete NAME"},
-    {"inspect", 0, 0, "inspect"},
-    {"set", 1, any, "set PROP VALUE"},
-    {"edit", 1, 1, "edit PROP"},
-    {"help", 0, any, "help"},
-    {"quit", 0, 1, "quit [--discard]"},
-    {"exit", 0, 1, "exit [--discard]"},
+    {"packages", 0, 0, "packages", {}},
+    {"palette", 0, 0, "palette", {}},
+    {"new", 0, 1, "new [--discard]", {"--discard"}},
+    {"open", 1, any, "open [--discard] FILE", {"--discard"}},
+    {"save", 0, any, "save [--text|--binary] [FILE]", {"--text", "--binary"}},
+    {"drop", 1, 1, "drop CLASS", {}},
+    {"select", 1, any, "select NAME...", {}},
+    {"delete", 1, 1, "delete NAME", {}},
+    {"inspect", 0, 0, "inspect", {}},
+    {"set", 1, any, "set PROP VALUE", {}},
+    {"edit", 1, 1, "edit PROP", {}},
+    {"help", 0, any, "help", {}},
+    {"quit", 0, 1, "quit [--discard]", {"--discard"}},
+    {"exit", 0, 1, "exit [--discard]", {"--discard"}},
 };
+
+std::vector<std::string> options_of(const command_info& cmd) {
+  std::vector<std::string> out;
+  for (auto o : cmd.options)
+    if (!o.empty())
+      out.emplace_back(o);
+  return out;
+}
 
 const command_info* find_command(std::string_view name) {
   for (const auto& c : commands)
@@ -103,8 +115,7 @@ struct parsed_args {
   std::vector<const command_word*> operands;
 };
 
-parsed_args parse_args(const std::vector<command_word>& w, std::initializer_list<std::string_view> known,
-                       const char* usage) {
+parsed_args parse_args(const std::vector<command_word>& w, const command_info& cmd) {
   parsed_args out;
   bool options_done = false;
   for (std::size_t i = 1; i < w.size(); ++i) {
@@ -117,9 +128,10 @@ parsed_args parse_args(const std::vector<command_word>& w, std::initializer_list
       options_done = true;
       continue;
     }
-    auto it = std::find_if(known.begin(), known.end(), [&](auto k) { return SameText(k, word.text); });
-    if (it == known.end())
-      throw EConvertError("Unknown option " + word.text + "; usage: " + usage);
+    auto it = std::find_if(cmd.options.begin(), cmd.options.end(),
+                           [&](auto k) { return !k.empty() && SameText(k, word.text); });
+    if (it == cmd.options.end())
+      throw EConvertError("Unknown option " + word.text + "; usage: " + cmd.usage);
     out.options.emplace_back(*it);
   }
   return out;
@@ -129,19 +141,21 @@ bool has_option(const parsed_args& a, std::string_view option) {
   return std::find(a.options.begin(), a.options.end(), option) != a.options.end();
 }
 
-// One file operand. Several unquoted words side by side are one name with blanks, as
-// typed, so scripts written before quoting keep working.
-std::string file_operand(const std::string& line, const parsed_args& a, const char* usage) {
+// One file operand, "~" for the home directory unless quoted. Several unquoted words
+// side by side are one name with blanks, as typed, so scripts written before quoting
+// keep working.
+std::string file_operand(const std::string& line, const parsed_args& a, const command_info& cmd) {
   if (a.operands.empty())
     return {};
+  const auto& first = *a.operands.front();
   if (a.operands.size() == 1)
-    return a.operands.front()->text;
+    return first.quoted ? first.text : ExpandHomeDir(first.text);
   for (std::size_t i = 0; i < a.operands.size(); ++i) {
     const bool side_by_side = i == 0 || a.operands[i] == a.operands[i - 1] + 1;
     if (a.operands[i]->quoted || !side_by_side)
-      throw EConvertError(std::string("One file only; quote a name with blanks. Usage: ") + usage);
+      throw EConvertError(std::string("One file only; quote a name with blanks. Usage: ") + cmd.usage);
   }
-  return line.substr(a.operands.front()->begin, a.operands.back()->end - a.operands.front()->begin);
+  return ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin));
 }
 
 bool is_ordinal(const TPropInfo& p) {
@@ -230,17 +244,21 @@ int designer_session::run() {
 
 bool designer_session::execute(const std::string& line) {
   try {
-    auto w = split_words(line);
+    // set takes the rest of the line as typed, quotes and all; elsewhere an unclosed
+    // quote is a mistake.
+    auto w = split_words(line, /*unfinished_ok=*/true);
     if (w.empty())
       return true;
     const auto* cmd = find_command(w[0].text);
     if (!cmd)
       throw EConvertError("Unknown command '" + w[0].text + "'; 'help' lists the commands");
+    if (std::string_view(cmd->name) != "set")
+      w = split_words(line);
     if (w.size() - 1 < cmd->min_args || w.size() - 1 > cmd->max_args)
       throw EConvertError(std::string("Usage: ") + cmd->usage);
     const std::string_view name = cmd->name;
     if (name == "quit" || name == "exit") {
-      auto a = parse_args(w, {"--discard"}, cmd->usage);
+      auto a = parse_args(w, *cmd);
       if (!a.operands.empty())
         throw EConvertError(std::string("Usage: ") + cmd->usage);
       return !may_drop_changes(has_option(a, "--discard"));
@@ -252,11 +270,11 @@ bool designer_session::execute(const std::string& line) {
     else if (name == "palette")
       cmd_palette();
     else if (name == "new")
-      cmd_new(w);
+      cmd_new(*cmd, w);
     else if (name == "open")
-      cmd_open(line, w);
+      cmd_open(*cmd, line, w);
     else if (name == "save")
-      cmd_save(line, w);
+      cmd_save(*cmd, line, w);
     else if (name == "drop")
       cmd_drop(w);
     else if (name == "select")
@@ -322,10 +340,10 @@ void designer_session::cmd_palette() {
   }
 }
 
-void designer_session::cmd_new(const words& w) {
-  auto a = parse_args(w, {"--discard"}, "new [--discard]");
+void designer_session::cmd_new(const command_info& cmd, const words& w) {
+  auto a = parse_args(w, cmd);
   if (!a.operands.empty())
-    throw EConvertError("Usage: new [--discard]");
+    throw EConvertError(std::string("Usage: ") + cmd.usage);
   if (!may_drop_changes(has_option(a, "--discard")))
     return;
   replace_form(make_form());
@@ -353,12 +371,11 @@ void designer_session::open(const std::string& path) {
                             refused);
 }
 
-void designer_session::cmd_open(const std::string& line, const words& w) {
-  const char* usage = "open [--discard] FILE";
-  auto a = parse_args(w, {"--discard"}, usage);
-  auto path = file_operand(line, a, usage);
+void designer_session::cmd_open(const command_info& cmd, const std::string& line, const words& w) {
+  auto a = parse_args(w, cmd);
+  auto path = file_operand(line, a, cmd);
   if (path.empty())
-    throw EConvertError(std::string("Usage: ") + usage);
+    throw EConvertError(std::string("Usage: ") + cmd.usage);
   if (!may_drop_changes(has_option(a, "--discard")))
     return;
   open(path);
@@ -366,12 +383,11 @@ void designer_session::cmd_open(const std::string& line, const words& w) {
         << " components) from " << path << '\n';
 }
 
-void designer_session::cmd_save(const std::string& line, const words& w) {
-  const char* usage = "save [--text|--binary] [FILE]";
-  auto a = parse_args(w, {"--text", "--binary"}, usage);
+void designer_session::cmd_save(const command_info& cmd, const std::string& line, const words& w) {
+  auto a = parse_args(w, cmd);
   if (has_option(a, "--text") && has_option(a, "--binary"))
     throw EConvertError("Give --text or --binary, not both");
-  auto path = file_operand(line, a, usage);
+  auto path = file_operand(line, a, cmd);
   if (path.empty())
     path = m_file_name;
   if (path.empty())
@@ -526,7 +542,7 @@ bool designer_session::may_drop_changes(bool discard) {
         auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
         if (file.status != input_status::line || file.text.empty())
           return false;
-        path = file.text;
+        path = ExpandHomeDir(file.text);
       }
       try {
         save_to(path, m_as_text);
@@ -614,11 +630,7 @@ completion designer_session::complete(std::string_view before) {
   if (!cmd)
     return c;
   const std::string_view name = cmd->name;
-  std::vector<std::string> options;
-  if (name == "open" || name == "new" || name == "quit" || name == "exit")
-    options = {"--discard"};
-  else if (name == "save")
-    options = {"--text", "--binary"};
+  const auto options = options_of(*cmd);
   if (typed.starts_with('-') && !options.empty())
     c.candidates = names_starting_with(typed, options);
   else if (name == "open" || name == "save")

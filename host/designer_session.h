@@ -22,6 +22,7 @@ class TPersistent;
 namespace formdesigner {
 
 struct command_word;
+struct command_info;
 
 class designer_session : public IDesigner {
 public:
@@ -58,9 +59,9 @@ private:
 
   void cmd_packages();
   void cmd_palette();
-  void cmd_new(const words& w);
-  void cmd_open(const std::string& line, const words& w);
-  void cmd_save(const std::string& line, const words& w);
+  void cmd_new(const command_info& cmd, const words& w);
+  void cmd_open(const command_info& cmd, const std::string& line, const words& w);
+  void cmd_save(const command_info& cmd, const std::string& line, const words& w);
   void cmd_drop(const words& w);
   void cmd_select(const words& w);
   void cmd_delete(const words& w);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,11 +216,25 @@ TEST(DesignerSession, ABareSaveKeepsTheFormatTheFormCameIn) {
       << text;
 }
 
+TEST(DesignerSession, AnUnquotedTildeIsTheHomeDirectory) {
+  scratch_dir home;
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("HOME", home.str().c_str(), 1);
+  scripted s("save ~/mine.dfm\nopen ~/mine.dfm\nsave '~/literal.dfm'\n", /*interactive=*/false);
+  const int failures = s.session->run();
+  ::setenv("HOME", saved.c_str(), 1);
+  EXPECT_EQ(failures, 1) << s.out.str(); // the quoted one names a directory "~" that is not there
+  EXPECT_EQ(head(home / "mine.dfm").substr(0, 4), "TPF0");
+  EXPECT_NE(s.out.str().find("Opened Form1 (TForm, 0 components) from " + (home / "mine.dfm")), std::string::npos)
+      << s.out.str();
+}
+
 TEST(DesignerSession, SelectionNamesAndCommandsIgnoreCase) {
   scripted s("SELECT form1\nSet Name Main\nselect Main Main\nInspect\nselect Nobody\ndelete Main\n"
-             "set Name 1bad\nset Nope 1\nfrobnicate\ninspect\nquit --discard\n",
+             "set Name 1bad\nset Nope 1\nfrobnicate\nset Tag \"5\ninspect\nquit --discard\n",
              /*interactive=*/false);
-  EXPECT_EQ(s.session->run(), 5);
+  EXPECT_EQ(s.session->run(), 6);
   const auto text = s.out.str();
   EXPECT_NE(text.find("Selected: Main (TForm)\nName = Main\n"), std::string::npos) << text;
   EXPECT_NE(text.find("| No component named Nobody on Main |"), std::string::npos) << text;
@@ -227,6 +242,7 @@ TEST(DesignerSession, SelectionNamesAndCommandsIgnoreCase) {
   EXPECT_NE(text.find("| Component name \"1bad\" is not a valid identifier |"), std::string::npos) << text;
   EXPECT_NE(text.find("| No property Nope on the selection |"), std::string::npos) << text;
   EXPECT_NE(text.find("| Unknown command 'frobnicate'"), std::string::npos) << text;
+  EXPECT_NE(text.find("| '\"5' is not a valid integer value |"), std::string::npos) << text; // the value as typed
 }
 
 struct completion_case {
