@@ -25,7 +25,7 @@ constexpr int exit_startup_failed = 2; // a package was refused or the form coul
 constexpr int exit_usage = 64;
 
 constexpr const char* usage_text =
-    "Usage: formdesigner [--package PATH]... [FORM]\n"
+    "Usage: formdesigner [--package PATH]... [--] [FORM]\n"
     "\n"
     "Loads each design-only package, calls its Register and reads designer commands,\n"
     "one per line, from the terminal or from a piped script. Type 'help' for the\n"
@@ -58,32 +58,36 @@ struct options {
 int main(int argc, char** argv) {
   options opt;
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto usage_error = [](const std::string& what) {
+    std::fprintf(stderr, "formdesigner: %s\nTry 'formdesigner --help'.\n", what.c_str());
+    return exit_usage;
+  };
+  bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
+    if (!options_done && (args[i] == "--help" || args[i] == "-h")) {
       std::fputs(usage_text, stdout);
       return exit_ok;
     }
-    if (args[i] == "--version") {
+    if (!options_done && args[i] == "--version") {
       std::printf("formdesigner %s\n", product_version);
       return exit_ok;
     }
-    if (args[i] == "--package") {
-      if (i + 1 == args.size()) {
-        std::fputs("formdesigner: --package needs a PATH\n\n", stderr);
-        std::fputs(usage_text, stderr);
-        return exit_usage;
-      }
+    if (!options_done && args[i] == "--package") {
+      if (i + 1 == args.size())
+        return usage_error("--package needs a PATH");
       opt.packages.emplace_back(args[++i]);
       continue;
     }
-    if (opt.form.empty() && !args[i].starts_with("-")) {
+    if (!options_done && args[i] == "--") {
+      options_done = true;
+      continue;
+    }
+    if (opt.form.empty() && (options_done || !args[i].starts_with("-"))) {
       opt.form = args[i];
       continue;
     }
-    std::fprintf(stderr, "formdesigner: unexpected argument '%.*s'\n\n", static_cast<int>(args[i].size()),
-                 args[i].data());
-    std::fputs(usage_text, stderr);
-    return exit_usage;
+    return usage_error(opt.form.empty() ? "unknown option '" + std::string(args[i]) + "'"
+                                        : "one FORM only, not also '" + std::string(args[i]) + "'");
   }
 
   std::setlocale(LC_CTYPE, ""); // line editing and box widths follow the user's character set
@@ -103,16 +107,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Declared after the packages, so the form and its components, whose code the
-  // packages hold, are gone before any package is unloaded.
   std::unique_ptr<formdesigner::line_source> input;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
     const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
-    input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
-  } else {
-    // Typed at a terminal but shown elsewhere: still a person, without editing.
-    input = formdesigner::make_plain_line_source(STDIN_FILENO, isatty(STDIN_FILENO) == 1, std::cout);
+    try {
+      input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s; reading plain lines\n", e.what());
+    }
   }
+  if (!input) // typed at a terminal but shown elsewhere is still a person, without editing
+    input = formdesigner::make_plain_line_source(STDIN_FILENO, isatty(STDIN_FILENO) == 1, std::cout);
+  // Declared after the packages, so the form and its components, whose code the
+  // packages hold, are gone before any package is unloaded.
   formdesigner::designer_session session(*input, std::cout, std::cerr, packages, state_dir);
   if (!opt.form.empty()) {
     try {

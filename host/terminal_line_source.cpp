@@ -86,6 +86,7 @@ public:
 protected:
   input read(std::string_view prompt, const completer& complete, bool remember) override {
     echo() << std::flush; // the session's output comes before the prompt
+    el_resize(m_el);      // the window may have changed while a command ran
     m_prompt = prompt;
     m_complete = complete;
     m_interrupts = signals::interrupt_count();

@@ -229,9 +229,22 @@ TEST(Formdesigner, RefusesThePackageTwice) {
 TEST(Formdesigner, HelpAndUsage) {
   auto help = designer({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: formdesigner [--package PATH]... [FORM]"), std::string::npos);
-  EXPECT_EQ(designer({"--package"}).exit_code, 64);
-  EXPECT_EQ(designer({"--bogus"}).exit_code, 64);
+  EXPECT_NE(help.out.find("Usage: formdesigner [--package PATH]... [--] [FORM]"), std::string::npos);
+  // A wrong command line: what is wrong on one line, then where help is.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{"--package"}, "formdesigner: --package needs a PATH\n"},
+      {{"--bogus"}, "formdesigner: unknown option '--bogus'\n"},
+      {{"a.dfm", "b.dfm"}, "formdesigner: one FORM only, not also 'b.dfm'\n"}};
+  for (const auto& [args, first_line] : wrong) {
+    auto r = designer(args);
+    EXPECT_EQ(r.exit_code, 64) << first_line;
+    EXPECT_EQ(r.err, first_line + "Try 'formdesigner --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  // After --, a name that looks like an option is the form.
+  auto dashed = designer({"--", "--bogus"});
+  EXPECT_EQ(dashed.exit_code, 2);
+  EXPECT_NE(dashed.err.find("--bogus"), std::string::npos) << dashed.err;
   auto in_session = designer({}, "help\npalette\nquit\n");
   EXPECT_EQ(in_session.exit_code, 0);
   EXPECT_NE(in_session.out.find("edit PROP"), std::string::npos);
