@@ -11,8 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
-#include <ostream>
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <stdexcept>
 
 #include <poll.h>
@@ -38,46 +39,51 @@ int characters_in(std::string_view text) {
   return n;
 }
 
+struct file_closer {
+  void operator()(FILE* f) const noexcept { std::fclose(f); }
+};
+struct editline_closer {
+  void operator()(EditLine* e) const noexcept { el_end(e); }
+};
+struct history_closer {
+  void operator()(History* h) const noexcept { history_end(h); }
+};
+
+// A stream of our own on a copy of fd, so closing it leaves fd open.
+std::unique_ptr<FILE, file_closer> stream_on_copy(int fd, const char* mode) {
+  const int copy = ::dup(fd);
+  FILE* f = copy >= 0 ? ::fdopen(copy, mode) : nullptr;
+  if (!f && copy >= 0)
+    ::close(copy);
+  return std::unique_ptr<FILE, file_closer>(f);
+}
+
 class terminal_line_source final : public line_source {
 public:
   terminal_line_source(int in_fd, int out_fd, std::string history_file, std::ostream& echo)
-      : line_source(echo), m_in_fd(in_fd), m_out_fd(out_fd), m_history_file(std::move(history_file)) {
-    m_in = ::fdopen(::dup(in_fd), "r");
-    m_out = ::fdopen(::dup(out_fd), "w");
-    if (!m_in || !m_out)
-      throw std::runtime_error("cannot set up line editing on the terminal");
-    m_el = el_init_fd("formdesigner", m_in, m_out, stderr, in_fd, out_fd, STDERR_FILENO);
-    m_commands = history_init();
-    m_answers = history_init();
+      : line_source(echo), m_in_fd(in_fd), m_out_fd(out_fd), m_history_file(std::move(history_file)),
+        m_in(stream_on_copy(in_fd, "r")), m_out(stream_on_copy(out_fd, "w")), m_commands(history_init()),
+        m_answers(history_init()) {
+    if (m_in && m_out)
+      m_el.reset(el_init_fd("formdesigner", m_in.get(), m_out.get(), stderr, in_fd, out_fd, STDERR_FILENO));
     if (!m_el || !m_commands || !m_answers)
       throw std::runtime_error("cannot set up line editing on the terminal");
-    for (History* h : {m_commands, m_answers}) {
+    for (History* h : {m_commands.get(), m_answers.get()}) {
       history(h, &m_event, H_SETSIZE, 1000);
       history(h, &m_event, H_SETUNIQUE, 1);
     }
     if (!m_history_file.empty())
-      history(m_commands, &m_event, H_LOAD, m_history_file.c_str()); // none yet is fine
-    el_set(m_el, EL_CLIENTDATA, this);
-    el_set(m_el, EL_EDITOR, "emacs");
-    el_set(m_el, EL_SIGNAL, 0);
-    el_set(m_el, EL_PROMPT, &terminal_line_source::prompt_of);
-    el_set(m_el, EL_GETCFN, &terminal_line_source::read_char);
+      history(m_commands.get(), &m_event, H_LOAD, m_history_file.c_str()); // none yet is fine
+    EditLine* el = m_el.get();
+    el_set(el, EL_CLIENTDATA, this);
+    el_set(el, EL_EDITOR, "emacs");
+    el_set(el, EL_SIGNAL, 0);
+    el_set(el, EL_PROMPT, &terminal_line_source::prompt_of);
+    el_set(el, EL_GETCFN, &terminal_line_source::read_char);
     // The wide calls: the narrow EL_ADDFN copies its strings and never frees them.
-    el_wset(m_el, EL_ADDFN, L"formdesigner-complete", L"Complete the word", &terminal_line_source::on_tab);
-    el_wset(m_el, EL_BIND, L"^I", L"formdesigner-complete", nullptr);
-    el_source(m_el, nullptr); // the user's own ~/.editrc
-  }
-
-  ~terminal_line_source() override {
-    if (m_el)
-      el_end(m_el);
-    for (History* h : {m_commands, m_answers})
-      if (h)
-        history_end(h);
-    if (m_in)
-      std::fclose(m_in);
-    if (m_out)
-      std::fclose(m_out);
+    el_wset(el, EL_ADDFN, L"formdesigner-complete", L"Complete the word", &terminal_line_source::on_tab);
+    el_wset(el, EL_BIND, L"^I", L"formdesigner-complete", nullptr);
+    el_source(el, nullptr); // the user's own ~/.editrc
   }
 
   bool interactive() const noexcept override { return true; }
@@ -86,16 +92,16 @@ public:
 protected:
   input read(std::string_view prompt, const completer& complete, bool remember) override {
     echo() << std::flush; // the session's output comes before the prompt
-    el_resize(m_el);      // the window may have changed while a command ran
+    el_resize(m_el.get()); // the window may have changed while a command ran
     m_prompt = prompt;
     m_complete = complete;
     m_interrupts = signals::interrupt_count();
-    el_set(m_el, EL_HIST, history, remember ? m_commands : m_answers);
+    el_set(m_el.get(), EL_HIST, history, remember ? m_commands.get() : m_answers.get());
     // Raw mode before the prompt shows: libedit would switch after drawing it, and a
     // Ctrl-D typed in between would be taken by the cooked terminal.
-    el_set(m_el, EL_PREP_TERM, 1);
+    el_set(m_el.get(), EL_PREP_TERM, 1);
     int count = 0;
-    const char* text = el_gets(m_el, &count);
+    const char* text = el_gets(m_el.get(), &count);
     m_complete = {};
     // A line finished with Enter is the user's, whatever signal came after it.
     const bool finished = text && count > 0 && text[count - 1] == '\n';
@@ -115,7 +121,7 @@ protected:
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
       line.pop_back();
     if (remember && line.find_first_not_of(" \t") != std::string::npos) {
-      history(m_commands, &m_event, H_ENTER, line.c_str());
+      history(m_commands.get(), &m_event, H_ENTER, line.c_str());
       save_history();
     }
     return {input_status::line, std::move(line)};
@@ -197,9 +203,9 @@ private:
     }
     if (step.listing.empty())
       return CC_REFRESH_BEEP;
-    std::fputc('\n', me.m_out);
-    std::fputs(in_columns(step.listing, me.columns()).c_str(), me.m_out);
-    std::fflush(me.m_out);
+    std::fputc('\n', me.m_out.get());
+    std::fputs(in_columns(step.listing, me.columns()).c_str(), me.m_out.get());
+    std::fflush(me.m_out.get());
     return CC_REDISPLAY;
   }
 
@@ -211,8 +217,8 @@ private:
   }
 
   void say(const char* text) {
-    std::fputs(text, m_out);
-    std::fflush(m_out);
+    std::fputs(text, m_out.get());
+    std::fflush(m_out.get());
   }
 
   // A whole new file each time, so a crash never leaves half a history.
@@ -220,7 +226,7 @@ private:
     if (m_history_file.empty())
       return;
     const auto temp = m_history_file + ".tmp-" + std::to_string(::getpid());
-    if (history(m_commands, &m_event, H_SAVE, temp.c_str()) >= 0) {
+    if (history(m_commands.get(), &m_event, H_SAVE, temp.c_str()) >= 0) {
       std::error_code ec;
       std::filesystem::rename(temp, m_history_file, ec);
       if (!ec)
@@ -235,11 +241,12 @@ private:
   int m_in_fd;
   int m_out_fd;
   std::string m_history_file;
-  FILE* m_in = nullptr;
-  FILE* m_out = nullptr;
-  EditLine* m_el = nullptr;
-  History* m_commands = nullptr;
-  History* m_answers = nullptr; // stays empty: Up in a dialog or at a question recalls no command
+  // In this order, so the editor goes first and the streams last.
+  std::unique_ptr<FILE, file_closer> m_in;
+  std::unique_ptr<FILE, file_closer> m_out;
+  std::unique_ptr<History, history_closer> m_commands;
+  std::unique_ptr<History, history_closer> m_answers; // stays empty: Up in a dialog or at a question recalls no command
+  std::unique_ptr<EditLine, editline_closer> m_el;
   HistEvent m_event{};
   std::string m_prompt;
   completer m_complete;
