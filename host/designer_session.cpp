@@ -141,6 +141,10 @@ bool has_option(const parsed_args& a, std::string_view option) {
   return std::find(a.options.begin(), a.options.end(), option) != a.options.end();
 }
 
+// The designer reads its commands from standard input and writes its session to
+// standard output: "-" is a file called "-".
+std::string as_file_name(std::string name) { return name == "-" ? "./-" : name; }
+
 // One file operand, "~" for the home directory unless quoted. Several unquoted words
 // side by side are one name with blanks, as typed, so scripts written before quoting
 // keep working.
@@ -149,13 +153,29 @@ std::string file_operand(const std::string& line, const parsed_args& a, const co
     return {};
   const auto& first = *a.operands.front();
   if (a.operands.size() == 1)
-    return first.quoted ? first.text : ExpandHomeDir(first.text);
+    return as_file_name(first.quoted ? first.text : ExpandHomeDir(first.text));
   for (std::size_t i = 0; i < a.operands.size(); ++i) {
     const bool side_by_side = i == 0 || a.operands[i] == a.operands[i - 1] + 1;
     if (a.operands[i]->quoted || !side_by_side)
       throw EConvertError(std::string("One file only; quote a name with blanks. Usage: ") + cmd.usage);
   }
-  return ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin));
+  return as_file_name(ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin)));
+}
+
+// A file that holds something other than a form (a sound, a text) is the user's data,
+// which a save would replace.
+void refuse_to_replace_other_data(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
+    return;
+  try {
+    if (GetFormFileFormat(path) != TFormFileFormat::ffNone)
+      return;
+  } catch (const EFOpenError&) {
+    return; // cannot tell; the save itself reports what it meets
+  }
+  throw EFCreateError(path + " holds something other than a form; a save would replace it. "
+                             "Remove it first, or save under another name");
 }
 
 bool is_ordinal(const TPropInfo& p) {
@@ -396,6 +416,7 @@ void designer_session::cmd_save(const command_info& cmd, const std::string& line
 }
 
 void designer_session::save_to(const std::string& path, bool as_text) {
+  refuse_to_replace_other_data(path);
   // Only a Ctrl-C from now on cancels this save.
   signals::cancel_flag() = false;
   try {
@@ -542,7 +563,7 @@ bool designer_session::may_drop_changes(bool discard) {
         auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
         if (file.status != input_status::line || file.text.empty())
           return false;
-        path = ExpandHomeDir(file.text);
+        path = as_file_name(ExpandHomeDir(file.text));
       }
       try {
         save_to(path, m_as_text);

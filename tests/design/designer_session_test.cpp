@@ -216,6 +216,22 @@ TEST(DesignerSession, ABareSaveKeepsTheFormatTheFormCameIn) {
       << text;
 }
 
+TEST(DesignerSession, ASaveNeverReplacesAFileThatIsNotAForm) {
+  scratch_dir dir;
+  test_support::current_dir_change here(dir.str());
+  dir.file("chime.wav", "RIFF\x24\0\0\0WAVEfmt ");
+  dir.file("empty.dfm", "");
+  dir.file("old.dfm", "object Old: TForm\nend\n");
+  scripted s("save chime.wav\nsave empty.dfm\nsave old.dfm\nsave -\n", /*interactive=*/false);
+  EXPECT_EQ(s.session->run(), 1) << s.out.str();
+  EXPECT_NE(s.out.str().find("| chime.wav holds something other than a form; a save would replace it."),
+            std::string::npos)
+      << s.out.str();
+  EXPECT_EQ(head(dir / "chime.wav"), std::string("RIFF\x24", 5));
+  for (const char* written : {"empty.dfm", "old.dfm", "-"}) // "-" is a file here, not the session's output
+    EXPECT_EQ(head(dir / written).substr(0, 4), "TPF0") << written;
+}
+
 TEST(DesignerSession, AnUnquotedTildeIsTheHomeDirectory) {
   scratch_dir home;
   const char* old = std::getenv("HOME");
