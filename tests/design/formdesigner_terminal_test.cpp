@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {ctrl_c, "+-- cancelled"},
                   {"inspect\r", "HasWaveData = False"}},
                  0},
+        key_case{"CtrlDInTheDialogCancels",
+                 {{"drop TWave\redit WaveLoadFile\r", "| File name (empty to cancel): "},
+                  {ctrl_d, "+-- cancelled"},
+                  {"inspect\r", "HasWaveData = False"}},
+                 0},
         key_case{"CtrlCAtABoxGoesBackToThePrompt",
                  {{"frobnicate\r", "[Enter] "}, {ctrl_c, back_at_prompt}, {"palette\r", "Marrowlake: TWave"}},
                  1},
@@ -114,6 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"frobnicate\r", "[Enter] "}, {"palette\r", "Marrowlake: TWave"}},
                  1}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(TerminalTest, CtrlDWithNothingUnsavedEnds) {
+  auto s = start();
+  s->send(ctrl_d);
+  EXPECT_EQ(s->wait_exit(), 0) << s->output();
+  EXPECT_EQ(s->output().find("Save changes"), std::string::npos) << s->output();
+}
 
 TEST_F(TerminalTest, HistoryIsKeptAcrossSessions) {
   {
