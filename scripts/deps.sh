@@ -6,6 +6,8 @@ set -euo pipefail
 # libedit-dev: the designer's line editing (history, Tab completion) at a terminal.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
           libasound2-dev libedit-dev libsndfile1-dev pkg-config time)
+# strace: a test checks the order in which a save syncs and renames.
+packages+=(strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

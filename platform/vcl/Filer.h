@@ -37,8 +37,8 @@ inline constexpr char form_signature[4] = {'T', 'P', 'F', '0'};
 using TReaderProc = std::function<void(TReader&)>;
 using TWriterProc = std::function<void(TWriter&)>;
 using TStreamProc = std::function<void(TStream&)>;
-// The reader's error hook: told which component a property of which raised what, it
-// returns true when reading may go on after that property.
+// The reader's error hook: given the component whose property raised and what it
+// raised, it returns true when reading may go on past that property.
 using TReaderErrorHandler = std::function<bool(TComponent& Component, const Exception& E)>;
 
 class TFiler {

@@ -4,11 +4,14 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 
+#include "run_program.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -436,6 +439,52 @@ TEST(SaveFileSafely, AnInterruptedSaveLeavesNoTemporaryFile) {
   EXPECT_EQ(WEXITSTATUS(status), 143);
   EXPECT_FALSE(any_temporary_file(s.dir()));
   EXPECT_EQ(contents(path), "old");
+}
+
+// Traced by strace: the temporary file is synced before it is renamed over the target,
+// and the directory is synced after, so a crash leaves the old file or the new one whole.
+TEST(SaveFileSafely, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
+  if (const char* target = std::getenv("WAVE_TRACED_SAVE")) {
+    SaveFileSafely(target, [](TStream& out) { write_text(out, "new"); });
+    // Straight out: a leak checker's exit pass cannot run under ptrace.
+    ::_exit(0);
+  }
+  const std::string strace = "/usr/bin/strace";
+  if (::access(strace.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "strace is not installed";
+  scratch s;
+  const auto target = s.put("f.dfm", "old");
+  const auto log = s / "trace";
+  const auto self = fs::read_symlink("/proc/self/exe").string();
+  ::setenv("WAVE_TRACED_SAVE", target.c_str(), 1);
+  const auto run = test_support::run_program(
+      strace, {"-f", "-qq", "-e", "trace=openat,fsync,rename,renameat,renameat2", "-o", log, self,
+               "--gtest_filter=SaveFileSafely.SyncsTheFileBeforeTheRenameAndTheDirectoryAfter"});
+  ::unsetenv("WAVE_TRACED_SAVE");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(contents(target), "new");
+
+  // The calls in order, each as "call fd" or "rename".
+  std::vector<std::string> calls;
+  std::string temp_fd, dir_fd;
+  std::istringstream lines(contents(log));
+  for (std::string line; std::getline(lines, line);) {
+    auto result = line.substr(line.rfind('=') + 1);
+    result.erase(0, result.find_first_not_of(' '));
+    result = result.substr(0, result.find(' '));
+    if (line.find("openat(") != std::string::npos && line.find(".f.dfm.tmp-") != std::string::npos)
+      temp_fd = result;
+    else if (line.find("openat(") != std::string::npos && line.find("O_DIRECTORY") != std::string::npos &&
+             line.find("\"" + s.dir() + "/\"") != std::string::npos)
+      dir_fd = result;
+    else if (line.find("fsync(") != std::string::npos)
+      calls.push_back("fsync " + line.substr(line.find("fsync(") + 6, line.find(')') - line.find("fsync(") - 6));
+    else if (line.find("rename") != std::string::npos && line.find(target) != std::string::npos)
+      calls.push_back("rename");
+  }
+  ASSERT_FALSE(temp_fd.empty()) << contents(log);
+  ASSERT_FALSE(dir_fd.empty()) << contents(log);
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + temp_fd, "rename", "fsync " + dir_fd})) << contents(log);
 }
 
 std::atomic<bool> cancel_requested{false};
