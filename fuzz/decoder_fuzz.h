@@ -111,9 +111,9 @@ inline std::vector<std::byte> decode_all(winmm::sound_decoder& decoder, const wi
   std::vector<std::byte> all;
   const auto order = winmm::device_permutation(s.channels, std::nullopt);
   // No encoding makes more than 4 frames a data byte plus a block's first samples.
-  const std::size_t most_frames = s.data.size() * 4 + 65536;
+  const std::size_t most_frames = s.layout.data.size() * 4 + 65536;
   for (;;) {
-    const auto r = decoder.decode(s.data, period);
+    const auto r = decoder.decode(s.layout.data, period);
     if (r.frames > period_frames || (r.frames == 0 && !r.end))
       __builtin_trap();
     const std::span<std::byte> got(period.data(), r.frames * frame_bytes);
@@ -138,7 +138,7 @@ inline int run(const std::uint8_t* raw, std::size_t size, std::uint16_t tag, std
   if (!s)
     return 0;
   std::string error;
-  auto decoder = s->family->make(s->format, error);
+  auto decoder = s->family->make(s->layout.format, error);
   if (!decoder)
     return 0;
   const auto first = decode_all(*decoder, *s, in.period_frames);

@@ -35,23 +35,23 @@ command_line parse_command_line(args a, std::span<const option> options) {
     }
     const auto eq = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
     const auto name = arg.substr(0, eq);
-    const auto spec = std::find_if(options.begin(), options.end(), [&](const option& o) { return o.name == name; });
-    if (spec == options.end())
+    const auto known = std::find_if(options.begin(), options.end(), [&](const option& o) { return o.name == name; });
+    if (known == options.end())
       throw usage_error("unknown option '" + std::string(name) + "'");
     std::string value;
-    if (spec->takes_value) {
+    if (known->takes_value) {
       if (eq != std::string_view::npos)
         value = arg.substr(eq + 1);
       else if (i + 1 < a.size())
         value = a[++i];
       else
         throw usage_error("option '" + std::string(name) + "' needs a value");
-      if (out.has(spec->name))
+      if (out.has(known->name))
         throw usage_error("option '" + std::string(name) + "' is given twice");
     } else if (eq != std::string_view::npos) {
       throw usage_error("option '" + std::string(name) + "' takes no value");
     }
-    out.given.emplace_back(spec->name, std::move(value));
+    out.given.emplace_back(known->name, std::move(value));
   }
   return out;
 }

@@ -53,6 +53,8 @@ entry parse_entry(std::string_view arg) {
   if (eq == std::string_view::npos || arg.substr(0, eq).find('/') != std::string_view::npos)
     return {{}, std::string(arg)};
   entry e{std::string(arg.substr(0, eq)), std::string(arg.substr(eq + 1))};
+  if (e.name.empty())
+    throw usage_error("no NAME before '=' in " + std::string(arg));
   if (e.path.empty())
     throw usage_error("no FILE given for " + e.name + "=");
   return e;

@@ -137,6 +137,7 @@ const cli_case cli_cases[] = {
      64,
      "wavetool embed: a component name has at most 255 characters; this one has 256"},
     {{"embed", "-o", "{dir}/long.dfm", long_name.substr(1) + "={dir}/good.wav"}, 0, ""},
+    {{"embed", "-o", "{dir}/x.dfm", "={dir}/good.wav"}, 64, "wavetool embed: no NAME before '=' in ={dir}/good.wav"},
     {{"embed", "-o", "{dir}/x.dfm", "Snd="}, 64, "wavetool embed: no FILE given for Snd="},
     // An output that is one of the inputs, under any name, is refused before anything is written.
     {{"embed", "-o", "{dir}/good.wav", "{dir}/good.wav"},
@@ -158,6 +159,7 @@ const cli_case cli_cases[] = {
     {{"extract", "{dir}/two.dfm", "-o", "{dir}/x.wav"},
      64,
      "wavetool extract: {dir}/two.dfm holds 2 TWave components; choose one with --component"},
+    {{"extract", "{dir}/two.dfm", "--component=snd", "-o", "{dir}/snd.wav"}, 0, ""},
     {{"extract", "{dir}/two.dfm", "--component", "Nope", "-o", "{dir}/x.wav"},
      64,
      "wavetool extract: {dir}/two.dfm holds no TWave named Nope"},
@@ -193,6 +195,7 @@ TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.dfm"));
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.wav"));
   EXPECT_EQ(read_file(dir() + "/nested.wav"), read_file(s_good->path()));
+  EXPECT_EQ(read_file(dir() + "/snd.wav"), read_file(dir() + "/stereo.wav"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/sym.dfm"));
   expect_inputs_untouched();
 }

@@ -126,12 +126,25 @@ started_program::started_program(const std::string& program, const std::vector<s
 }
 
 started_program::~started_program() {
-  if (m_pid > 0) {
+  if (m_pid > 0 && !m_reaped) {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
   }
   if (m_err >= 0)
     close(m_err);
+}
+
+bool started_program::stop() {
+  kill(m_pid, SIGSTOP);
+  int status = 0;
+  while (waitpid(m_pid, &status, WUNTRACED) < 0)
+    if (errno != EINTR)
+      throw std::runtime_error("waitpid failed");
+  if (WIFSTOPPED(status))
+    return true;
+  m_reaped = true;
+  m_status = status;
+  return false;
 }
 
 program_result started_program::wait() {
@@ -144,10 +157,11 @@ program_result started_program::wait() {
       break;
     r.err.append(buf, static_cast<std::size_t>(n));
   }
-  int status = 0;
-  while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  m_pid = -1;
+  int status = m_status;
+  if (!m_reaped)
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  m_reaped = true;
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }

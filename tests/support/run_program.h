@@ -36,12 +36,17 @@ public:
   // Kills and reaps a child still running, so that no test leaves one behind.
   ~started_program();
   pid_t pid() const noexcept { return m_pid; }
+  // Stops the program (SIGSTOP) and returns once it has stopped; false when it had
+  // ended before it could be stopped. SIGCONT lets it go on.
+  bool stop();
   // Waits for the end; out stays empty.
   program_result wait();
 
 private:
   pid_t m_pid = -1;
   int m_err = -1;
+  bool m_reaped = false;
+  int m_status = 0;
 };
 
 } // namespace test_support
