@@ -228,6 +228,9 @@ private:
     const auto temp = m_history_file + ".tmp-" + std::to_string(::getpid());
     if (history(m_commands.get(), &m_event, H_SAVE, temp.c_str()) >= 0) {
       std::error_code ec;
+      // What was typed may name private files: the history is the user's alone.
+      std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   ec);
       std::filesystem::rename(temp, m_history_file, ec);
       if (!ec)
         return;

@@ -136,6 +136,8 @@ TEST_F(TerminalTest, HistoryIsKeptAcrossSessions) {
   std::ifstream history(state + "/formdesigner/history");
   std::string all((std::istreambuf_iterator<char>(history)), {});
   EXPECT_NE(all.find("palette"), std::string::npos) << all;
+  EXPECT_EQ(fs::status(state + "/formdesigner/history").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   auto s = start();
   s->send(std::string(up) + up + "\r");
   EXPECT_TRUE(s->wait_for("Marrowlake: TWave")) << s->output();
