@@ -1,21 +1,45 @@
-// Arbitrary text run as a formdesigner script: commands, names and typed values.
+// Arbitrary text run as a formdesigner script: commands, names, quoting and typed
+// values, and the completion of each line as typed so far.
 #include <designer_session.h>
+#include <line_source.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+// open and save would read and write files the fuzzer names; everything else stays in memory.
+bool touches_files(const std::string& line) {
+  std::string lower;
+  for (char c : line)
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return lower.find("open") != std::string::npos || lower.find("save") != std::string::npos;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream raw(std::string(reinterpret_cast<const char*>(data), size));
-  // open and save would read and write files the fuzzer names; everything else stays in memory.
   std::string script, line;
   while (std::getline(raw, line))
-    if (line.find("open") == std::string::npos && line.find("save") == std::string::npos)
+    if (!touches_files(line))
       script += line + '\n';
-  std::istringstream in(script);
-  std::ostringstream out;
-  formdesigner::designer_session session(in, out, /*interactive=*/false, {});
-  session.run();
+  const int fd = ::memfd_create("script", 0);
+  if (fd < 0)
+    return 0;
+  if (::write(fd, script.data(), script.size()) == static_cast<ssize_t>(script.size()) && ::lseek(fd, 0, SEEK_SET) == 0) {
+    std::ostringstream out, err;
+    auto source = formdesigner::make_plain_line_source(fd, /*interactive=*/false, out);
+    formdesigner::designer_session session(*source, out, err, {});
+    std::istringstream lines(script);
+    while (std::getline(lines, line))
+      for (std::size_t cut = 0; cut <= line.size(); cut += 1 + line.size() / 4)
+        session.complete(std::string_view(line).substr(0, cut));
+    session.run();
+  }
+  ::close(fd);
   return 0;
 }

@@ -1,6 +1,8 @@
 // One designer session: a form, its selection and the commands a person gives.
 #pragma once
 
+#include "completion.h"
+#include "line_source.h"
 #include "package_loader.h"
 
 #include <vcl/DesignIntf.h>
@@ -19,17 +21,23 @@ class TPersistent;
 
 namespace formdesigner {
 
+struct command_word;
+struct command_info;
+
 class designer_session : public IDesigner {
 public:
-  // interactive: a person at a terminal (prompts, boxes wait for Enter); otherwise a
-  // script, whose lines are echoed so the output reads like a typed session.
-  designer_session(std::istream& in, std::ostream& out, bool interactive,
-                   std::span<const std::unique_ptr<loaded_package>> packages);
+  // Lines come from in; at a terminal (in.interactive()) questions are asked and boxes
+  // wait for Enter; a script's lines are echoed, so the output reads like a typed
+  // session. Notes about recovery copies go to err; state_dir is where a form without
+  // a file gets its recovery copy.
+  designer_session(line_source& in, std::ostream& out, std::ostream& err,
+                   std::span<const std::unique_ptr<loaded_package>> packages, std::string state_dir = {});
   ~designer_session() override;
   designer_session(const designer_session&) = delete;
   designer_session& operator=(const designer_session&) = delete;
 
-  // Reads and runs commands until quit or the end of input. Returns how many failed.
+  // Reads and runs commands until quit, the end of input or a termination signal.
+  // Returns how many failed.
   int run();
   // Runs one command line; false when it asks to quit. A failing command shows an
   // error box and counts as failed; the session goes on.
@@ -38,42 +46,64 @@ public:
   // Replaces the form with the one in the file; raises what reading it raises.
   void open(const std::string& path);
 
+  // The completion of a command line typed so far.
+  completion complete(std::string_view before_cursor);
+
   void Modified() override { m_modified = true; }
   int failures() const noexcept { return m_failures; }
+  // SIGTERM or SIGHUP that ended run(), else 0.
+  int ended_by_signal() const noexcept { return m_ended_by_signal; }
 
 private:
-  using words = std::vector<std::string_view>;
+  using words = std::vector<command_word>;
 
   void cmd_packages();
   void cmd_palette();
-  void cmd_new();
-  void cmd_open(const std::string& path);
-  void cmd_save(std::string path, bool as_text);
-  void cmd_drop(std::string_view class_name);
-  void cmd_select(const words& names);
-  void cmd_delete(std::string_view name);
+  void cmd_new(const command_info& cmd, const words& w);
+  void cmd_open(const command_info& cmd, const std::string& line, const words& w);
+  void cmd_save(const command_info& cmd, const std::string& line, const words& w);
+  void cmd_drop(const words& w);
+  void cmd_select(const words& w);
+  void cmd_delete(const words& w);
   void cmd_inspect();
-  void cmd_set(std::string_view prop, const std::string& value);
-  void cmd_edit(std::string_view prop);
+  void cmd_set(const std::string& line, const words& w);
+  void cmd_edit(const words& w);
   void cmd_help();
 
+  void save_to(const std::string& path, bool as_text);
   void replace_form(std::unique_ptr<TComponent> form);
   TComponent& find_component(std::string_view name) const;
   std::vector<TPersistent*> selection() const;
   std::unique_ptr<TPropertyEditor> editor_for(std::string_view prop);
-  // At a terminal, asks before unsaved changes are dropped; a script always goes on.
-  bool may_discard_changes();
+  std::vector<std::string> command_names() const;
+  std::vector<std::string> component_names() const;
+  std::vector<std::string> property_names();
+
+  // Before unsaved changes would be lost: true to go on. At a terminal it asks
+  // "Save changes to Form1? [y/n/c]"; a script is refused unless discard.
+  bool may_drop_changes(bool discard);
+  // The end of input: at a terminal the same question; false to go on reading.
+  bool may_end();
+  void end_by_signal(int sig);
+  void write_recovery_copy();
+
+  // A line from the user after prompt; a script's answer is echoed after the prompt.
+  input ask(std::string_view prompt, const completer& complete = {});
+  void show_box(std::string_view title, std::string_view text);
   void show_error(std::string_view text);
 
-  std::istream& m_in;
+  line_source& m_in;
   std::ostream& m_out;
-  bool m_interactive;
+  std::ostream& m_err;
   std::span<const std::unique_ptr<loaded_package>> m_packages;
+  std::string m_state_dir;
   std::unique_ptr<TComponent> m_form;
   std::string m_file_name; // where the form was opened from or last saved to
+  bool m_as_text = false;  // the format it was opened in or last saved as
   std::vector<TComponent*> m_selection;
   bool m_modified = false;
   int m_failures = 0;
+  int m_ended_by_signal = 0;
   TShowMessageHandler m_previous_message_handler;
   TOpenDialogHandler m_previous_dialog_handler;
 };

@@ -1,12 +1,16 @@
 // formdesigner: the form designer for a person at a terminal, or for a piped script.
 #include "designer_session.h"
+#include "line_source.h"
 #include "package_loader.h"
 #include "package_search.h"
+#include "signal_watch.h"
+#include "state_files.h"
 
 #include <product_version.h>
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,7 +26,7 @@ constexpr int exit_startup_failed = 2; // a package was refused or the form coul
 constexpr int exit_usage = 64;
 
 constexpr const char* usage_text =
-    "Usage: formdesigner [--package PATH]... [FORM]\n"
+    "Usage: formdesigner [--package PATH]... [--] [FORM]\n"
     "\n"
     "Loads each design-only package, calls its Register and reads designer commands,\n"
     "one per line, from the terminal or from a piped script. Type 'help' for the\n"
@@ -34,8 +38,17 @@ constexpr const char* usage_text =
     "  -h, --help       show this text\n"
     "  --version        show the version\n"
     "\n"
-    "Exit codes: 0 every command succeeded, 1 some command reported an error,\n"
-    "2 a package was refused or FORM could not be opened, 64 wrong command line.\n";
+    "At a terminal the line is edited with libedit: Up and Down walk the history (kept in\n"
+    "$XDG_STATE_HOME/formdesigner/history, by default ~/.local/state/formdesigner/history),\n"
+    "Tab completes, Ctrl-C cancels the line, a dialog, a question or a save, and unsaved\n"
+    "changes are asked about before they would be lost. In a script a command that would\n"
+    "drop them is an error unless given --discard. On SIGHUP or SIGTERM unsaved changes\n"
+    "go to a recovery copy (FORM.save, or Form1.dfm.save in the state directory), named\n"
+    "on stderr, and the next start mentions it.\n"
+    "\n"
+    "Exit codes: 0 every command succeeded, 1 some command reported an error or unsaved\n"
+    "changes were left, 2 a package was refused or FORM could not be opened, 64 wrong\n"
+    "command line, 129 or 143 ended by SIGHUP or SIGTERM.\n";
 
 struct options {
   std::vector<std::string> packages;
@@ -47,33 +60,43 @@ struct options {
 int main(int argc, char** argv) {
   options opt;
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto usage_error = [](const std::string& what) {
+    std::fprintf(stderr, "formdesigner: %s\nTry 'formdesigner --help'.\n", what.c_str());
+    return exit_usage;
+  };
+  bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
+    if (!options_done && (args[i] == "--help" || args[i] == "-h")) {
       std::fputs(usage_text, stdout);
       return exit_ok;
     }
-    if (args[i] == "--version") {
+    if (!options_done && args[i] == "--version") {
       std::printf("formdesigner %s\n", product_version);
       return exit_ok;
     }
-    if (args[i] == "--package") {
-      if (i + 1 == args.size()) {
-        std::fputs("formdesigner: --package needs a PATH\n\n", stderr);
-        std::fputs(usage_text, stderr);
-        return exit_usage;
-      }
+    if (!options_done && args[i] == "--package") {
+      if (i + 1 == args.size())
+        return usage_error("--package needs a PATH");
       opt.packages.emplace_back(args[++i]);
       continue;
     }
-    if (opt.form.empty() && !args[i].starts_with("-")) {
+    if (!options_done && args[i] == "--") {
+      options_done = true;
+      continue;
+    }
+    if (opt.form.empty() && (options_done || !args[i].starts_with("-"))) {
       opt.form = args[i];
       continue;
     }
-    std::fprintf(stderr, "formdesigner: unexpected argument '%.*s'\n\n", static_cast<int>(args[i].size()),
-                 args[i].data());
-    std::fputs(usage_text, stderr);
-    return exit_usage;
+    return usage_error(opt.form.empty() ? "unknown option '" + std::string(args[i]) + "'"
+                                        : "one FORM only, not also '" + std::string(args[i]) + "'");
   }
+
+  std::setlocale(LC_CTYPE, ""); // line editing and box widths follow the user's character set
+  formdesigner::signals::install();
+  const auto state_dir = formdesigner::state_directory();
+  for (const auto& copy : formdesigner::recovery_copies(state_dir))
+    std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
 
   if (opt.packages.empty())
     opt.packages = formdesigner::installed_packages();
@@ -88,9 +111,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::unique_ptr<formdesigner::line_source> input;
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+    const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
+    try {
+      input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s; reading plain lines\n", e.what());
+    }
+  }
+  if (!input) // typed at a terminal but shown elsewhere is still a person, without editing
+    input = formdesigner::make_plain_line_source(STDIN_FILENO, isatty(STDIN_FILENO) == 1, std::cout);
   // Declared after the packages, so the form and its components, whose code the
   // packages hold, are gone before any package is unloaded.
-  formdesigner::designer_session session(std::cin, std::cout, isatty(STDIN_FILENO) == 1, packages);
+  formdesigner::designer_session session(*input, std::cout, std::cerr, packages, state_dir);
   if (!opt.form.empty()) {
     try {
       session.open(opt.form);
@@ -99,5 +133,8 @@ int main(int argc, char** argv) {
       return exit_startup_failed;
     }
   }
-  return session.run() == 0 ? exit_ok : exit_command_failed;
+  const int failures = session.run();
+  if (session.ended_by_signal())
+    return 128 + session.ended_by_signal();
+  return failures == 0 ? exit_ok : exit_command_failed;
 }

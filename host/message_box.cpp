@@ -1,9 +1,9 @@
 // Framed message boxes.
 #include "message_box.h"
 
+#include "text_width.h"
+
 #include <algorithm>
-#include <istream>
-#include <ostream>
 #include <vector>
 
 namespace formdesigner {
@@ -17,27 +17,17 @@ std::string framed(std::string_view title, std::string_view text) {
       break;
     start = nl + 1;
   }
-  std::size_t width = title.size() + 4;
+  const auto title_width = display_width(title);
+  std::size_t width = title_width + 4;
   for (auto l : lines)
-    width = std::max(width, l.size() + 2);
+    width = std::max(width, display_width(l) + 2);
   // Appended piece by piece: GCC's -O3 -Wrestrict misfires on "literal" + std::string&&.
   std::string out = "+- ";
-  out.append(title).append(" ").append(width - title.size() - 3, '-').append("+\n");
+  out.append(title).append(" ").append(width - title_width - 3, '-').append("+\n");
   for (auto l : lines)
-    out.append("| ").append(l).append(width - l.size() - 1, ' ').append("|\n");
+    out.append("| ").append(l).append(width - display_width(l) - 1, ' ').append("|\n");
   out.append("+").append(width, '-').append("+\n");
   return out;
-}
-
-void show_box(std::string_view title, std::string_view text, std::istream& in, std::ostream& out,
-              bool wait_for_enter) {
-  out << framed(title, text);
-  if (wait_for_enter) {
-    out << "[Enter] " << std::flush;
-    std::string ignored;
-    std::getline(in, ignored);
-  }
-  out << std::flush;
 }
 
 } // namespace formdesigner

@@ -3,12 +3,19 @@
 
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <fnmatch.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<int> live_dialogs{0};
@@ -36,6 +43,19 @@ void show_filter(std::string_view filter, std::ostream& out) {
   }
   if (!description)
     out << '\n';
+}
+
+constexpr std::size_t files_shown = 20;
+
+void show_files(const std::vector<std::string>& files, std::ostream& out) {
+  if (files.empty()) {
+    out << "| Files here:        (none that match)\n";
+    return;
+  }
+  for (std::size_t i = 0; i < files.size() && i < files_shown; ++i)
+    out << (i ? "|                    " : "| Files here:        ") << files[i] << '\n';
+  if (files.size() > files_shown)
+    out << "|                    ... and " << files.size() - files_shown << " more\n";
 }
 } // namespace
 
@@ -68,8 +88,8 @@ TOpenDialogHandler SetOpenDialogHandler(TOpenDialogHandler Handler) {
   return old;
 }
 
-std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std::istream& In, std::ostream& Out,
-                                                 bool EchoAnswer) {
+std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, const TDialogReadLine& ReadLine,
+                                                 std::ostream& Out) {
   Out << "+-- " << (Dialog.Title().empty() ? "Open" : Dialog.Title()) << " --\n";
   if (!Dialog.Filter().empty())
     show_filter(Dialog.Filter(), Out);
@@ -77,22 +97,94 @@ std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std:
     Out << "| Default extension: " << Dialog.DefaultExt() << '\n';
   if (!Dialog.FileName().empty())
     Out << "| Current name:      " << Dialog.FileName() << '\n';
-  Out << "| File name (empty to cancel): " << std::flush;
-  std::string line;
-  if (!std::getline(In, line)) {
-    Out << "\n+-- cancelled\n" << std::flush;
-    return std::nullopt;
+  show_files(FilesMatchingFilter(".", FirstFilterPatterns(Dialog.Filter())), Out);
+  while (true) {
+    auto line = ReadLine("| File name (empty to cancel): ");
+    if (line && !line->empty() && line->back() == '\r')
+      line->pop_back();
+    if (!line || line->empty()) {
+      Out << "+-- cancelled\n" << std::flush;
+      return std::nullopt;
+    }
+    auto name = ExpandHomeDir(*line);
+    const auto on_disk = AddDefaultExtOnDisk(name, Dialog.DefaultExt());
+    std::error_code ec;
+    const auto status = std::filesystem::status(on_disk, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+      Out << "+--\n" << std::flush;
+      return name;
+    }
+    Out << "| " << on_disk << (std::filesystem::is_directory(status) ? " is a directory" : " does not exist")
+        << "; give another name\n";
   }
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  if (EchoAnswer)
-    Out << line << '\n';
-  if (line.empty()) {
-    Out << "+-- cancelled\n" << std::flush;
-    return std::nullopt;
+}
+
+std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std::istream& In, std::ostream& Out,
+                                                 bool EchoAnswer) {
+  bool asked = false;
+  return RunTerminalOpenDialog(
+      Dialog,
+      [&](const std::string& Prompt) -> std::optional<std::string> {
+        Out << Prompt << std::flush;
+        std::string line;
+        // Plain input has no person to ask again: the next line is something else.
+        if (std::exchange(asked, true) || !std::getline(In, line)) {
+          Out << '\n';
+          return std::nullopt;
+        }
+        if (EchoAnswer)
+          Out << line << '\n';
+        return line;
+      },
+      Out);
+}
+
+std::vector<std::string> FilesMatchingFilter(const std::string& Directory, const std::string& Patterns) {
+  std::vector<std::string> patterns;
+  for (std::size_t start = 0; start <= Patterns.size();) {
+    auto semi = std::min(Patterns.find(';', start), Patterns.size());
+    if (semi > start)
+      patterns.push_back(Patterns.substr(start, semi - start));
+    start = semi + 1;
   }
-  Out << "+--\n" << std::flush;
-  return line;
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(Directory, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_directory(type_ec))
+      continue;
+    auto name = it->path().filename().string();
+    bool matches = patterns.empty();
+    for (const auto& p : patterns)
+      matches = matches || ::fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    if (matches)
+      out.push_back(std::move(name));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string FirstFilterPatterns(const std::string& Filter) {
+  auto bar = Filter.find('|');
+  if (bar == std::string::npos)
+    return {};
+  return Filter.substr(bar + 1, Filter.find('|', bar + 1) - bar - 1);
+}
+
+std::string ExpandHomeDir(const std::string& Path) {
+  if (!Path.starts_with('~'))
+    return Path;
+  const auto slash = std::min(Path.find('/'), Path.size());
+  const auto user = Path.substr(1, slash - 1);
+  const char* home = nullptr;
+  if (user.empty())
+    home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* pw = user.empty() ? ::getpwuid(::getuid()) : ::getpwnam(user.c_str());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  return home ? home + Path.substr(slash) : Path;
 }
 
 std::string AddDefaultExt(const std::string& Name, const std::string& DefaultExt) {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TOpenDialog : public TComponent {
 public:
@@ -48,11 +49,31 @@ using TOpenDialogHandler = std::function<std::optional<std::string>(const TOpenD
 // default, the terminal dialog on standard input and output.
 TOpenDialogHandler SetOpenDialogHandler(TOpenDialogHandler Handler);
 
-// The dialog at a terminal: shows the title, the filter and the default extension and
-// reads one line as the name. An empty line or the end of input cancels. With
-// EchoAnswer the answer is written back, so a scripted session reads like a typed one.
+// Reads the user's answer after showing Prompt; nothing when they cancelled (Ctrl-C,
+// the end of input).
+using TDialogReadLine = std::function<std::optional<std::string>(const std::string& Prompt)>;
+
+// The dialog at a terminal: shows the title, the filter, the default extension and the
+// files here that match the filter (case ignored), then reads the name. "~" stands for
+// the home directory. A name that does not exist, with the default extension added as
+// Execute adds it, is refused and asked again. An empty answer or a cancelled read
+// cancels. Returns the name with "~" expanded.
+std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, const TDialogReadLine& ReadLine,
+                                                 std::ostream& Out);
+// The same on plain streams. With EchoAnswer the answer is written back, so a scripted
+// session reads like a typed one; a script gets one try, as its next line.
 std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std::istream& In, std::ostream& Out,
                                                  bool EchoAnswer);
+
+// The files in Directory whose names match one of the filter's patterns ("*.WAV;*.MP3",
+// case ignored), sorted; every file for an empty pattern list.
+std::vector<std::string> FilesMatchingFilter(const std::string& Directory, const std::string& Patterns);
+
+// The patterns of the first entry of a filter: "*.WAV" from "Wave Files (*.WAV)|*.WAV".
+std::string FirstFilterPatterns(const std::string& Filter);
+
+// Path with a leading "~" or "~user" replaced by that home directory.
+std::string ExpandHomeDir(const std::string& Path);
 
 // Name with DefaultExt added when its last path segment has no extension.
 std::string AddDefaultExt(const std::string& Name, const std::string& DefaultExt);

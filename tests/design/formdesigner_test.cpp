@@ -1,12 +1,20 @@
 // formdesigner driven the way a person or a script drives it, from a separate process.
+#include "form_builder.h"
 #include "run_program.h"
 #include "wav_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using namespace test_support;
+
+// The designer keeps a history and notes about recovery copies: never in the user's home.
+const temp_file state_marker(to_bytes(""), "state-home");
+const bool state_home_set = [] { return ::setenv("XDG_STATE_HOME", state_marker.dir().c_str(), 1) == 0; }();
 
 program_result designer(const std::vector<std::string>& args, const std::string& script = {}) {
   return run_program(FORMDESIGNER_PATH, args, script);
@@ -100,7 +108,7 @@ TEST(Formdesigner, AFormItCannotReadIsReported) {
   EXPECT_NE(r.out.find("| " + form + ": Class TWave not found"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| " + sound.path() + ": "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Selected: Form1 (TForm)\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("| Usage: save FILE [--text]; this form has no file yet"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| Usage: save [--text|--binary] FILE; this form has no file yet"), std::string::npos) << r.out;
   auto refused = designer({form}, "inspect\n");
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_NE(refused.err.find("Class TWave not found"), std::string::npos) << refused.err;
@@ -110,16 +118,79 @@ TEST(Formdesigner, AFormItCannotReadIsReported) {
 TEST(Formdesigner, EditorErrorsAreShownAndTheSessionGoesOn) {
   temp_file text(to_bytes("not a sound"), "notes.txt");
   auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nedit WaveLoadFile\n" + text.path() +
-                                                     "\nedit WaveLoadFile\n" + text.dir() +
-                                                     "/missing\nedit WaveLoadFile\n\nset Tag x\ndrop TNothing\n"
-                                                     "select Wave1\ninspect\n");
+                                                     "\nedit WaveLoadFile\n\nset Tag x\ndrop TNothing\n"
+                                                     "select Wave1\ninspect\nquit --discard\n");
   EXPECT_EQ(r.exit_code, 1) << r.out;
   EXPECT_NE(r.out.find("+- Error ---------------+\n| Not a valid Wave File |\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("| Cannot open file \"" + text.dir() + "/missing.WAV\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("+-- cancelled\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| 'x' is not a valid integer value |"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| No component TNothing on the palette |"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Selected: Wave1 (TWave)\nName = Wave1\n"), std::string::npos) << r.out;
+}
+
+// A mistyped name in the dialog never reaches the load, which would clear the sound first.
+TEST(Formdesigner, AMistypedNameInTheDialogKeepsTheSound) {
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nedit WaveLoadFile\n" + sound.path() +
+                                                     "\nedit WaveLoadFile\n" + sound.dir() +
+                                                     "/chmie\ninspect\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("| " + sound.dir() + "/chmie.WAV does not exist; give another name\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("+-- cancelled\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("HasWaveData = True\n"), std::string::npos) << r.out;
+}
+
+
+// One image that does not parse spoils only itself: the form opens with a warning that
+// names it, and saving writes every image back byte for byte.
+TEST(Formdesigner, AFormWithOneBadImageOpensAndSavesEveryImageBack) {
+  const auto good = pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64));
+  const auto bad = to_bytes("hello, not a wave");
+  const bytes original = form()
+                             .signature()
+                             .header("TForm", "Form1").end()
+                             .header("TWave", "Wave1").name("WaveData").binary(wave_data(static_cast<std::int32_t>(good.size()), good)).end().end()
+                             .header("TWave", "Wave2").name("WaveData").binary(wave_data(static_cast<std::int32_t>(bad.size()), bad)).end().end()
+                             .end();
+  temp_file file(original, "mixed.dfm");
+  const auto holds = [](const bytes& in, const bytes& part) {
+    return std::search(in.begin(), in.end(), part.begin(), part.end()) != in.end();
+  };
+  const auto first = file.dir() + "/first.dfm";
+  const auto second = file.dir() + "/second.dfm";
+  for (bool from_command_line : {true, false}) {
+    const auto& in = from_command_line ? file.path() : first;
+    const auto& out = from_command_line ? first : second;
+    auto r = from_command_line
+                 ? designer({"--package", MIRLOCK_PATH, in}, "select Wave1 Wave2\ninspect\nsave " + out + "\n")
+                 : designer({"--package", MIRLOCK_PATH}, "open " + in + "\nselect Wave2\nsave --binary " + out + "\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("| Form1 was opened, but these components did not accept what the form holds: |\n"
+                         "| Wave2: Not a valid Wave File"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("| Wave1:"), std::string::npos) << r.out;
+    const auto saved = read_file(out);
+    EXPECT_TRUE(holds(saved, wave_data(static_cast<std::int32_t>(good.size()), good)));
+    EXPECT_TRUE(holds(saved, wave_data(static_cast<std::int32_t>(bad.size()), bad)));
+  }
+  EXPECT_EQ(read_file(second), read_file(first));
+}
+
+// The format properties take a write and change nothing; the designer says so.
+TEST(Formdesigner, SettingAFormatPropertyIsAnError) {
+  temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");
+  auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nset Channels 7\nset HasWaveData True\nset Tag +7\n"
+                                                     "set WaveLoadFile " + sound.path() + "\nset Channels 2\n"
+                                                     "set channels 1\ninspect\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_NE(r.out.find("| Channels cannot be set: it shows the sound's format |"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| HasWaveData cannot be set: it shows the sound's format |"), std::string::npos) << r.out;
+  // Tag takes its value; writing what the format already shows is no error.
+  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Channels = 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(count(r.out, "cannot be set"), 3u) << r.out; // Channels 7, HasWaveData, Channels 1
 }
 
 struct refusal {
@@ -158,9 +229,22 @@ TEST(Formdesigner, RefusesThePackageTwice) {
 TEST(Formdesigner, HelpAndUsage) {
   auto help = designer({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: formdesigner [--package PATH]... [FORM]"), std::string::npos);
-  EXPECT_EQ(designer({"--package"}).exit_code, 64);
-  EXPECT_EQ(designer({"--bogus"}).exit_code, 64);
+  EXPECT_NE(help.out.find("Usage: formdesigner [--package PATH]... [--] [FORM]"), std::string::npos);
+  // A wrong command line: what is wrong on one line, then where help is.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> wrong = {
+      {{"--package"}, "formdesigner: --package needs a PATH\n"},
+      {{"--bogus"}, "formdesigner: unknown option '--bogus'\n"},
+      {{"a.dfm", "b.dfm"}, "formdesigner: one FORM only, not also 'b.dfm'\n"}};
+  for (const auto& [args, first_line] : wrong) {
+    auto r = designer(args);
+    EXPECT_EQ(r.exit_code, 64) << first_line;
+    EXPECT_EQ(r.err, first_line + "Try 'formdesigner --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  // After --, a name that looks like an option is the form.
+  auto dashed = designer({"--", "--bogus"});
+  EXPECT_EQ(dashed.exit_code, 2);
+  EXPECT_NE(dashed.err.find("--bogus"), std::string::npos) << dashed.err;
   auto in_session = designer({}, "help\npalette\nquit\n");
   EXPECT_EQ(in_session.exit_code, 0);
   EXPECT_NE(in_session.out.find("edit PROP"), std::string::npos);
