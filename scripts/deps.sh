@@ -2,8 +2,10 @@
 # Installs what building and testing need on a Debian machine; quiet when all is there.
 set -euo pipefail
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
+# The sound and codec libraries are opened at run time; their -dev packages give the
+# headers the build needs and the shared objects the tests play through.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev pkg-config time)
+          libasound2-dev libgsm1-dev libmpg123-dev libsndfile1-dev pkg-config time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

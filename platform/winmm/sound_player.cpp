@@ -118,7 +118,6 @@ bool sound_player::take_period(std::uint64_t id, std::size_t& bytes) noexcept {
 }
 
 void sound_player::run() noexcept {
-  silence_alsa_messages();
   std::unique_lock lk(m_lock);
   for (;;) {
     m_wake.wait(lk, [&] { return m_quit || m_pending; });

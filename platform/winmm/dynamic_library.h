@@ -1,0 +1,40 @@
+// A shared library opened at run time by its soname, for the player's optional
+// dependencies: a process that never plays never maps them, and a machine without
+// them still loads and stores sounds.
+#pragma once
+
+#include <string>
+
+namespace winmm {
+
+class dynamic_library {
+public:
+  // Opens the library; on failure loaded() is false and error() says why.
+  explicit dynamic_library(const char* soname);
+  dynamic_library(const dynamic_library&) = delete;
+  dynamic_library& operator=(const dynamic_library&) = delete;
+  // Never closed: the libraries keep process-wide state that may outlive any of us.
+  ~dynamic_library() = default;
+
+  // Points fn at the named function; a missing one unloads the whole library, so a
+  // table is used either complete or not at all.
+  template <class F>
+  void bind(F*& fn, const char* name) noexcept {
+    fn = reinterpret_cast<F*>(find(name));
+  }
+  bool loaded() const noexcept { return m_handle != nullptr; }
+  const std::string& error() const noexcept { return m_error; }
+
+private:
+  void* find(const char* name) noexcept;
+
+  std::string m_soname;
+  void* m_handle = nullptr;
+  std::string m_error;
+};
+
+// Makes later loads of soname open replacement instead; for tests that need a library
+// to be missing. Call before the library is first loaded.
+void replace_library_for_tests(const std::string& soname, const std::string& replacement);
+
+} // namespace winmm
