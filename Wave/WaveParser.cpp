@@ -4,12 +4,11 @@
 
 #include <vcl/ByteReader.h>
 #include <vcl/Memory.h>
+#include <winmm/wave_format.h>
 
 #include <memory>
 
 namespace {
-
-constexpr std::size_t format_fields_size = 16;
 
 struct reader_closer {
   void operator()(HMMIO h) const noexcept { mmioClose(h, 0); }
@@ -51,7 +50,7 @@ void TWave::ProcessWaveFileData() {
   std::unique_ptr<void, block_freer> scratch(GetMem(chunk.cksize));
   if (mmioRead(FMemFile, static_cast<HPSTR>(scratch.get()), body_size) != body_size)
     fail(wave_messages::format_read_failed);
-  if (chunk.cksize < format_fields_size)
+  if (chunk.cksize < winmm::format_chunk_min_size)
     fail(wave_messages::format_too_short);
 
   vcl::byte_reader fmt({static_cast<const std::byte*>(scratch.get()), chunk.cksize});

@@ -1,0 +1,80 @@
+// What the player's loop calls to turn a data chunk into PCM for ALSA, one period at a
+// time. Each encoding family lives in a file of its own and registers itself here, so
+// the loop never names an encoding.
+#pragma once
+
+#include <winmm/wave_format.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace winmm {
+
+// The PCM layouts ALSA is handed, little-endian.
+enum class sample_encoding { U8, S16, S24Packed, S32, Float32, Float64 };
+
+struct sound_format {
+  sample_encoding encoding = sample_encoding::U8;
+  std::uint16_t channels = 0;
+  std::uint32_t rate = 0;
+  std::size_t frame_bytes = 0;
+  friend bool operator==(const sound_format&, const sound_format&) = default;
+};
+
+// Why an image cannot be played, in words for the user.
+struct unplayable {
+  std::string reason;
+};
+
+struct decode_result {
+  // Whole output frames written at the start of the buffer.
+  std::size_t frames = 0;
+  // No frames follow these: the data is used up, or damage was met.
+  bool end = false;
+  // Set when decoding stopped at damaged data: what was skipped, in words for the user.
+  std::string damage;
+};
+
+class sound_decoder {
+public:
+  virtual ~sound_decoder() = default;
+  // Decodes the next frames of `data` (the whole data chunk, passed anew on every call so
+  // that no decoder holds on to an image that may be released) into `out`, which holds at
+  // least one output frame. Never reads outside `data`; throws only std::bad_alloc.
+  virtual decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) = 0;
+  // Back to the start of the data, as freshly made.
+  virtual void reset() noexcept = 0;
+};
+
+struct decoder_family {
+  // Whether this family is the one for the format's (effective) tag.
+  bool (*takes)(const wave_format_chunk& format) noexcept;
+  // On the caller's thread: the PCM this family makes of the format, or why it cannot.
+  // Cheap, touches no library and keeps no pointer into the format's extra bytes.
+  std::variant<sound_format, unplayable> (*check)(const wave_format_chunk& format);
+  // On the player's thread, for a format check() accepted: the decoder, or null with the
+  // reason in `error`. Copies what it needs out of the format.
+  std::unique_ptr<sound_decoder> (*make)(const wave_format_chunk& format, std::string& error);
+};
+
+// A static one of these in a family's file adds the family to the player.
+class decoder_registration {
+public:
+  explicit decoder_registration(const decoder_family& family) noexcept;
+  decoder_registration(const decoder_registration&) = delete;
+  decoder_registration& operator=(const decoder_registration&) = delete;
+
+private:
+  friend const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
+  const decoder_family& m_family;
+  const decoder_registration* m_next;
+};
+
+// The family that takes this format, or null when none does.
+const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
+
+} // namespace winmm

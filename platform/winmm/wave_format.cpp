@@ -1,0 +1,188 @@
+// Chunk walk and format chunk fields of a WAV image, read in place through byte_reader.
+#include "wave_format.h"
+
+#include <vcl/ByteReader.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace winmm {
+namespace {
+
+struct tag_name {
+  std::uint16_t tag;
+  const char* name;
+};
+
+constexpr tag_name tag_names[] = {
+    {wave_tag::pcm, "PCM"},
+    {wave_tag::ieee_float, "IEEE float"},
+    {wave_tag::ima_adpcm, "IMA ADPCM"},
+    {wave_tag::ms_adpcm, "Microsoft ADPCM"},
+    {wave_tag::mulaw, "µ-law"},
+    {wave_tag::alaw, "A-law"},
+    {wave_tag::gsm610, "GSM 6.10"},
+    {wave_tag::mpeg_layer3, "MPEG layer 3"},
+    {wave_tag::mpeg, "MPEG layers 1/2"},
+};
+
+constexpr std::uint32_t gsm_samples_per_block = 320;
+
+std::variant<wave_format_chunk, scan_failure> read_format(vcl::byte_reader fmt) {
+  if (fmt.remaining() < format_chunk_min_size)
+    return scan_failure{"the format chunk is shorter than 16 bytes"};
+  wave_format_chunk f;
+  f.tag = fmt.u16();
+  f.channels = fmt.u16();
+  f.rate = fmt.u32();
+  f.avg_bytes_per_sec = fmt.u32();
+  f.block_align = fmt.u16();
+  f.bits = fmt.u16();
+  if (fmt.remaining() < 2) {
+    if (f.tag == wave_tag::extensible)
+      return scan_failure{"the extensible format chunk is too short"};
+    return f;
+  }
+  const std::size_t cb_size = fmt.u16();
+  std::size_t extra_size = std::min(cb_size, fmt.remaining());
+  if (f.tag == wave_tag::extensible) {
+    if (extra_size < extensible_extra_size)
+      return scan_failure{"the extensible format chunk is too short"};
+    f.extensible = true;
+    f.valid_bits = fmt.u16();
+    f.channel_mask = fmt.u32();
+    const auto sub_tag = fmt.u32();
+    const auto tail = fmt.bytes(subformat_guid_tail.size());
+    const bool standard = std::equal(tail.begin(), tail.end(), subformat_guid_tail.begin(),
+                                     [](std::byte b, std::uint8_t c) { return static_cast<std::uint8_t>(b) == c; });
+    if (standard && sub_tag <= 0xFFFF)
+      f.tag = static_cast<std::uint16_t>(sub_tag);
+    extra_size -= extensible_extra_size;
+  }
+  f.extra = fmt.bytes(extra_size);
+  return f;
+}
+
+std::optional<std::uint16_t> declared_samples_per_block(const wave_format_chunk& f) {
+  if (f.extra.size() < 2)
+    return std::nullopt;
+  return vcl::byte_reader(f.extra).u16();
+}
+
+} // namespace
+
+std::string encoding_name(std::uint16_t tag) {
+  for (const auto& t : tag_names)
+    if (t.tag == tag)
+      return t.name;
+  char text[32];
+  std::snprintf(text, sizeof text, "unknown (tag 0x%04X)", static_cast<unsigned>(tag));
+  return text;
+}
+
+std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image) {
+  vcl::byte_reader file(image);
+  if (file.remaining() < 12 || file.u32() != FOURCC_RIFF)
+    return scan_failure{"not a RIFF file"};
+  const auto riff_size = file.u32();
+  vcl::byte_reader riff = file.sub_reader(std::min<std::size_t>(riff_size, file.remaining()));
+  if (riff.remaining() < 4 || riff.u32() != fourcc_wave)
+    return scan_failure{"not a WAVE file"};
+
+  std::optional<wave_format_chunk> format;
+  std::optional<std::span<const std::byte>> data;
+  wave_layout layout;
+  while (riff.remaining() >= 8 && !(format && data && layout.fact_samples)) {
+    const auto id = riff.u32();
+    const auto size = riff.u32();
+    if (id == fourcc_data && !data) {
+      data = riff.bytes(std::min<std::size_t>(size, riff.remaining()));
+      layout.declared_data_size = size;
+    } else if (size > riff.remaining()) {
+      break; // a chunk that runs past the end: nothing can follow it
+    } else if (id == fourcc_fmt && !format) {
+      auto f = read_format(riff.sub_reader(size));
+      if (auto* bad = std::get_if<scan_failure>(&f))
+        return std::move(*bad);
+      format = std::get<wave_format_chunk>(f);
+    } else if (id == fourcc_fact && !layout.fact_samples && size >= 4) {
+      auto fact = riff.sub_reader(size);
+      layout.fact_samples = fact.u32();
+    } else {
+      riff.skip(size);
+    }
+    if (size % 2 && riff.remaining() > 0)
+      riff.skip(1);
+  }
+  if (!format)
+    return scan_failure{"no format chunk"};
+  if (!data)
+    return scan_failure{"no data chunk"};
+  layout.format = *format;
+  layout.data = *data;
+  return layout;
+}
+
+std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
+  const std::uint32_t channels = f.channels;
+  if (channels == 0)
+    return std::nullopt;
+  switch (f.tag) {
+  case wave_tag::ima_adpcm: {
+    if (auto declared = declared_samples_per_block(f))
+      return *declared;
+    // A 4-byte header per channel holds the first sample; then two samples a byte.
+    if (f.block_align < 4 * channels)
+      return std::nullopt;
+    return (f.block_align - 4 * channels) * 2 / channels + 1;
+  }
+  case wave_tag::ms_adpcm: {
+    if (auto declared = declared_samples_per_block(f))
+      return *declared;
+    // A 7-byte header per channel holds the first two samples; then two samples a byte.
+    if (f.block_align < 7 * channels)
+      return std::nullopt;
+    return (f.block_align - 7 * channels) * 2 / channels + 2;
+  }
+  case wave_tag::gsm610:
+    return gsm_samples_per_block;
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<double> duration_seconds(const wave_layout& layout) {
+  const auto& f = layout.format;
+  if (f.rate == 0)
+    return std::nullopt;
+  const double rate = f.rate;
+  switch (f.tag) {
+  case wave_tag::pcm:
+  case wave_tag::ieee_float:
+  case wave_tag::alaw:
+  case wave_tag::mulaw:
+    if (f.block_align == 0)
+      return std::nullopt;
+    return static_cast<double>(layout.data.size() / f.block_align) / rate;
+  case wave_tag::ima_adpcm:
+  case wave_tag::ms_adpcm:
+  case wave_tag::gsm610: {
+    if (layout.fact_samples)
+      return *layout.fact_samples / rate;
+    const auto per_block = samples_per_block(f);
+    if (!per_block || f.block_align == 0)
+      return std::nullopt;
+    const auto blocks = layout.data.size() / f.block_align;
+    return static_cast<double>(blocks) * *per_block / rate;
+  }
+  case wave_tag::mpeg:
+  case wave_tag::mpeg_layer3:
+    if (layout.fact_samples)
+      return *layout.fact_samples / rate;
+    return std::nullopt;
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace winmm

@@ -1,0 +1,93 @@
+// The RIFF WAVE layout shared by the component's parser, the player and wavetool: chunk
+// ids, format tags, encoding names, and a bounded scan of an image's chunks.
+#pragma once
+
+#include <winmm/MMSystem.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace winmm {
+
+inline constexpr FOURCC fourcc_wave = mmioFOURCC('W', 'A', 'V', 'E');
+inline constexpr FOURCC fourcc_fmt = mmioFOURCC('f', 'm', 't', ' ');
+inline constexpr FOURCC fourcc_data = mmioFOURCC('d', 'a', 't', 'a');
+inline constexpr FOURCC fourcc_fact = mmioFOURCC('f', 'a', 'c', 't');
+
+namespace wave_tag {
+inline constexpr std::uint16_t pcm = 0x0001;
+inline constexpr std::uint16_t ms_adpcm = 0x0002;
+inline constexpr std::uint16_t ieee_float = 0x0003;
+inline constexpr std::uint16_t alaw = 0x0006;
+inline constexpr std::uint16_t mulaw = 0x0007;
+inline constexpr std::uint16_t ima_adpcm = 0x0011;
+inline constexpr std::uint16_t gsm610 = 0x0031;
+inline constexpr std::uint16_t mpeg = 0x0050;
+inline constexpr std::uint16_t mpeg_layer3 = 0x0055;
+inline constexpr std::uint16_t extensible = 0xFFFE;
+} // namespace wave_tag
+
+// The fixed fields every format chunk has: tag, channels, rate, byte rate, block align, bits.
+inline constexpr std::size_t format_chunk_min_size = 16;
+// What an extensible format's cbSize announces: valid bits, channel mask, sub-format GUID.
+inline constexpr std::size_t extensible_extra_size = 22;
+// A sub-format GUID holds the format tag in its first 32 bits, then this fixed tail
+// (0000-0010-8000-00AA00389B71, as stored little-endian).
+inline constexpr std::array<std::uint8_t, 12> subformat_guid_tail = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                                     0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// "PCM", "IMA ADPCM", ... for the tags above; "unknown (tag 0x1234)" otherwise.
+std::string encoding_name(std::uint16_t tag);
+
+struct wave_format_chunk {
+  // The encoding: for an extensible format, the tag its sub-format names. An extensible
+  // format whose sub-format is not of the standard GUID family keeps wave_tag::extensible.
+  std::uint16_t tag = 0;
+  bool extensible = false;
+  std::uint16_t channels = 0;
+  std::uint32_t rate = 0;
+  std::uint32_t avg_bytes_per_sec = 0;
+  std::uint16_t block_align = 0;
+  std::uint16_t bits = 0;
+  // From the extensible part; 0 when the format is not extensible.
+  std::uint16_t valid_bits = 0;
+  std::uint32_t channel_mask = 0;
+  // The codec's own bytes after cbSize (after the extensible part, when there is one),
+  // cut to the chunk; a view into the image.
+  std::span<const std::byte> extra;
+};
+
+struct wave_layout {
+  wave_format_chunk format;
+  // The data chunk's body as far as the image holds it.
+  std::span<const std::byte> data;
+  // What the data chunk's header claims; more than data.size() when the file is cut.
+  std::uint32_t declared_data_size = 0;
+  // The `fact` chunk's sample count per channel, when there is one.
+  std::optional<std::uint32_t> fact_samples;
+};
+
+// Why an image has no usable layout, in words for the user.
+struct scan_failure {
+  std::string reason;
+};
+
+// Walks the chunks of a WAV image in place, never outside it. Chunks past the end are
+// believed only as far as the image goes. Throws only std::bad_alloc.
+std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
+
+// Samples per channel in one block of a block-based encoding (IMA and Microsoft ADPCM from
+// the format chunk or the block size, GSM 6.10 fixed); nothing for other encodings or
+// when the format does not say.
+std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
+
+// The playing time where it can be known: PCM, float and G.711 from the data held;
+// block-based encodings from `fact`, or else from the whole blocks held; MPEG only from `fact`.
+std::optional<double> duration_seconds(const wave_layout& layout);
+
+} // namespace winmm

@@ -1,0 +1,207 @@
+// The shared chunk scan, tag names and durations that the player and wavetool rely on.
+#include <winmm/wave_format.h>
+
+#include <wav_builder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace test_support;
+using winmm::wave_layout;
+
+namespace {
+
+// A format body with cbSize and the bytes it announces.
+bytes fmt_with_extra(const format& f, std::span<const std::byte> extra) {
+  bytes b = fmt_body(f);
+  put_u16(b, static_cast<std::uint16_t>(extra.size()));
+  append(b, extra);
+  return b;
+}
+
+bytes extensible_extra(std::uint16_t valid_bits, std::uint32_t mask, std::uint32_t sub_tag, bool standard_guid = true,
+                       std::span<const std::byte> codec_bytes = {}) {
+  bytes b;
+  put_u16(b, valid_bits);
+  put_u32(b, mask);
+  put_u32(b, sub_tag);
+  for (auto c : winmm::subformat_guid_tail)
+    b.push_back(static_cast<std::byte>(standard_guid ? c : c ^ 0x5A));
+  append(b, codec_bytes);
+  return b;
+}
+
+wave_layout scan_ok(const bytes& image) {
+  auto r = winmm::scan_wave_image(image);
+  if (auto* bad = std::get_if<winmm::scan_failure>(&r))
+    ADD_FAILURE() << bad->reason;
+  return std::get<wave_layout>(r);
+}
+
+std::string scan_error(const bytes& image) {
+  auto r = winmm::scan_wave_image(image);
+  if (auto* bad = std::get_if<winmm::scan_failure>(&r))
+    return bad->reason;
+  return "(scanned)";
+}
+
+bytes u16_bytes(std::uint16_t v) {
+  bytes b;
+  put_u16(b, v);
+  return b;
+}
+
+} // namespace
+
+TEST(EncodingName, NamesEveryKnownTagAndShowsUnknownOnesInHex) {
+  const std::pair<std::uint16_t, std::string> cases[] = {
+      {0x0001, "PCM"},          {0x0003, "IEEE float"}, {0x0011, "IMA ADPCM"},
+      {0x0002, "Microsoft ADPCM"}, {0x0007, "µ-law"},     {0x0006, "A-law"},
+      {0x0031, "GSM 6.10"},     {0x0055, "MPEG layer 3"}, {0x0050, "MPEG layers 1/2"},
+      {0x1234, "unknown (tag 0x1234)"}, {0xFFFE, "unknown (tag 0xFFFE)"}, {0x0000, "unknown (tag 0x0000)"},
+  };
+  for (const auto& [tag, name] : cases)
+    EXPECT_EQ(winmm::encoding_name(tag), name) << tag;
+}
+
+TEST(ScanWaveImage, ReadsEveryFormatFieldAndTheDataAndFactChunks) {
+  const format f{0x0011, 2, 22050, 22311, 1024, 4};
+  const auto image = riff("WAVE", {chunk("fmt ", fmt_with_extra(f, u16_bytes(1017))), chunk("fact", u16_bytes(7)),
+                                   chunk("data", pattern(2048))});
+  // The fact chunk above is too short to count; a proper one follows in the next case.
+  auto layout = scan_ok(image);
+  EXPECT_EQ(layout.format.tag, 0x0011);
+  EXPECT_FALSE(layout.format.extensible);
+  EXPECT_EQ(layout.format.channels, 2);
+  EXPECT_EQ(layout.format.rate, 22050u);
+  EXPECT_EQ(layout.format.avg_bytes_per_sec, 22311u);
+  EXPECT_EQ(layout.format.block_align, 1024);
+  EXPECT_EQ(layout.format.bits, 4);
+  ASSERT_EQ(layout.format.extra.size(), 2u);
+  EXPECT_EQ(winmm::samples_per_block(layout.format), 1017u);
+  EXPECT_FALSE(layout.fact_samples);
+  EXPECT_EQ(layout.data.size(), 2048u);
+  EXPECT_EQ(layout.declared_data_size, 2048u);
+  EXPECT_EQ(layout.data.data(), image.data() + image.size() - 2048);
+
+  bytes fact;
+  put_u32(fact, 123456);
+  auto with_fact = scan_ok(riff("WAVE", {fmt_chunk(format{}), chunk("data", pattern(10)), chunk("fact", fact)}));
+  EXPECT_EQ(with_fact.fact_samples, 123456u);
+}
+
+TEST(ScanWaveImage, ResolvesTheExtensibleSubFormat) {
+  const format f{0xFFFE, 6, 48000, 48000 * 12, 12, 16};
+  const auto codec = pattern(3, 9);
+  auto layout = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(f, extensible_extra(12, 0x3F, 0x0001, true, codec))),
+                                      chunk("data", pattern(24))}));
+  EXPECT_EQ(layout.format.tag, 0x0001);
+  EXPECT_TRUE(layout.format.extensible);
+  EXPECT_EQ(layout.format.valid_bits, 12);
+  EXPECT_EQ(layout.format.channel_mask, 0x3Fu);
+  ASSERT_EQ(layout.format.extra.size(), 3u);
+  EXPECT_EQ(std::memcmp(layout.format.extra.data(), codec.data(), 3), 0);
+
+  auto foreign = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(f, extensible_extra(16, 0, 0x0001, false))),
+                                       chunk("data", pattern(24))}));
+  EXPECT_EQ(foreign.format.tag, 0xFFFE);
+  EXPECT_TRUE(foreign.format.extensible);
+}
+
+TEST(ScanWaveImage, BelievesSizesOnlyAsFarAsTheImageGoes) {
+  // A data chunk that claims more than is there: what is held, and what was claimed.
+  auto cut = scan_ok(riff("WAVE", {fmt_chunk(format{}), chunk_declaring("data", 100000, pattern(10))}));
+  EXPECT_EQ(cut.data.size(), 10u);
+  EXPECT_EQ(cut.declared_data_size, 100000u);
+
+  // cbSize larger than the chunk: the extra bytes stop at the chunk's end.
+  bytes body = fmt_body(format{0x0002, 1, 8000, 4096, 256, 4});
+  put_u16(body, 500);
+  append(body, pattern(4));
+  auto overlong = scan_ok(riff("WAVE", {chunk("fmt ", body), chunk("data", pattern(4))}));
+  EXPECT_EQ(overlong.format.extra.size(), 4u);
+
+  // A RIFF size past the end of the image.
+  auto riff_cut = scan_ok(riff_declaring(0x7FFFFFFF, "WAVE", {fmt_chunk(format{}), chunk("data", pattern(6))}));
+  EXPECT_EQ(riff_cut.data.size(), 6u);
+}
+
+TEST(ScanWaveImage, RefusesWhatHasNoLayoutWithTheReason) {
+  const std::pair<bytes, std::string> cases[] = {
+      {to_bytes(std::string_view("RIFX\x04\0\0\0WAVE", 12)), "not a RIFF file"},
+      {riff("AVI ", {}), "not a WAVE file"},
+      {riff("WAVE", {chunk("data", pattern(4))}), "no format chunk"},
+      {riff("WAVE", {fmt_chunk(format{})}), "no data chunk"},
+      {riff("WAVE", {chunk("fmt ", pattern(14)), chunk("data", pattern(4))}), "the format chunk is shorter than 16 bytes"},
+      {riff("WAVE", {chunk("fmt ", fmt_with_extra(format{0xFFFE, 1, 8000, 16000, 2, 16}, pattern(10))),
+                     chunk("data", pattern(4))}),
+       "the extensible format chunk is too short"},
+      {riff("WAVE", {fmt_chunk(format{0xFFFE, 1, 8000, 16000, 2, 16}), chunk("data", pattern(4))}),
+       "the extensible format chunk is too short"},
+      // A chunk that runs past the end hides whatever would follow it.
+      {riff("WAVE", {chunk_declaring("LIST", 5000, pattern(8)), fmt_chunk(format{}), chunk("data", pattern(4))}),
+       "no format chunk"},
+  };
+  for (const auto& [image, reason] : cases)
+    EXPECT_EQ(scan_error(image), reason);
+}
+
+TEST(SamplesPerBlock, ComesFromTheFormatOrFollowsFromTheBlockSize) {
+  struct block_case {
+    format f;
+    bytes extra;
+    std::optional<std::uint32_t> expected;
+  };
+  const block_case cases[] = {
+      {{0x0011, 1, 8000, 0, 1024, 4}, {}, 2041},          // (1024 - 4) * 2 + 1
+      {{0x0011, 2, 8000, 0, 1024, 4}, {}, 1017},          // (1024 - 8) * 2 / 2 + 1
+      {{0x0011, 1, 8000, 0, 256, 4}, u16_bytes(505), 505}, // declared wins
+      {{0x0011, 2, 8000, 0, 7, 4}, {}, std::nullopt},     // smaller than the headers
+      {{0x0002, 1, 8000, 0, 1024, 4}, {}, 2036},          // (1024 - 7) * 2 + 2
+      {{0x0002, 2, 8000, 0, 1024, 4}, {}, 1012},          // (1024 - 14) * 2 / 2 + 2
+      {{0x0031, 1, 8000, 0, 65, 0}, {}, 320},
+      {{0x0001, 1, 8000, 0, 2, 16}, {}, std::nullopt},
+      {{0x0011, 0, 8000, 0, 1024, 4}, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto layout = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(c.f, c.extra)), chunk("data", pattern(4))}));
+    EXPECT_EQ(winmm::samples_per_block(layout.format), c.expected) << c.f.tag << " " << c.f.block_align;
+  }
+}
+
+TEST(DurationSeconds, FromDataFactOrWholeBlocksAndNeverGuessedForMpeg) {
+  bytes fact_8000;
+  put_u32(fact_8000, 8000);
+  struct duration_case {
+    format f;
+    std::size_t data_bytes;
+    bool with_fact;
+    std::optional<double> expected;
+  };
+  const duration_case cases[] = {
+      {{0x0001, 2, 8000, 32000, 4, 16}, 32000, false, 1.0},
+      {{0x0001, 2, 8000, 32000, 4, 16}, 32003, false, 1.0}, // a partial frame does not count
+      {{0x0003, 1, 4000, 16000, 4, 32}, 8000, false, 0.5},
+      {{0x0007, 1, 8000, 8000, 1, 8}, 4000, false, 0.5},
+      {{0x0006, 1, 8000, 8000, 1, 8}, 8000, false, 1.0},
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3 + 100, false, 3 * 2041 / 8000.0},
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3, true, 1.0},
+      {{0x0002, 1, 8000, 0, 1024, 4}, 2048, false, 2 * 2036 / 8000.0},
+      {{0x0031, 1, 8000, 1625, 65, 0}, 650, false, 0.4},
+      {{0x0055, 1, 8000, 1000, 1, 0}, 5000, false, std::nullopt},
+      {{0x0050, 1, 8000, 1000, 1, 0}, 5000, true, 1.0},
+      {{0x0001, 1, 0, 0, 2, 16}, 100, false, std::nullopt},
+      {{0x0001, 1, 8000, 0, 0, 16}, 100, false, std::nullopt},
+      {{0x1234, 1, 8000, 0, 2, 16}, 100, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto image = c.with_fact ? riff("WAVE", {fmt_chunk(c.f), chunk("fact", fact_8000), chunk("data", pattern(c.data_bytes))})
+                                   : riff("WAVE", {fmt_chunk(c.f), chunk("data", pattern(c.data_bytes))});
+    const auto d = winmm::duration_seconds(scan_ok(image));
+    ASSERT_EQ(d.has_value(), c.expected.has_value()) << c.f.tag;
+    if (d) {
+      EXPECT_DOUBLE_EQ(*d, *c.expected) << c.f.tag;
+    }
+  }
+}
