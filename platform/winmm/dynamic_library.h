@@ -33,6 +33,43 @@ private:
   std::string m_error;
 };
 
+// A library's table of functions, loaded once: bind_all(lib, table) binds each one,
+// then on_load(table) runs once the whole table is there.
+template <class Table>
+class library_functions {
+public:
+  template <class Bind, class OnLoad>
+  library_functions(const char* soname, Bind bind_all, OnLoad on_load) {
+    dynamic_library lib(soname);
+    bind_all(lib, m_table);
+    if (!lib.loaded()) {
+      m_error = lib.error();
+      return;
+    }
+    on_load(m_table);
+    m_loaded = true;
+  }
+  template <class Bind>
+  library_functions(const char* soname, Bind bind_all) : library_functions(soname, bind_all, [](Table&) {}) {}
+
+  // The table, or null with the reason in error.
+  const Table* get(std::string& error) const {
+    if (!m_loaded) {
+      error = m_error;
+      return nullptr;
+    }
+    return &m_table;
+  }
+
+private:
+  Table m_table{};
+  std::string m_error;
+  bool m_loaded = false;
+};
+
+// Binds the table member named like the library's function.
+#define WINMM_BIND(lib, table, name) (lib).bind((table).name, #name)
+
 // Makes later loads of soname open replacement instead; for tests that need a library
 // to be missing. Call before the library is first loaded.
 void replace_library_for_tests(const std::string& soname, const std::string& replacement);
