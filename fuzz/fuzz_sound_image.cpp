@@ -13,9 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(image.data(), data, size);
   auto parsed = winmm::parse_sound_image(image);
   if (auto* s = std::get_if<winmm::sound_stream>(&parsed)) {
-    // What is handed to ALSA lies inside the image, in whole frames.
-    const auto offset = static_cast<std::size_t>(s->samples.data() - image.data());
-    if (offset > size || s->samples.size() > size - offset || s->samples.size() % s->format.frame_bytes != 0)
+    // What the decoder is given lies inside the image.
+    const auto inside = [&](std::span<const std::byte> part) {
+      const auto offset = static_cast<std::size_t>(part.data() - image.data());
+      return part.empty() || (offset <= size && part.size() <= size - offset);
+    };
+    if (!inside(s->data) || !inside(s->format.extra) || !s->family || s->output.frame_bytes == 0)
       __builtin_trap();
   }
   return 0;

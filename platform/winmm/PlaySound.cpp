@@ -35,21 +35,16 @@ BOOL PlaySoundA(LPCSTR Sound, HMODULE, DWORD Flags) noexcept {
     return 0;
   const bool no_stop = Flags & SND_NOSTOP;
   try {
-    if (!Sound) {
-      if (no_stop && player->busy())
-        return 0;
-      player->stop({});
-      return 1;
-    }
+    // With SND_NOSTOP, the look at what plays and the stop are one step in the player.
+    if (!Sound)
+      return player->stop({}, no_stop) ? 1 : 0;
     if (!(Flags & SND_MEMORY)) {
-      player->stop("sounds are played from memory only (SND_MEMORY)");
+      player->stop("sounds are played from memory only (SND_MEMORY)", no_stop);
       return 0;
     }
     auto parsed = winmm::parse_sound_image(image_extent(Sound));
     if (auto* bad = std::get_if<winmm::unplayable>(&parsed)) {
-      if (no_stop && player->busy())
-        return 0;
-      player->stop("not a playable wave image: " + bad->reason);
+      player->stop("not a playable wave image: " + bad->reason, no_stop);
       return 0;
     }
     auto id = player->play(Sound, std::get<winmm::sound_stream>(parsed), no_stop);

@@ -53,5 +53,7 @@ struct sound_status {
   std::uint64_t frames_written = 0;
   // Why the latest sound was not played to its end; empty when it was, or was stopped.
   std::string error;
+  // What of the latest sound was skipped as damaged, after the rest was played.
+  std::string warning;
 };
 sound_status last_sound_status();

@@ -4,6 +4,7 @@
 #include "alsa_library.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 namespace winmm {
@@ -42,6 +43,33 @@ snd_pcm_format_t alsa_format(sample_encoding e) noexcept {
 
 std::string failure(const alsa_library& alsa, const std::string& what, long code) {
   return what + ": " + alsa.snd_strerror(static_cast<int>(code));
+}
+
+// The device's channel map in our speakers; nothing when it has none or names a
+// position we do not know.
+std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_pcm_t* pcm) {
+  std::unique_ptr<snd_pcm_chmap_t, decltype(&std::free)> map(alsa.snd_pcm_get_chmap(pcm), &std::free);
+  if (!map || map->channels == 0 || map->channels > max_channels)
+    return std::nullopt;
+  channel_layout l;
+  for (unsigned i = 0; i < map->channels; ++i) {
+    switch (map->pos[i]) {
+    case SND_CHMAP_FL: l.at[i] = speaker::FL; break;
+    case SND_CHMAP_FR: l.at[i] = speaker::FR; break;
+    case SND_CHMAP_RL: l.at[i] = speaker::BL; break;
+    case SND_CHMAP_RR: l.at[i] = speaker::BR; break;
+    case SND_CHMAP_FC: l.at[i] = speaker::FC; break;
+    case SND_CHMAP_LFE: l.at[i] = speaker::LFE; break;
+    case SND_CHMAP_SL: l.at[i] = speaker::SL; break;
+    case SND_CHMAP_SR: l.at[i] = speaker::SR; break;
+    case SND_CHMAP_RC: l.at[i] = speaker::BC; break;
+    case SND_CHMAP_FLC: l.at[i] = speaker::FLC; break;
+    case SND_CHMAP_FRC: l.at[i] = speaker::FRC; break;
+    default: return std::nullopt;
+    }
+  }
+  l.count = map->channels;
+  return l;
 }
 
 } // namespace
@@ -97,7 +125,8 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, std::
   snd_pcm_uframes_t period = 0;
   if (alsa.snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
     period = 1024;
-  return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period));
+  auto channel_map = device_channel_map(alsa, raw);
+  return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period, channel_map));
 }
 
 alsa_output::~alsa_output() = default;

@@ -1,12 +1,14 @@
 // One playback stream on ALSA's "default" device, written to without blocking for long.
 #pragma once
 
-#include "sound_image.h"
+#include "channel_map.h"
+#include "sound_decoder.h"
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,6 +34,8 @@ public:
   alsa_output& operator=(const alsa_output&) = delete;
 
   std::size_t period_frames() const noexcept { return m_period_frames; }
+  // The speakers the device says its channels go to, when it says.
+  const std::optional<channel_layout>& channel_map() const noexcept { return m_channel_map; }
   // Hands whole frames to ALSA, waiting for room as needed (underruns and suspends
   // included), until all are written, a stop is asked for or the device fails.
   output_result write(std::span<const std::byte> frames, const stop_check& stop, std::string& error);
@@ -43,13 +47,16 @@ private:
     const alsa_library* alsa;
     void operator()(_snd_pcm* pcm) const noexcept;
   };
-  alsa_output(std::unique_ptr<_snd_pcm, pcm_closer> pcm, std::size_t frame_bytes, std::size_t period_frames) noexcept
-      : m_pcm(std::move(pcm)), m_frame_bytes(frame_bytes), m_period_frames(period_frames) {}
+  alsa_output(std::unique_ptr<_snd_pcm, pcm_closer> pcm, std::size_t frame_bytes, std::size_t period_frames,
+              std::optional<channel_layout> channel_map) noexcept
+      : m_pcm(std::move(pcm)), m_frame_bytes(frame_bytes), m_period_frames(period_frames),
+        m_channel_map(channel_map) {}
   const alsa_library& library() const noexcept { return *m_pcm.get_deleter().alsa; }
 
   std::unique_ptr<_snd_pcm, pcm_closer> m_pcm;
   std::size_t m_frame_bytes;
   std::size_t m_period_frames;
+  std::optional<channel_layout> m_channel_map;
 };
 
 } // namespace winmm

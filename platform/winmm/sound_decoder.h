@@ -14,6 +14,9 @@
 
 namespace winmm {
 
+// The most channels a sound may have to be played.
+inline constexpr std::size_t max_channels = 8;
+
 // The PCM layouts ALSA is handed, little-endian.
 enum class sample_encoding { U8, S16, S24Packed, S32, Float32, Float64 };
 
@@ -70,7 +73,7 @@ public:
 
 private:
   friend const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
-  const decoder_family& m_family;
+  decoder_family m_family;
   const decoder_registration* m_next;
 };
 

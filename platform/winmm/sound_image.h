@@ -1,21 +1,30 @@
-// What the player needs out of a WAV image: the sample encoding and the sample bytes.
+// What the player needs out of a WAV image: its format, the decoder family for it and
+// the data chunk.
 #pragma once
 
+#include "channel_map.h"
 #include "sound_decoder.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <variant>
 
 namespace winmm {
 
 struct sound_stream {
-  sound_format format;
-  // Whole frames only, inside the image: a data chunk that claims more plays what is there.
-  std::span<const std::byte> samples;
+  // Its extra bytes lie inside the image, like the data.
+  wave_format_chunk format;
+  const decoder_family* family = nullptr;
+  // What the decoder hands to ALSA.
+  sound_format output;
+  std::optional<channel_layout> channels;
+  // The data chunk as far as the image holds it.
+  std::span<const std::byte> data;
 };
 
-// Reads the image in place, through byte_reader only. Throws only std::bad_alloc.
+// Reads the image in place, through byte_reader only; decodes nothing. Throws only
+// std::bad_alloc.
 std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image);
 
 } // namespace winmm

@@ -1,9 +1,10 @@
 // The background player thread. The image a sound comes from is read only under the
-// lock, one period at a time into the player's own buffer, so a release has to wait
-// for at most one period's copy and the caller of PlaySoundA never copies anything.
+// lock, one period at a time decoded into the player's own buffer, so a release has to
+// wait for at most one period's decoding and the caller of PlaySoundA never decodes.
 #include "sound_player.h"
 
 #include "alsa_output.h"
+#include "channel_map.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,9 @@ namespace winmm {
 namespace {
 std::atomic<sound_player*> started{nullptr};
 std::atomic<bool> ended{false};
+
+// Before the device says its period: a short one, so that a stop is heard at once.
+std::size_t first_period_frames(std::uint32_t rate) { return std::max<std::size_t>(rate / 100, 1); }
 } // namespace
 
 sound_player* sound_player::get() noexcept {
@@ -52,28 +56,28 @@ std::optional<std::uint64_t> sound_player::play(const void* image, const sound_s
     m_reading = {};
     m_frames = 0;
     m_error.clear();
+    m_warning.clear();
   }
   m_wake.notify_all();
   m_settled.notify_all();
   return id;
 }
 
-void sound_player::stop(std::string reason) {
+bool sound_player::stop(std::string reason, bool only_if_quiet) {
   {
     std::lock_guard g(m_lock);
+    if (only_if_quiet && !is_idle())
+      return false;
     ++m_last_id;
     m_pending.reset();
     m_reading = {};
     m_frames = 0;
     m_error = std::move(reason);
+    m_warning.clear();
   }
   m_wake.notify_all();
   m_settled.notify_all();
-}
-
-bool sound_player::busy() {
-  std::lock_guard g(m_lock);
-  return !is_idle();
+  return true;
 }
 
 void sound_player::release(const void* image) noexcept {
@@ -102,19 +106,18 @@ void sound_player::wait_until_ended(std::uint64_t sound) noexcept {
 
 sound_status sound_player::status() {
   std::lock_guard g(m_lock);
-  return {!is_idle(), m_frames, m_error};
+  return {!is_idle(), m_frames, m_error, m_warning};
 }
 
 bool sound_player::must_stop(std::uint64_t id) const noexcept { return m_quit || m_pending || m_reading.id != id; }
 
-bool sound_player::take_period(std::uint64_t id, std::size_t& bytes) noexcept {
+std::optional<decode_result> sound_player::decode_period(std::uint64_t id, sound_decoder& decoder,
+                                                         std::size_t frames) {
+  std::lock_guard g(m_lock);
   if (must_stop(id))
-    return false;
-  const auto samples = m_reading.stream.samples;
-  bytes = std::min(m_buffer.size(), samples.size() - m_read_pos);
-  std::memcpy(m_buffer.data(), samples.data() + m_read_pos, bytes);
-  m_read_pos += bytes;
-  return true;
+    return std::nullopt;
+  const auto frame_bytes = m_reading.stream.output.frame_bytes;
+  return decoder.decode(m_reading.stream.data, {m_buffer.data(), frames * frame_bytes});
 }
 
 void sound_player::run() noexcept {
@@ -125,14 +128,15 @@ void sound_player::run() noexcept {
       return;
     m_reading = std::move(*m_pending);
     m_pending.reset();
-    m_read_pos = 0;
     m_active = m_reading.id;
-    const auto format = m_reading.stream.format;
     lk.unlock();
-    auto error = play_reading(m_active, format);
+    auto result = play_reading(m_active);
     lk.lock();
-    if (!error.empty() && m_active == m_last_id)
-      m_error = std::move(error);
+    if (m_active == m_last_id) {
+      if (!result.error.empty())
+        m_error = std::move(result.error);
+      m_warning = std::move(result.warning);
+    }
     if (m_reading.id == m_active)
       m_reading = {};
     m_active = 0;
@@ -140,18 +144,36 @@ void sound_player::run() noexcept {
   }
 }
 
-std::string sound_player::play_reading(std::uint64_t id, const sound_format& format) noexcept {
+sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
   try {
     std::string error;
+    std::unique_ptr<sound_decoder> decoder;
+    sound_format format;
+    std::optional<channel_layout> channels;
     {
       std::lock_guard g(m_lock);
-      if (m_reading.stream.samples.empty())
-        return {}; // nothing to play: the device stays closed
+      if (must_stop(id))
+        return {};
+      const auto& stream = m_reading.stream;
+      format = stream.output;
+      channels = stream.channels;
+      // Made under the lock: the format's extra bytes lie in the image.
+      decoder = stream.family->make(stream.format, error);
+      if (!decoder)
+        return {error, {}};
     }
+    // Decoded before the device opens, so that a sound with nothing to play never opens it.
+    m_buffer.resize(first_period_frames(format.rate) * format.frame_bytes);
+    auto result = decode_period(id, *decoder, first_period_frames(format.rate));
+    if (!result)
+      return {};
+    if (result->frames == 0)
+      return {result->damage.empty() ? std::string{} : "nothing could be played: " + result->damage, {}};
+
     auto out = alsa_output::open(format, error);
     if (!out)
-      return error;
-    m_buffer.resize(out->period_frames() * format.frame_bytes);
+      return {error, {}};
+    const auto order = device_permutation(channels, out->channel_map());
     const stop_check stop = [&](std::chrono::milliseconds wait) {
       std::unique_lock lk(m_lock);
       if (wait.count() > 0)
@@ -159,25 +181,27 @@ std::string sound_player::play_reading(std::uint64_t id, const sound_format& for
       return must_stop(id);
     };
     for (;;) {
-      std::size_t bytes = 0;
+      const std::span<std::byte> frames(m_buffer.data(), result->frames * format.frame_bytes);
+      if (order)
+        reorder_frames(frames, format.frame_bytes / format.channels, *order);
+      if (out->write(frames, stop, error) != output_result::Done)
+        return {error, {}};
       {
         std::lock_guard g(m_lock);
-        if (!take_period(id, bytes))
-          return {};
+        if (id == m_last_id)
+          m_frames += result->frames;
       }
-      if (bytes == 0)
+      if (result->end || result->frames == 0)
         break;
-      auto result = out->write({m_buffer.data(), bytes}, stop, error);
-      if (result != output_result::Done)
-        return error;
-      std::lock_guard g(m_lock);
-      if (id == m_last_id)
-        m_frames += bytes / format.frame_bytes;
+      m_buffer.resize(out->period_frames() * format.frame_bytes);
+      result = decode_period(id, *decoder, out->period_frames());
+      if (!result)
+        return {};
     }
     out->drain(stop, error);
-    return error;
+    return {error, result->damage};
   } catch (const std::exception& e) {
-    return std::string("the player failed: ") + e.what();
+    return {std::string("the player failed: ") + e.what(), {}};
   }
 }
 

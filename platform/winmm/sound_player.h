@@ -26,9 +26,9 @@ public:
   // Replaces what plays or waits with this sound and returns its number, or nothing
   // when only_if_quiet is set and a sound is playing.
   std::optional<std::uint64_t> play(const void* image, const sound_stream& stream, bool only_if_quiet);
-  // Silence; a non-empty reason records why the latest call played nothing.
-  void stop(std::string reason);
-  bool busy();
+  // Silence, unless only_if_quiet is set and a sound is playing: then false, and the
+  // sound goes on. A non-empty reason records why the latest call played nothing.
+  bool stop(std::string reason, bool only_if_quiet);
   void release(const void* image) noexcept;
   void wait_until_idle() noexcept;
   void wait_until_ended(std::uint64_t sound) noexcept;
@@ -47,10 +47,15 @@ private:
   sound_player();
   ~sound_player();
   void run() noexcept;
-  // Plays the sound in m_reading from open to close; returns why it ended early, if it did.
-  std::string play_reading(std::uint64_t id, const sound_format& format) noexcept;
-  // With m_lock held: copies the next period into m_buffer; false when the sound was stopped.
-  bool take_period(std::uint64_t id, std::size_t& bytes) noexcept;
+  struct outcome {
+    std::string error;   // nothing was played, or the device failed
+    std::string warning; // played, but damaged data was skipped
+  };
+  // Plays the sound in m_reading from open to close.
+  outcome play_reading(std::uint64_t id) noexcept;
+  // Decodes the next frames into the front of m_buffer under the lock; nothing when the
+  // sound was stopped or released.
+  std::optional<decode_result> decode_period(std::uint64_t id, sound_decoder& decoder, std::size_t frames);
   bool must_stop(std::uint64_t id) const noexcept;
   bool is_idle() const noexcept { return !m_pending && m_active == 0; }
 
@@ -60,14 +65,14 @@ private:
   bool m_quit = false;
   std::uint64_t m_last_id = 0;
   std::optional<request> m_pending;
-  // The sound the player reads, and how far; id 0 once stopped or released, after
-  // which its image is never touched again.
+  // The sound the player reads; id 0 once stopped or released, after which its image
+  // is never touched again.
   request m_reading;
-  std::size_t m_read_pos = 0;
   std::uint64_t m_active = 0; // the sound the player handles, device included
   std::uint64_t m_frames = 0;
   std::string m_error;
-  std::vector<std::byte> m_buffer; // the player's own copy of one period
+  std::string m_warning;
+  std::vector<std::byte> m_buffer; // one period, decoded
   std::thread m_thread;
 };
 

@@ -40,11 +40,11 @@ TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
 }
 
 TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
-  temp_file file(pcm_wav({2, 1, 8000, 4000, 256, 4}, pattern(512)));
+  temp_file file(pcm_wav({0x0161, 1, 8000, 4000, 256, 4}, pattern(512)));
   auto r = wavetool({"play", file.path()});
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.err, "wavetool: nothing was played: not a playable wave image: format tag 2 with 4 bits per sample "
-                   "is not an encoding the player knows\n");
+  EXPECT_EQ(r.err, "wavetool: nothing was played: not a playable wave image: unknown (tag 0x0161) is not an encoding "
+                   "the player knows\n");
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
 }
 

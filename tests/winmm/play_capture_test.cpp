@@ -69,6 +69,23 @@ void expect_played(const capture& got, const bytes& samples, std::byte silence =
                           [&](std::byte b) { return b == silence; }));
 }
 
+// ALSA's order for WAV's usual 5.1 and 7.1 layouts: the rear pair moves before the centre.
+bytes in_alsa_order(const bytes& samples, std::size_t channels, std::size_t sample_bytes) {
+  std::vector<std::size_t> from(channels);
+  for (std::size_t i = 0; i < channels; ++i)
+    from[i] = i;
+  if (channels == 6)
+    from = {0, 1, 4, 5, 2, 3};
+  if (channels == 8)
+    from = {0, 1, 4, 5, 2, 3, 6, 7};
+  bytes out(samples.size());
+  const std::size_t frame = channels * sample_bytes;
+  for (std::size_t at = 0; at + frame <= samples.size(); at += frame)
+    for (std::size_t c = 0; c < channels; ++c)
+      std::memcpy(&out[at + c * sample_bytes], &samples[at + from[c] * sample_bytes], sample_bytes);
+  return out;
+}
+
 class PlayEncoding : public ::testing::TestWithParam<encoding_case> {};
 
 TEST_P(PlayEncoding, ReachesAlsaByteExactWithItsFormat) {
@@ -85,7 +102,8 @@ TEST_P(PlayEncoding, ReachesAlsaByteExactWithItsFormat) {
   EXPECT_EQ(got.channels, c.channels);
   EXPECT_EQ(got.rate, c.rate);
   EXPECT_EQ(got.bits, c.bits);
-  expect_played(got, samples, std::byte{c.bits == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
+  expect_played(got, in_alsa_order(samples, c.channels, c.bits / 8u),
+                std::byte{c.bits == 8 ? std::uint8_t{0x80} : std::uint8_t{0}});
   EXPECT_EQ(last_sound_status().error, "");
   EXPECT_EQ(last_sound_status().frames_written, samples.size() / frame);
 }
@@ -163,10 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
         unplayable_case{"NoData", riff("WAVE", {fmt_chunk(s16_stereo())}), "no data chunk"},
         unplayable_case{"ShortFormat", riff("WAVE", {chunk("fmt ", pattern(14)), chunk("data", pattern(8))}),
                         "the format chunk is shorter than 16 bytes"},
-        unplayable_case{"Adpcm", with_format({2, 1, 8000, 4000, 256, 4}),
-                        "format tag 2 with 4 bits per sample is not an encoding the player knows"},
-        unplayable_case{"Pcm12Bit", with_format({1, 1, 8000, 16000, 2, 12}),
+        unplayable_case{"UnknownTag", with_format({0x0161, 1, 8000, 4000, 256, 4}),
+                        "unknown (tag 0x0161) is not an encoding the player knows"},
+        unplayable_case{"Pcm12BitInOneByte", with_format({1, 1, 8000, 8000, 1, 12}),
                         "format tag 1 with 12 bits per sample is not an encoding the player knows"},
+        unplayable_case{"LessThanOneBlock", with_format({0x0011, 1, 8000, 4000, 256, 4}),
+                        "the data chunk holds 64 bytes, less than one block of 256"},
         unplayable_case{"Float16", with_format({3, 1, 8000, 16000, 2, 16}),
                         "format tag 3 with 16 bits per sample is not an encoding the player knows"},
         unplayable_case{"NineChannels", with_format({1, 9, 8000, 144000, 18, 16}), "9 channels (1 to 8 can be played)"},

@@ -1,0 +1,106 @@
+// IMA ADPCM (tag 0x0011), 4 bits: per channel a 4-byte header (the first sample and the
+// step index), then words of 4 bytes, 8 samples each, taking turns by channel.
+#include "block_decoder.h"
+
+#include <vcl/ByteReader.h>
+
+#include <algorithm>
+#include <array>
+
+namespace winmm {
+namespace {
+
+constexpr std::array<std::int16_t, 89> step_table = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
+    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
+    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
+    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
+    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
+    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr std::array<int, 16> index_table = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int max_step_index = 88;
+constexpr std::size_t header_bytes = 4;
+constexpr std::size_t word_bytes = 4;
+constexpr std::size_t samples_per_word = 8;
+
+struct channel_state {
+  int predictor = 0;
+  int index = 0;
+
+  std::int16_t expand(unsigned nibble) noexcept {
+    const int step = step_table[static_cast<std::size_t>(index)];
+    int diff = step >> 3;
+    if (nibble & 4)
+      diff += step;
+    if (nibble & 2)
+      diff += step >> 1;
+    if (nibble & 1)
+      diff += step >> 2;
+    predictor = std::clamp(nibble & 8 ? predictor - diff : predictor + diff, -32768, 32767);
+    index = std::clamp(index + index_table[nibble], 0, max_step_index);
+    return static_cast<std::int16_t>(predictor);
+  }
+};
+
+// The most samples per channel a block of this size holds, counting whole words only.
+std::size_t block_capacity(std::size_t block_align, std::size_t channels) {
+  return (block_align - header_bytes * channels) / (word_bytes * channels) * samples_per_word + 1;
+}
+
+bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ima_adpcm; }
+
+std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
+  if (f.bits != 4)
+    return unplayable{"IMA ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
+  if (f.block_align < header_bytes * f.channels)
+    return unplayable{"a block alignment of " + std::to_string(f.block_align) + ", too small for the block headers of " +
+                      std::to_string(f.channels) + " channels"};
+  const auto per_block = samples_per_block(f);
+  const auto capacity = block_capacity(f.block_align, f.channels);
+  if (!per_block || *per_block == 0 || *per_block > capacity)
+    return unplayable{std::to_string(per_block.value_or(0)) + " samples per block do not fit a block of " +
+                      std::to_string(f.block_align) + " bytes (" + std::to_string(capacity) + " do)"};
+  return s16_output(f);
+}
+
+class ima_adpcm_decoder final : public block_decoder {
+public:
+  ima_adpcm_decoder(const wave_format_chunk& f, std::size_t per_block)
+      : block_decoder(f.block_align, per_block, f.channels), m_channels(f.channels), m_per_block(per_block) {}
+
+private:
+  std::string decode_block(std::span<const std::byte> block, std::span<std::int16_t> samples) override {
+    vcl::byte_reader header(block.first(header_bytes * m_channels));
+    std::array<channel_state, max_channels> state;
+    for (std::size_t c = 0; c < m_channels; ++c) {
+      state[c].predictor = header.i16();
+      state[c].index = header.u8();
+      header.skip(1);
+      if (state[c].index > max_step_index)
+        return "a step index of " + std::to_string(state[c].index) + ", above 88";
+      samples[c] = static_cast<std::int16_t>(state[c].predictor);
+    }
+    const auto* words = block.data() + header_bytes * m_channels;
+    // Sample k > 0 of channel c is nibble (k - 1) % 8 of that channel's word (k - 1) / 8.
+    for (std::size_t k = 1; k < m_per_block; ++k) {
+      const std::size_t group = (k - 1) / samples_per_word, n = (k - 1) % samples_per_word;
+      for (std::size_t c = 0; c < m_channels; ++c) {
+        const auto byte = static_cast<unsigned>(words[(group * m_channels + c) * word_bytes + n / 2]);
+        samples[k * m_channels + c] = state[c].expand(n % 2 ? byte >> 4 : byte & 0x0F);
+      }
+    }
+    return {};
+  }
+
+  std::size_t m_channels;
+  std::size_t m_per_block;
+};
+
+std::unique_ptr<sound_decoder> make(const wave_format_chunk& f, std::string&) {
+  return std::make_unique<ima_adpcm_decoder>(f, *samples_per_block(f));
+}
+
+const decoder_registration registration({takes, check, make});
+
+} // namespace
+} // namespace winmm

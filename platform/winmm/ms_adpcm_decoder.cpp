@@ -1,0 +1,144 @@
+// Microsoft ADPCM (tag 0x0002), 4 bits: per channel a 7-byte header (predictor index,
+// delta, the two first samples, the later one first), then nibbles, high one first,
+// taking turns by channel. The predictor pairs come from the format chunk.
+#include "block_decoder.h"
+
+#include <vcl/ByteReader.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <vector>
+
+namespace winmm {
+namespace {
+
+struct coefficient_pair {
+  std::int16_t c1, c2;
+};
+constexpr std::array<coefficient_pair, 7> standard_pairs = {
+    {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}}};
+constexpr std::array<int, 16> adaptation = {230, 230, 230, 230, 307, 409, 512, 614,
+                                            768, 614, 512, 409, 307, 230, 230, 230};
+constexpr std::size_t header_bytes = 7;
+constexpr int min_delta = 16;
+// Keeps the next delta's product within int for forged headers; real deltas stay far below.
+constexpr int max_delta = INT_MAX / 768;
+
+using coefficient_table = std::vector<coefficient_pair>;
+
+// After cbSize: samples per block, the pair count, the pairs. A format without them uses
+// the standard seven.
+constexpr std::size_t table_offset = 4;
+
+std::string table_fault(std::span<const std::byte> extra) {
+  if (extra.size() < table_offset)
+    return {};
+  const std::size_t count = vcl::byte_reader(extra.subspan(2)).u16();
+  if (count == 0 || (extra.size() - table_offset) / 4 < count)
+    return "the format chunk's table of " + std::to_string(count) + " predictor pairs is cut short";
+  return {};
+}
+
+coefficient_table read_table(std::span<const std::byte> extra) {
+  if (extra.size() < table_offset)
+    return {standard_pairs.begin(), standard_pairs.end()};
+  vcl::byte_reader r(extra.subspan(2));
+  const std::size_t count = r.u16();
+  coefficient_table t;
+  t.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto c1 = r.i16();
+    t.push_back({c1, r.i16()});
+  }
+  return t;
+}
+
+std::size_t block_capacity(std::size_t block_align, std::size_t channels) {
+  return (block_align - header_bytes * channels) * 2 / channels + 2;
+}
+
+bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ms_adpcm; }
+
+std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
+  if (f.bits != 4)
+    return unplayable{"Microsoft ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
+  if (f.block_align < header_bytes * f.channels)
+    return unplayable{"a block alignment of " + std::to_string(f.block_align) + ", too small for the block headers of " +
+                      std::to_string(f.channels) + " channels"};
+  const auto per_block = samples_per_block(f);
+  const auto capacity = block_capacity(f.block_align, f.channels);
+  if (!per_block || *per_block < 2 || *per_block > capacity)
+    return unplayable{std::to_string(per_block.value_or(0)) + " samples per block do not fit a block of " +
+                      std::to_string(f.block_align) + " bytes (2 to " + std::to_string(capacity) + " do)"};
+  if (auto fault = table_fault(f.extra); !fault.empty())
+    return unplayable{std::move(fault)};
+  return s16_output(f);
+}
+
+struct channel_state {
+  coefficient_pair pair{};
+  int delta = 0;
+  int sample1 = 0, sample2 = 0;
+
+  std::int16_t expand(unsigned nibble) noexcept {
+    const std::int64_t predicted = (std::int64_t{sample1} * pair.c1 + std::int64_t{sample2} * pair.c2) >> 8;
+    const int signed_nibble = nibble & 8 ? static_cast<int>(nibble) - 16 : static_cast<int>(nibble);
+    const auto sample = static_cast<int>(std::clamp<std::int64_t>(predicted + std::int64_t{signed_nibble} * delta,
+                                                                   -32768, 32767));
+    sample2 = sample1;
+    sample1 = sample;
+    delta = std::clamp(static_cast<int>((std::int64_t{adaptation[nibble]} * delta) >> 8), min_delta, max_delta);
+    return static_cast<std::int16_t>(sample);
+  }
+};
+
+class ms_adpcm_decoder final : public block_decoder {
+public:
+  ms_adpcm_decoder(const wave_format_chunk& f, std::size_t per_block, coefficient_table table)
+      : block_decoder(f.block_align, per_block, f.channels), m_channels(f.channels), m_per_block(per_block),
+        m_table(std::move(table)) {}
+
+private:
+  std::string decode_block(std::span<const std::byte> block, std::span<std::int16_t> samples) override {
+    vcl::byte_reader header(block.first(header_bytes * m_channels));
+    std::array<channel_state, max_channels> state;
+    for (std::size_t c = 0; c < m_channels; ++c) {
+      const std::size_t index = header.u8();
+      if (index >= m_table.size())
+        return "a predictor index of " + std::to_string(index) + " in a table of " +
+               std::to_string(m_table.size());
+      state[c].pair = m_table[index];
+    }
+    for (std::size_t c = 0; c < m_channels; ++c)
+      state[c].delta = header.i16();
+    for (std::size_t c = 0; c < m_channels; ++c)
+      state[c].sample1 = header.i16();
+    for (std::size_t c = 0; c < m_channels; ++c)
+      state[c].sample2 = header.i16();
+    for (std::size_t c = 0; c < m_channels; ++c) {
+      samples[c] = static_cast<std::int16_t>(state[c].sample2);
+      samples[m_channels + c] = static_cast<std::int16_t>(state[c].sample1);
+    }
+    const auto* nibbles = block.data() + header_bytes * m_channels;
+    const std::size_t count = (m_per_block - 2) * m_channels;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto byte = static_cast<unsigned>(nibbles[i / 2]);
+      samples[2 * m_channels + i] = state[i % m_channels].expand(i % 2 ? byte & 0x0F : byte >> 4);
+    }
+    return {};
+  }
+
+  std::size_t m_channels;
+  std::size_t m_per_block;
+  coefficient_table m_table;
+};
+
+std::unique_ptr<sound_decoder> make(const wave_format_chunk& f, std::string&) {
+  return std::make_unique<ms_adpcm_decoder>(f, *samples_per_block(f), read_table(f.extra));
+}
+
+const decoder_registration registration({takes, check, make});
+
+} // namespace
+} // namespace winmm
