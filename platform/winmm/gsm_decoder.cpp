@@ -144,7 +144,9 @@ std::unique_ptr<sound_decoder> make(const wave_format_chunk&, std::string& error
   return std::make_unique<gsm_decoder>(*library);
 }
 
-constexpr decoder_family gsm_family{takes, check, make};
+bool open_library(std::string& error) { return load_gsm(error) != nullptr; }
+
+constexpr decoder_family gsm_family{takes, check, make, open_library};
 const decoder_registration registration(gsm_family);
 
 } // namespace

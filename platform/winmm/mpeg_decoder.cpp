@@ -209,7 +209,9 @@ std::unique_ptr<sound_decoder> make(const wave_format_chunk& f, std::string& err
   return std::make_unique<mpeg_decoder>(*mpg123, std::move(h), f.rate, f.channels);
 }
 
-constexpr decoder_family mpeg_family{takes, check, make};
+bool open_library(std::string& error) { return load_mpg123(error) != nullptr; }
+
+constexpr decoder_family mpeg_family{takes, check, make, open_library};
 const decoder_registration registration(mpeg_family);
 
 } // namespace

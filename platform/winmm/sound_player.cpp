@@ -150,6 +150,15 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     std::unique_ptr<sound_decoder> decoder;
     sound_format format;
     std::optional<channel_layout> channels;
+    const decoder_family* family = nullptr;
+    {
+      std::lock_guard g(m_lock);
+      if (must_stop(id))
+        return {};
+      family = m_reading.stream.family;
+    }
+    if (family->open_library && !family->open_library(error))
+      return {error, {}};
     {
       std::lock_guard g(m_lock);
       if (must_stop(id))

@@ -1,6 +1,7 @@
 // The sound libraries are mapped only once something is played: an application that
 // loads, streams and drops sounds without playing them never pays for them.
 #include <alsa_sandbox.h>
+#include <codec_fixtures.h>
 #include <wav_builder.h>
 
 #include <Wave.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -18,14 +20,14 @@ using namespace test_support;
 
 const bool routed = (route_alsa(alsa_route::Null), true);
 
-// The sound libraries this process has mapped, by file name.
+// The sound libraries this process has mapped, in a fixed order.
 std::string mapped_sound_libraries() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line, found;
-  while (std::getline(maps, line))
-    for (const char* name : {"/libasound.so", "/libgsm.so", "/libmpg123.so"})
-      if (line.find(name) != std::string::npos && found.find(name) == std::string::npos)
-        found += name;
+  std::ifstream in("/proc/self/maps");
+  const std::string maps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string found;
+  for (const char* name : {"/libasound.so", "/libgsm.so", "/libmpg123.so"})
+    if (maps.find(name) != std::string::npos)
+      found += name;
   return found;
 }
 
@@ -50,13 +52,26 @@ TEST(PlayLoadsLibraries, OnlyWhenASoundIsPlayed) {
   }
   EXPECT_EQ(mapped_sound_libraries(), "");
 
-  TComponent form(nullptr);
-  auto* w = new TWave(&form);
-  w->LoadFromFile(file.path());
-  w->Play();
-  wait_for_sound_end();
-  EXPECT_EQ(last_sound_status().error, "");
-  EXPECT_EQ(mapped_sound_libraries(), "/libasound.so") << "playing PCM needs ALSA and no codec";
+  // Each codec's library comes with the first sound that needs it, and only then.
+  struct step {
+    bytes image;
+    std::string mapped;
+  };
+  const step steps[] = {
+      {image, "/libasound.so"},
+      {fixture("gsm_mono.wav"), "/libasound.so/libgsm.so"},
+      {fixture("mpeg_layer2_mono.wav"), "/libasound.so/libgsm.so/libmpg123.so"},
+  };
+  for (const auto& s : steps) {
+    temp_file f(s.image);
+    TComponent form(nullptr);
+    auto* w = new TWave(&form);
+    w->LoadFromFile(f.path());
+    w->Play();
+    wait_for_sound_end();
+    EXPECT_EQ(last_sound_status().error, "");
+    EXPECT_EQ(mapped_sound_libraries(), s.mapped);
+  }
 }
 
 } // namespace

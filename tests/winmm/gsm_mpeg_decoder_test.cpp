@@ -1,5 +1,6 @@
 // The GSM and MPEG decoders against the references made by sox and mpg123, however the
 // output is cut into periods, and on damaged and forged data.
+#include <codec_fixtures.h>
 #include <wav_builder.h>
 
 #include <winmm/sound_decoder.h>
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -15,16 +15,6 @@ namespace {
 
 using namespace test_support;
 using namespace winmm;
-
-bytes fixture(const std::string& name) { return read_file(std::string(WAVE_TEST_DATA_DIR) + "/" + name); }
-
-std::vector<std::int16_t> to_samples(std::span<const std::byte> pcm) {
-  std::vector<std::int16_t> s(pcm.size() / 2);
-  for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<std::int16_t>(std::to_integer<unsigned>(pcm[2 * i]) |
-                                     std::to_integer<unsigned>(pcm[2 * i + 1]) << 8);
-  return s;
-}
 
 wave_layout layout_of(const bytes& image) {
   auto scanned = scan_wave_image(image);
@@ -179,35 +169,6 @@ TEST(GsmDecoder, RefusesFormatsItCannotBe) {
 }
 
 // ---- MPEG
-
-// Signal to noise in dB of got against reference, at the best lag within max_lag.
-double best_snr_db(const std::vector<std::int16_t>& reference, const std::vector<std::int16_t>& got, int channels,
-                   int max_lag = 3000) {
-  double best = -1e9;
-  for (int lag = -max_lag; lag <= max_lag; lag += channels) {
-    double signal = 0, noise = 0;
-    std::size_t overlap = 0;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-      const auto j = static_cast<std::ptrdiff_t>(i) + lag;
-      if (j < 0 || j >= static_cast<std::ptrdiff_t>(got.size()))
-        continue;
-      const double r = reference[i], e = r - got[static_cast<std::size_t>(j)];
-      signal += r * r;
-      noise += e * e;
-      ++overlap;
-    }
-    if (overlap < reference.size() * 9 / 10 || signal == 0)
-      continue;
-    best = std::max(best, noise == 0 ? 200.0 : 10 * std::log10(signal / noise));
-  }
-  return best;
-}
-
-struct mpeg_fixture {
-  std::string name;
-  int channels;
-};
-const mpeg_fixture mpeg_fixtures[] = {{"mpeg_layer3_stereo", 2}, {"mpeg_layer2_mono", 1}};
 
 TEST(MpegDecoder, IsWithin40dBOfMpg123AndTheSameWhateverThePeriod) {
   for (const auto& fx : mpeg_fixtures) {
