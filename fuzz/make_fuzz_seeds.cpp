@@ -1,11 +1,13 @@
 // Writes the seed corpora of the fuzz targets: small valid and faulty images, and
 // real forms in binary and as text.
+#include "codec_fixtures.h"
 #include "form_builder.h"
 #include "wav_builder.h"
 
 #include <Wave.h>
 #include <vcl/Forms.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,38 @@ constexpr const char* text_values =
     "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
     "  inherited Child: TWave [1]\n    WaveData = {\n      00000000\n    }\n  end\nend\n";
 
+// A decoder target's input: the fields its harness reads, then the data chunk of a
+// checked-in file.
+bytes decoder_seed(std::uint8_t options, std::uint8_t channels, std::uint8_t rate_choice, std::uint16_t block_align,
+                   const std::string& file) {
+  bytes b{std::byte{options}, std::byte{channels}, std::byte{rate_choice}};
+  put_u16(b, block_align);
+  put_u16(b, 300); // period
+  put_u16(b, 320); // samples per block
+  const auto image = fixture(file);
+  const auto data = std::search(image.begin(), image.end(), std::begin("data"), std::end("data") - 1,
+                                [](std::byte x, char c) { return x == static_cast<std::byte>(c); });
+  if (data != image.end())
+    b.insert(b.end(), data + 8, image.end());
+  return b;
+}
+
+std::vector<std::pair<std::string, bytes>> gsm_seeds() {
+  return {
+      {"gsm", decoder_seed(0, 1, 0, 65, "gsm_mono.wav")},
+      {"gsm-extensible", decoder_seed(1, 1, 0, 65, "gsm_mono.wav")},
+  };
+}
+
+std::vector<std::pair<std::string, bytes>> mpeg_seeds() {
+  // Options bit 1 picks the tag: 0x0050, or 0x0055 with the bit set.
+  return {
+      {"layer3-stereo", decoder_seed(2, 2, 5, 1, "mpeg_layer3_stereo.wav")},
+      {"layer3-extensible", decoder_seed(3, 2, 5, 1, "mpeg_layer3_stereo.wav")},
+      {"layer2-mono", decoder_seed(0, 1, 4, 1, "mpeg_layer2_mono.wav")},
+  };
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +119,10 @@ int main(int argc, char** argv) {
     write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
   }
   write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
+  for (const auto& [name, b] : gsm_seeds())
+    write(root / "fuzz_gsm_decoder", name, b);
+  for (const auto& [name, b] : mpeg_seeds())
+    write(root / "fuzz_mpeg_decoder", name, b);
   write(root / "fuzz_designer_script", "session",
         to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
                  "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));
