@@ -72,6 +72,28 @@ void quiet() {
   wait_for_sound_end();
 }
 
+// Waits for the latest sound's first frame to reach ALSA. A player that fails, or takes
+// longer than any sound could, ends the benchmark with its reason instead of a spin.
+bool first_frame_reached(benchmark::State& state) {
+  const auto give_up = clock_type::now() + std::chrono::seconds(10);
+  for (;;) {
+    const auto status = last_sound_status();
+    if (status.frames_written > 0)
+      return true;
+    std::string failure;
+    if (!status.error.empty())
+      failure = "the player failed: " + status.error;
+    else if (!status.playing)
+      failure = "the sound ended before a frame reached ALSA";
+    else if (clock_type::now() > give_up)
+      failure = "no frame reached ALSA within 10 s";
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return false;
+    }
+  }
+}
+
 double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
@@ -115,8 +137,8 @@ void BM_PlayReturnsWhilePlaying(benchmark::State& state) {
   call_times times;
   for (auto _ : state) {
     longer.Play();
-    while (last_sound_status().frames_written == 0)
-      ;
+    if (!first_frame_reached(state))
+      break;
     const auto t0 = clock_type::now();
     wave.Play();
     times.add(state, seconds_since(t0));
@@ -132,8 +154,8 @@ void BM_PlayToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = clock_type::now();
     wave.Play();
-    while (last_sound_status().frames_written == 0)
-      ;
+    if (!first_frame_reached(state))
+      break;
     times.add(state, seconds_since(t0));
     quiet();
   }

@@ -76,7 +76,7 @@ bytes decoder_seed(std::uint8_t options, std::uint8_t channels, std::uint8_t rat
   put_u16(b, block_align);
   put_u16(b, 300); // period
   put_u16(b, 320); // samples per block
-  const auto image = fixture(file);
+  const auto image = test_data(file);
   const auto data = std::search(image.begin(), image.end(), std::begin("data"), std::end("data") - 1,
                                 [](std::byte x, char c) { return x == static_cast<std::byte>(c); });
   if (data != image.end())

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine; quiet when all is there.
 set -euo pipefail
+# libsndfile1-dev: decode_bench compares our decoders with it.
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
 # The sound and codec libraries are opened at run time; their -dev packages give the
 # headers the build needs and the shared objects the tests play through.

@@ -9,6 +9,21 @@ namespace winmm {
 
 static_assert(std::endian::native == std::endian::little, "samples are handed to ALSA as S16_LE");
 
+std::optional<unplayable> block_layout_fault(const wave_format_chunk& f, std::size_t header_bytes, std::size_t min_frames,
+                                             std::size_t (*capacity)(const wave_format_chunk&)) {
+  if (f.block_align < header_bytes * f.channels)
+    return unplayable{"a block alignment of " + std::to_string(f.block_align) + ", too small for the " +
+                      std::to_string(header_bytes) + "-byte block headers of " + std::to_string(f.channels) +
+                      (f.channels == 1 ? " channel" : " channels")};
+  const auto per_block = samples_per_block(f);
+  const auto most = capacity(f);
+  if (!per_block || *per_block < min_frames || *per_block > most)
+    return unplayable{std::to_string(per_block.value_or(0)) + " samples per block do not fit a block of " +
+                      std::to_string(f.block_align) + " bytes (" + std::to_string(min_frames) + " to " +
+                      std::to_string(most) + " do)"};
+  return std::nullopt;
+}
+
 block_decoder::block_decoder(std::size_t block_bytes, std::size_t frames_per_block, std::uint16_t channels)
     : m_block_bytes(block_bytes), m_channels(channels), m_samples(frames_per_block * channels),
       m_taken(m_samples.size()) {}

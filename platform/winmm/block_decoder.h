@@ -6,6 +6,7 @@
 #include "sound_decoder.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace winmm {
@@ -30,6 +31,11 @@ private:
   std::size_t m_next_block = 0;        // offset of the next block in the data
   std::size_t m_blocks_done = 0;
 };
+
+// Why blocks of this format cannot be decoded: too small for a header per channel, or
+// a samples-per-block value outside min_frames..capacity(f). Nothing when they can.
+std::optional<unplayable> block_layout_fault(const wave_format_chunk& f, std::size_t header_bytes, std::size_t min_frames,
+                                             std::size_t (*capacity)(const wave_format_chunk&));
 
 // The 16-bit output of a block decoder.
 inline sound_format s16_output(const wave_format_chunk& f) {

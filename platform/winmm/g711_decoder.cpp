@@ -54,9 +54,13 @@ public:
     const std::size_t left = data.size() > m_pos ? (data.size() - m_pos) / m_channels : 0;
     const std::size_t frames = std::min(out.size() / (2 * m_channels), left);
     const std::size_t samples = frames * m_channels;
+    // Locals, so the stores into `out` cannot be taken to change the table or the position.
+    const std::int16_t* table = m_table.data();
+    const std::byte* in = data.data() + m_pos;
+    std::byte* to = out.data();
     for (std::size_t i = 0; i < samples; ++i) {
-      const std::int16_t s = m_table[static_cast<std::uint8_t>(data[m_pos + i])];
-      std::memcpy(out.data() + 2 * i, &s, 2);
+      const std::int16_t s = table[static_cast<std::uint8_t>(in[i])];
+      std::memcpy(to + 2 * i, &s, 2);
     }
     m_pos += samples;
     return {frames, frames == left, {}};

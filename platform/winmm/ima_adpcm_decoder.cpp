@@ -43,8 +43,8 @@ struct channel_state {
 };
 
 // The most samples per channel a block of this size holds, counting whole words only.
-std::size_t block_capacity(std::size_t block_align, std::size_t channels) {
-  return (block_align - header_bytes * channels) / (word_bytes * channels) * samples_per_word + 1;
+std::size_t block_capacity(const wave_format_chunk& f) {
+  return (f.block_align - header_bytes * f.channels) / (word_bytes * f.channels) * samples_per_word + 1;
 }
 
 bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ima_adpcm; }
@@ -52,14 +52,8 @@ bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ima_
 std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
   if (f.bits != 4)
     return unplayable{"IMA ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
-  if (f.block_align < header_bytes * f.channels)
-    return unplayable{"a block alignment of " + std::to_string(f.block_align) + ", too small for the block headers of " +
-                      std::to_string(f.channels) + " channels"};
-  const auto per_block = samples_per_block(f);
-  const auto capacity = block_capacity(f.block_align, f.channels);
-  if (!per_block || *per_block == 0 || *per_block > capacity)
-    return unplayable{std::to_string(per_block.value_or(0)) + " samples per block do not fit a block of " +
-                      std::to_string(f.block_align) + " bytes (" + std::to_string(capacity) + " do)"};
+  if (auto fault = block_layout_fault(f, header_bytes, 1, block_capacity))
+    return std::move(*fault);
   return s16_output(f);
 }
 
@@ -80,13 +74,16 @@ private:
         return "a step index of " + std::to_string(state[c].index) + ", above 88";
       samples[c] = static_cast<std::int16_t>(state[c].predictor);
     }
+    // Each channel's word of a group holds its next 8 samples, low nibble first.
     const auto* words = block.data() + header_bytes * m_channels;
-    // Sample k > 0 of channel c is nibble (k - 1) % 8 of that channel's word (k - 1) / 8.
-    for (std::size_t k = 1; k < m_per_block; ++k) {
-      const std::size_t group = (k - 1) / samples_per_word, n = (k - 1) % samples_per_word;
-      for (std::size_t c = 0; c < m_channels; ++c) {
-        const auto byte = static_cast<unsigned>(words[(group * m_channels + c) * word_bytes + n / 2]);
-        samples[k * m_channels + c] = state[c].expand(n % 2 ? byte >> 4 : byte & 0x0F);
+    for (std::size_t first = 1; first < m_per_block; first += samples_per_word) {
+      const std::size_t count = std::min(samples_per_word, m_per_block - first);
+      for (std::size_t c = 0; c < m_channels; ++c, words += word_bytes) {
+        std::int16_t* out = &samples[first * m_channels + c];
+        for (std::size_t n = 0; n < count; ++n, out += m_channels) {
+          const auto byte = static_cast<unsigned>(words[n / 2]);
+          *out = state[c].expand(n % 2 ? byte >> 4 : byte & 0x0F);
+        }
       }
     }
     return {};

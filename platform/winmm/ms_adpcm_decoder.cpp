@@ -54,8 +54,8 @@ coefficient_table read_table(std::span<const std::byte> extra) {
   return t;
 }
 
-std::size_t block_capacity(std::size_t block_align, std::size_t channels) {
-  return (block_align - header_bytes * channels) * 2 / channels + 2;
+std::size_t block_capacity(const wave_format_chunk& f) {
+  return (f.block_align - header_bytes * f.channels) * 2 / f.channels + 2;
 }
 
 bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ms_adpcm; }
@@ -63,14 +63,8 @@ bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ms_a
 std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
   if (f.bits != 4)
     return unplayable{"Microsoft ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
-  if (f.block_align < header_bytes * f.channels)
-    return unplayable{"a block alignment of " + std::to_string(f.block_align) + ", too small for the block headers of " +
-                      std::to_string(f.channels) + " channels"};
-  const auto per_block = samples_per_block(f);
-  const auto capacity = block_capacity(f.block_align, f.channels);
-  if (!per_block || *per_block < 2 || *per_block > capacity)
-    return unplayable{std::to_string(per_block.value_or(0)) + " samples per block do not fit a block of " +
-                      std::to_string(f.block_align) + " bytes (2 to " + std::to_string(capacity) + " do)"};
+  if (auto fault = block_layout_fault(f, header_bytes, 2, block_capacity))
+    return std::move(*fault);
   if (auto fault = table_fault(f.extra); !fault.empty())
     return unplayable{std::move(fault)};
   return s16_output(f);
@@ -122,9 +116,13 @@ private:
     }
     const auto* nibbles = block.data() + header_bytes * m_channels;
     const std::size_t count = (m_per_block - 2) * m_channels;
+    std::int16_t* out = &samples[2 * m_channels];
+    std::size_t c = 0; // nibbles take turns by channel
     for (std::size_t i = 0; i < count; ++i) {
       const auto byte = static_cast<unsigned>(nibbles[i / 2]);
-      samples[2 * m_channels + i] = state[i % m_channels].expand(i % 2 ? byte & 0x0F : byte >> 4);
+      out[i] = state[c].expand(i % 2 ? byte & 0x0F : byte >> 4);
+      if (++c == m_channels)
+        c = 0;
     }
     return {};
   }

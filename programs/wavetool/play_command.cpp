@@ -12,22 +12,31 @@
 namespace wavetool {
 namespace {
 
-constexpr const char* play_help = "Usage: wavetool play FILE [--component NAME]\n"
-                                  "\n"
-                                  "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
-                                  "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
-                                  "text), read with the form reader; then the TWave named by --component plays, by\n"
-                                  "default the first TWave in the form.\n"
-                                  "\n"
-                                  "The player takes PCM 8-bit unsigned, 16, 24 (packed) and 32-bit signed, and 32 and\n"
-                                  "64-bit float samples, plain or in WAVE_FORMAT_EXTENSIBLE, 1 to 8 channels.\n"
-                                  "\n"
-                                  "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
-                                  "the player, as TWave.Play does; it exits 1, as does a form whose image is not\n"
-                                  "acceptable or whose TWave holds no sound. When nothing could be played (no sound\n"
-                                  "device, or an encoding the player does not take) the reason goes to stderr and it\n"
-                                  "exits 3. A file that cannot be opened or read, or a malformed form, exits 2; a\n"
-                                  "wrong command line or an unknown component exits 64.\n";
+constexpr const char* play_help =
+    "Usage: wavetool play FILE [--component NAME]\n"
+    "\n"
+    "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
+    "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
+    "text), read with the form reader; then the TWave named by --component plays, by\n"
+    "default the first TWave in the form.\n"
+    "\n"
+    "What plays, 1 to 8 channels, plain or in WAVE_FORMAT_EXTENSIBLE:\n"
+    "  PCM            8-bit unsigned, 16, 24 and 32-bit signed; other bit depths (12 in\n"
+    "                 2 bytes, 20 in 3) by the size of their container\n"
+    "  IEEE float     32 and 64-bit\n"
+    "  µ-law, A-law   G.711, 8-bit\n"
+    "  IMA ADPCM      4-bit, as written by sox, ffmpeg and others\n"
+    "  Microsoft ADPCM  4-bit, with the format's own coefficient table\n"
+    "5.1 and 7.1 sound from the speakers their channel mask (or the usual layout) names.\n"
+    "\n"
+    "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
+    "the player, as TWave.Play does; it exits 1, as does a form whose image is not\n"
+    "acceptable or whose TWave holds no sound. When nothing could be played (no sound\n"
+    "device, an encoding the player does not take, or data damaged from the start) the\n"
+    "reason goes to stderr and it exits 3. When the data is damaged or cut further on,\n"
+    "what comes before plays, a warning says what was skipped, and it exits 0. A file\n"
+    "that cannot be opened or read, or a malformed form, exits 2; a wrong command line or\n"
+    "an unknown component exits 64.\n";
 
 int usage_error(const std::string& message) { return wavetool::usage_error("play", play_help, message); }
 
@@ -38,6 +47,8 @@ int play_and_wait(TWave& wave, int rc) {
   if (const auto status = last_sound_status(); !status.error.empty()) {
     std::fprintf(stderr, "wavetool: nothing was played: %s\n", status.error.c_str());
     return exit_no_sound;
+  } else if (!status.warning.empty()) {
+    std::fprintf(stderr, "wavetool: warning: %s\n", status.warning.c_str());
   }
   return rc;
 }

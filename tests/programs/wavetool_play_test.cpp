@@ -48,6 +48,42 @@ TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
 }
 
+// A compressed file, whole, cut inside its last block, and damaged from its first block.
+TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
+  const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // two blocks of 256 bytes, 505 frames each
+  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16");
+  bytes first_block_damaged = ima;
+  const std::size_t data_start = ima.size() - 512;
+  first_block_damaged[data_start + 2] = std::byte{90}; // the step index
+
+  struct play_case {
+    const char* name;
+    bytes file;
+    int exit_code;
+    std::string err;
+    bytes played;
+  };
+  const play_case cases[] = {
+      {"whole", ima, 0, "", reference},
+      {"cut", bytes(ima.begin(), ima.end() - 6), 0,
+       "wavetool: warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
+       bytes(reference.begin(), reference.begin() + 2 * 505)},
+      {"damaged", first_block_damaged, 3,
+       "wavetool: nothing was played: nothing could be played: block 1 is damaged (a step index of 90, above 88); it "
+       "and the 256 bytes after it were skipped\n",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.file);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(take_capture(capture_file).samples, c.played);
+  }
+}
+
 TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   temp_file conf(to_bytes("pcm.default { type hw card \"NoSuchCardForWaveTests\" }\n"), "asound.conf");
   temp_file file(pcm_wav(s16_stereo, pattern(400)));

@@ -5,8 +5,6 @@
 
 namespace test_support {
 
-bytes fixture(const std::string& name) { return read_file(std::string(WAVE_TEST_DATA_DIR) + "/" + name); }
-
 std::vector<std::int16_t> to_samples(std::span<const std::byte> pcm) {
   std::vector<std::int16_t> s(pcm.size() / 2);
   for (std::size_t i = 0; i < s.size(); ++i)

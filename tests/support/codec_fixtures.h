@@ -10,9 +10,6 @@
 
 namespace test_support {
 
-// A file from tests/data.
-bytes fixture(const std::string& name);
-
 // Little-endian 16-bit samples.
 std::vector<std::int16_t> to_samples(std::span<const std::byte> pcm);
 
@@ -22,7 +19,7 @@ double best_snr_db(const std::vector<std::int16_t>& reference, const std::vector
                    int max_lag = 3000);
 
 struct mpeg_fixture {
-  std::string name; // NAME.wav, with its mpg123 decode in NAME.raw
+  std::string name; // NAME.wav, with its mpg123 decode in NAME.s16
   int channels;
 };
 inline const mpeg_fixture mpeg_fixtures[] = {{"mpeg_layer3_stereo", 2}, {"mpeg_layer2_mono", 1}};

@@ -55,6 +55,21 @@ bytes fmt_body(const format& f, std::size_t extra) {
   return b;
 }
 
+bytes extensible_fmt_body(const format& f, std::uint16_t valid_bits, std::uint32_t mask, std::uint16_t sub_tag,
+                          std::span<const std::byte> codec_extra) {
+  format outer = f;
+  outer.tag = 0xFFFE;
+  bytes b = fmt_body(outer);
+  put_u16(b, static_cast<std::uint16_t>(22 + codec_extra.size()));
+  put_u16(b, valid_bits);
+  put_u32(b, mask);
+  put_u32(b, sub_tag);
+  for (int x : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+    b.push_back(static_cast<std::byte>(x));
+  append(b, codec_extra);
+  return b;
+}
+
 bytes fmt_chunk(const format& f, std::size_t extra) { return chunk("fmt ", fmt_body(f, extra)); }
 
 bytes riff_declaring(std::uint32_t declared_size, std::string_view form_type, std::initializer_list<bytes> chunks) {
@@ -114,5 +129,7 @@ bytes read_file(const std::string& path) {
     b[i] = static_cast<std::byte>(c[i]);
   return b;
 }
+
+bytes test_data(std::string_view relative_path) { return read_file(std::string(WAVE_TEST_DATA) + "/" + std::string(relative_path)); }
 
 } // namespace test_support

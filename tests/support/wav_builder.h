@@ -35,6 +35,12 @@ struct format {
 bytes fmt_body(const format& f, std::size_t extra = 0);
 bytes fmt_chunk(const format& f, std::size_t extra = 0);
 
+// WAVE_FORMAT_EXTENSIBLE around an encoding: f's fields under tag 0xFFFE, then cbSize,
+// the valid bits, the channel mask, the standard sub-format GUID for sub_tag, and the
+// codec's own extra bytes.
+bytes extensible_fmt_body(const format& f, std::uint16_t valid_bits, std::uint32_t mask, std::uint16_t sub_tag,
+                          std::span<const std::byte> codec_extra = {});
+
 // "RIFF", the size of what follows, the form type and the chunks.
 bytes riff(std::string_view form_type, std::initializer_list<bytes> chunks);
 bytes riff_declaring(std::uint32_t declared_size, std::string_view form_type, std::initializer_list<bytes> chunks);
@@ -60,5 +66,7 @@ private:
 };
 
 bytes read_file(const std::string& path);
+// A checked-in file under tests/data.
+bytes test_data(std::string_view relative_path);
 
 } // namespace test_support

@@ -59,8 +59,8 @@ TEST(PlayLoadsLibraries, OnlyWhenASoundIsPlayed) {
   };
   const step steps[] = {
       {image, "/libasound.so"},
-      {fixture("gsm_mono.wav"), "/libasound.so/libgsm.so"},
-      {fixture("mpeg_layer2_mono.wav"), "/libasound.so/libgsm.so/libmpg123.so"},
+      {test_data("gsm_mono.wav"), "/libasound.so/libgsm.so"},
+      {test_data("mpeg_layer2_mono.wav"), "/libasound.so/libgsm.so/libmpg123.so"},
   };
   for (const auto& s : steps) {
     temp_file f(s.image);

@@ -30,8 +30,8 @@ TEST(PlayWithoutLibraries, SoundsLoadAndStoreAndPlayingSaysWhy) {
   };
   const sound sounds[] = {
       {pcm_wav({1, 1, 8000, 16000, 2, 16}, pattern(2 * 400)), "cannot load libasound.so.2: libwave-absent-asound.so.2: "},
-      {fixture("gsm_mono.wav"), "cannot load libgsm.so.1: libwave-absent-gsm.so.1: "},
-      {fixture("mpeg_layer3_stereo.wav"), "cannot load libmpg123.so.0: libwave-absent-mpg123.so.0: "},
+      {test_data("gsm_mono.wav"), "cannot load libgsm.so.1: libwave-absent-gsm.so.1: "},
+      {test_data("mpeg_layer3_stereo.wav"), "cannot load libmpg123.so.0: libwave-absent-mpg123.so.0: "},
   };
   for (const auto& s : sounds) {
     temp_file file(s.image);

@@ -89,9 +89,9 @@ const std::size_t periods[] = {1, 100, 320, 1152, 4096};
 // ---- GSM 6.10
 
 TEST(GsmDecoder, MatchesSoxSampleForSampleWhateverThePeriod) {
-  const auto reference = to_samples(fixture("gsm_mono.raw"));
+  const auto reference = to_samples(test_data("gsm_mono.s16"));
   ASSERT_EQ(reference.size(), 3200u);
-  for (const auto& image : {fixture("gsm_mono.wav"), as_extensible(fixture("gsm_mono.wav"))})
+  for (const auto& image : {test_data("gsm_mono.wav"), as_extensible(test_data("gsm_mono.wav"))})
     for (auto period : periods) {
       auto d = decode_all(image, period);
       EXPECT_EQ(d.samples, reference) << "period " << period;
@@ -100,7 +100,7 @@ TEST(GsmDecoder, MatchesSoxSampleForSampleWhateverThePeriod) {
 }
 
 TEST(GsmDecoder, ResetStartsAgainFromAFreshState) {
-  const auto image = fixture("gsm_mono.wav");
+  const auto image = test_data("gsm_mono.wav");
   const auto layout = layout_of(image);
   const auto* family = find_decoder_family(layout.format);
   ASSERT_NE(family, nullptr);
@@ -117,9 +117,9 @@ TEST(GsmDecoder, ResetStartsAgainFromAFreshState) {
 }
 
 TEST(GsmDecoder, ACutBlockIsDroppedAndSaidSo) {
-  const auto image = fixture("gsm_mono.wav");
+  const auto image = test_data("gsm_mono.wav");
   const auto data = layout_of(image).data;
-  const auto reference = to_samples(fixture("gsm_mono.raw"));
+  const auto reference = to_samples(test_data("gsm_mono.s16"));
   struct cut {
     std::size_t bytes;
     std::size_t samples;
@@ -141,7 +141,7 @@ TEST(GsmDecoder, ACutBlockIsDroppedAndSaidSo) {
 }
 
 TEST(GsmDecoder, RefusesFormatsItCannotBe) {
-  const auto good = layout_of(fixture("gsm_mono.wav")).format;
+  const auto good = layout_of(test_data("gsm_mono.wav")).format;
   struct forged {
     std::uint16_t channels;
     std::uint16_t block_align;
@@ -172,8 +172,8 @@ TEST(GsmDecoder, RefusesFormatsItCannotBe) {
 
 TEST(MpegDecoder, IsWithin40dBOfMpg123AndTheSameWhateverThePeriod) {
   for (const auto& fx : mpeg_fixtures) {
-    const auto reference = to_samples(fixture(fx.name + ".raw"));
-    const auto wav = fixture(fx.name + ".wav");
+    const auto reference = to_samples(test_data(fx.name + ".s16"));
+    const auto wav = test_data(fx.name + ".wav");
     for (const auto& image : {wav, as_extensible(wav)}) {
       const auto whole = decode_all(image, 1152);
       EXPECT_EQ(whole.damage, "") << fx.name;
@@ -186,7 +186,7 @@ TEST(MpegDecoder, IsWithin40dBOfMpg123AndTheSameWhateverThePeriod) {
 
 TEST(MpegDecoder, ResetStartsAgainFromTheFirstFrame) {
   for (const auto& fx : mpeg_fixtures) {
-    const auto image = fixture(fx.name + ".wav");
+    const auto image = test_data(fx.name + ".wav");
     const auto layout = layout_of(image);
     const auto* family = find_decoder_family(layout.format);
     ASSERT_NE(family, nullptr);
@@ -213,7 +213,7 @@ bytes syncless_garbage(std::size_t n, unsigned seed) {
 
 TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
   for (const auto& fx : mpeg_fixtures) {
-    const auto image = fixture(fx.name + ".wav");
+    const auto image = test_data(fx.name + ".wav");
     const auto data = layout_of(image).data;
     const auto whole = decode_all(image, 1152).samples;
 
@@ -241,7 +241,7 @@ TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
 }
 
 TEST(MpegDecoder, RandomFramesNeverCrashOrHang) {
-  const auto image = fixture("mpeg_layer3_stereo.wav");
+  const auto image = test_data("mpeg_layer3_stereo.wav");
   const auto data = layout_of(image).data;
   std::mt19937 rng(7);
   for (int round = 0; round < 20; ++round) {
@@ -253,7 +253,7 @@ TEST(MpegDecoder, RandomFramesNeverCrashOrHang) {
 }
 
 TEST(MpegDecoder, RefusesFormatsItCannotBe) {
-  auto f = layout_of(fixture("mpeg_layer3_stereo.wav")).format;
+  auto f = layout_of(test_data("mpeg_layer3_stereo.wav")).format;
   const auto* family = find_decoder_family(f);
   ASSERT_NE(family, nullptr);
   f.channels = 3;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -47,17 +49,8 @@ struct encoding_case {
 // A format chunk body, plain or WAVE_FORMAT_EXTENSIBLE around the same encoding.
 bytes format_body(const encoding_case& c) {
   const auto align = static_cast<std::uint16_t>(c.channels * c.bits / 8);
-  format f{c.extensible ? std::uint16_t{0xFFFE} : c.tag, c.channels, c.rate, c.rate * align, align, c.bits};
-  bytes b = fmt_body(f);
-  if (c.extensible) {
-    put_u16(b, 22);
-    put_u16(b, c.bits);
-    put_u32(b, 0);
-    put_u32(b, c.tag);
-    for (int x : {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
-      b.push_back(static_cast<std::byte>(x));
-  }
-  return b;
+  const format f{c.tag, c.channels, c.rate, c.rate * align, align, c.bits};
+  return c.extensible ? extensible_fmt_body(f, c.bits, 0, c.tag) : fmt_body(f);
 }
 
 // Checks that the capture starts with exactly these samples and holds nothing after
@@ -233,5 +226,57 @@ TEST(PlayCapture, EmptyDataChunkPlaysNothingAndSucceeds) {
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
   EXPECT_EQ(last_sound_status().error, "");
 }
+
+} // namespace
+
+namespace {
+
+// Each 16-bit sample names its source channel, so the capture shows where every channel went.
+struct order_case {
+  const char* name;
+  std::uint16_t channels;
+  std::optional<std::uint32_t> mask; // extensible when set
+  std::vector<std::uint16_t> from;   // ALSA channel j carries WAV channel from[j]
+};
+
+class PlayChannelOrder : public ::testing::TestWithParam<order_case> {};
+
+TEST_P(PlayChannelOrder, FramesReachAlsaInItsStandardOrder) {
+  const auto& c = GetParam();
+  constexpr std::size_t frames = 800;
+  bytes samples;
+  for (std::size_t f = 0; f < frames; ++f)
+    for (std::uint16_t ch = 0; ch < c.channels; ++ch)
+      put_u16(samples, static_cast<std::uint16_t>(ch << 12 | f));
+  const auto align = static_cast<std::uint16_t>(2 * c.channels);
+  const format f{1, c.channels, 8000, 8000u * align, align, 16};
+  const bytes body = c.mask ? extensible_fmt_body(f, 16, *c.mask, 1) : fmt_body(f);
+  const bytes image = riff("WAVE", {chunk("fmt ", body), chunk("data", samples)});
+
+  ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  bytes expected;
+  for (std::size_t fr = 0; fr < frames; ++fr)
+    for (auto ch : c.from)
+      put_u16(expected, static_cast<std::uint16_t>(ch << 12 | fr));
+  expect_played(take_capture(capture_file), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PlayChannelOrder,
+    ::testing::Values(order_case{"Plain6", 6, std::nullopt, {0, 1, 4, 5, 2, 3}},
+                      order_case{"Mask51Back", 6, 0x3F, {0, 1, 4, 5, 2, 3}},
+                      order_case{"Mask51Side", 6, 0x60F, {0, 1, 4, 5, 2, 3}},
+                      order_case{"MaskZero6", 6, 0, {0, 1, 4, 5, 2, 3}},
+                      order_case{"MaskOfOtherCount6", 6, 0x3, {0, 1, 4, 5, 2, 3}},
+                      order_case{"Plain8", 8, std::nullopt, {0, 1, 4, 5, 2, 3, 6, 7}},
+                      order_case{"Mask71", 8, 0x63F, {0, 1, 4, 5, 2, 3, 6, 7}},
+                      order_case{"Mask50Back", 5, 0x37, {0, 1, 3, 4, 2}},
+                      order_case{"Mono", 1, std::nullopt, {0}}, order_case{"Stereo", 2, 0x3, {0, 1}},
+                      order_case{"Quad", 4, 0x33, {0, 1, 2, 3}}, order_case{"Plain4", 4, std::nullopt, {0, 1, 2, 3}},
+                      // Front centre pairs have no place in ALSA's standard order.
+                      order_case{"FrontCentrePairs", 6, 0xCF, {0, 1, 2, 3, 4, 5}},
+                      order_case{"ThreeFront", 3, 0x7, {0, 1, 2}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -48,8 +48,8 @@ std::span<const std::byte> data_of(const bytes& image) {
 
 TEST(PlayGsmMpeg, GsmReachesAlsaAsSoxDecodesIt) {
   ASSERT_FALSE(capture_file.empty());
-  const auto reference = to_samples(fixture("gsm_mono.raw"));
-  auto got = play(fixture("gsm_mono.wav"));
+  const auto reference = to_samples(test_data("gsm_mono.s16"));
+  auto got = play(test_data("gsm_mono.wav"));
   EXPECT_EQ(got.rate, 8000u);
   EXPECT_EQ(got.channels, 1u);
   EXPECT_EQ(got.bits, 16u);
@@ -62,8 +62,8 @@ TEST(PlayGsmMpeg, GsmReachesAlsaAsSoxDecodesIt) {
 
 TEST(PlayGsmMpeg, MpegReachesAlsaWithin40dBOfMpg123) {
   for (const auto& fx : mpeg_fixtures) {
-    const auto reference = to_samples(fixture(fx.name + ".raw"));
-    auto got = play(fixture(fx.name + ".wav"));
+    const auto reference = to_samples(test_data(fx.name + ".s16"));
+    auto got = play(test_data(fx.name + ".wav"));
     EXPECT_EQ(got.channels, static_cast<unsigned>(fx.channels)) << fx.name;
     EXPECT_EQ(got.bits, 16u);
     EXPECT_GE(best_snr_db(reference, to_samples(got.samples), fx.channels), 40.0) << fx.name;
@@ -73,8 +73,8 @@ TEST(PlayGsmMpeg, MpegReachesAlsaWithin40dBOfMpg123) {
 }
 
 TEST(PlayGsmMpeg, DamageAfterSoundIsAWarningAndNothingPlayableIsARefusal) {
-  const auto gsm = fixture("gsm_mono.wav");
-  const auto mp3 = fixture("mpeg_layer3_stereo.wav");
+  const auto gsm = test_data("gsm_mono.wav");
+  const auto mp3 = test_data("mpeg_layer3_stereo.wav");
   bytes mp3_then_junk(data_of(mp3).begin(), data_of(mp3).end());
   append(mp3_then_junk, bytes(20000, std::byte{0x11}));
   append(mp3_then_junk, data_of(mp3));

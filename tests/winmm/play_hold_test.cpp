@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -24,12 +25,24 @@ const format s16_stereo{1, 2, 8000, 32000, 4, 16};
 // A sound far longer than the pipe holds, in a GetMem block as a component keeps it.
 class held_sound {
 public:
-  explicit held_sound(std::uint8_t seed, std::size_t bytes = 200'000)
-      : samples(pattern(bytes, seed)), m_image(pcm_wav(s16_stereo, samples)),
-        m_block(static_cast<std::byte*>(GetMem(m_image.size()))) {
-    std::memcpy(m_block, m_image.data(), m_image.size());
+  explicit held_sound(std::uint8_t seed, std::size_t bytes = 200'000) : held_sound(pcm(pattern(bytes, seed))) {}
+  // IMA ADPCM: one 1024-byte block (2041 frames, many periods) again and again.
+  static held_sound ima_adpcm(std::size_t blocks = 50) {
+    const bytes fixture = test_data("decoders/ima_adpcm_ffmpeg_mono.wav");
+    const bytes reference = test_data("decoders/ima_adpcm_ffmpeg_mono.s16");
+    const bytes block(fixture.end() - 1024, fixture.end());
+    bytes data, decoded;
+    for (std::size_t i = 0; i < blocks; ++i) {
+      append(data, block);
+      append(decoded, reference);
+    }
+    bytes fmt = fmt_body({0x0011, 1, 8000, 4055, 1024, 4});
+    put_u16(fmt, 2);
+    put_u16(fmt, 2041);
+    return held_sound(encoded{decoded, riff("WAVE", {chunk("fmt ", fmt), chunk("data", data)})});
   }
-  held_sound(const held_sound&) = delete;
+  held_sound(held_sound&& other) noexcept
+      : samples(other.samples), m_image(std::move(other.m_image)), m_block(std::exchange(other.m_block, nullptr)) {}
   held_sound& operator=(const held_sound&) = delete;
   ~held_sound() { release(); }
   LPCSTR sound() const { return reinterpret_cast<LPCSTR>(m_block); }
@@ -39,9 +52,23 @@ public:
     FreeMem(m_block);
     m_block = nullptr;
   }
+  // What reaches ALSA when it plays to its end.
   const bytes samples;
 
 private:
+  struct encoded {
+    bytes decoded, image;
+  };
+  static encoded pcm(bytes samples) {
+    bytes image = pcm_wav(s16_stereo, samples);
+    return {std::move(samples), std::move(image)};
+  }
+  explicit held_sound(encoded e)
+      : samples(std::move(e.decoded)), m_image(std::move(e.image)),
+        m_block(static_cast<std::byte*>(GetMem(m_image.size()))) {
+    std::memcpy(m_block, m_image.data(), m_image.size());
+  }
+
   bytes m_image;
   std::byte* m_block;
 };
@@ -122,6 +149,40 @@ TEST_F(PlayHold, ReleasingAnotherImageLeavesTheSoundPlaying) {
   b.release();
   release_sound_image(nullptr);
   EXPECT_EQ(read_to_end(reader), a.samples);
+}
+
+TEST_F(PlayHold, CompressedSoundPlaysToItsEnd) {
+  auto a = held_sound::ima_adpcm();
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  EXPECT_EQ(read_to_end(reader), a.samples);
+  EXPECT_EQ(last_sound_status().warning, "");
+}
+
+// Blocks are far longer than a period, so the release lands inside one: under ASan any
+// later read of the freed image is a report.
+TEST_F(PlayHold, ReleasedCompressedImageStopsInsideABlock) {
+  auto a = held_sound::ima_adpcm();
+  const bytes samples = a.samples;
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  a.release();
+  const bytes got = read_to_end(reader);
+  EXPECT_LT(got.size(), samples.size());
+  EXPECT_TRUE(starts_with(samples, got));
+}
+
+// Played again while it plays, a sound starts from its first block, not where its decoder was.
+TEST_F(PlayHold, ReplayedCompressedSoundStartsAgainFromTheTop) {
+  auto a = held_sound::ima_adpcm(20);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  const bytes got = read_to_end(reader);
+  ASSERT_GT(got.size(), a.samples.size());
+  const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(a.samples.size()));
+  EXPECT_TRUE(starts_with(a.samples, head));
+  EXPECT_TRUE(std::equal(a.samples.begin(), a.samples.end(), got.end() - static_cast<std::ptrdiff_t>(a.samples.size())));
 }
 
 } // namespace

@@ -20,18 +20,6 @@ bytes fmt_with_extra(const format& f, std::span<const std::byte> extra) {
   return b;
 }
 
-bytes extensible_extra(std::uint16_t valid_bits, std::uint32_t mask, std::uint32_t sub_tag, bool standard_guid = true,
-                       std::span<const std::byte> codec_bytes = {}) {
-  bytes b;
-  put_u16(b, valid_bits);
-  put_u32(b, mask);
-  put_u32(b, sub_tag);
-  for (auto c : winmm::subformat_guid_tail)
-    b.push_back(static_cast<std::byte>(standard_guid ? c : c ^ 0x5A));
-  append(b, codec_bytes);
-  return b;
-}
-
 wave_layout scan_ok(const bytes& image) {
   auto r = winmm::scan_wave_image(image);
   if (auto* bad = std::get_if<winmm::scan_failure>(&r))
@@ -94,7 +82,7 @@ TEST(ScanWaveImage, ReadsEveryFormatFieldAndTheDataAndFactChunks) {
 TEST(ScanWaveImage, ResolvesTheExtensibleSubFormat) {
   const format f{0xFFFE, 6, 48000, 48000 * 12, 12, 16};
   const auto codec = pattern(3, 9);
-  auto layout = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(f, extensible_extra(12, 0x3F, 0x0001, true, codec))),
+  auto layout = scan_ok(riff("WAVE", {chunk("fmt ", extensible_fmt_body(f, 12, 0x3F, 0x0001, codec)),
                                       chunk("data", pattern(24))}));
   EXPECT_EQ(layout.format.tag, 0x0001);
   EXPECT_TRUE(layout.format.extensible);
@@ -103,8 +91,9 @@ TEST(ScanWaveImage, ResolvesTheExtensibleSubFormat) {
   ASSERT_EQ(layout.format.extra.size(), 3u);
   EXPECT_EQ(std::memcmp(layout.format.extra.data(), codec.data(), 3), 0);
 
-  auto foreign = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(f, extensible_extra(16, 0, 0x0001, false))),
-                                       chunk("data", pattern(24))}));
+  bytes foreign_body = extensible_fmt_body(f, 16, 0, 0x0001);
+  foreign_body.back() ^= std::byte{0x5A}; // not the standard GUID tail
+  auto foreign = scan_ok(riff("WAVE", {chunk("fmt ", foreign_body), chunk("data", pattern(24))}));
   EXPECT_EQ(foreign.format.tag, 0xFFFE);
   EXPECT_TRUE(foreign.format.extensible);
 }
