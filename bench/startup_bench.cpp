@@ -1,6 +1,8 @@
 // wavetool info on a 9 KiB file beside the smallest C++ program that reads the same
 // file and prints its size. The two run in turn, so drift in the machine's load
 // touches both alike; the ratio is wavetool's time over the floor's.
+#include "run_quietly.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,12 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -58,25 +55,10 @@ std::string make_file(const std::filesystem::path& dir) {
   return path;
 }
 
-// Runs a program with its output to /dev/null; true when it exits 0.
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 double seconds_for(std::vector<std::string> args, bool& ok) {
   const auto start = clock_type::now();
-  ok = run(std::move(args)) && ok;
+  ok = run_quietly(std::move(args)) && ok;
   return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 

@@ -28,20 +28,27 @@ struct decoded {
   std::string damage;
 };
 
-// Plays the whole data chunk through its family, period_frames at a time.
-decoded decode_all(const bytes& image, std::size_t period_frames) {
-  const auto layout = layout_of(image);
+// The decoder the player would make for this layout, and the PCM it makes.
+std::unique_ptr<sound_decoder> make_decoder(const wave_layout& layout, sound_format& output) {
   const auto* family = find_decoder_family(layout.format);
   if (!family)
     throw std::runtime_error("no decoder family");
   auto checked = family->check(layout.format);
   if (auto* bad = std::get_if<unplayable>(&checked))
     throw std::runtime_error(bad->reason);
-  const auto format = std::get<sound_format>(checked);
+  output = std::get<sound_format>(checked);
   std::string error;
   auto decoder = family->make(layout.format, error);
   if (!decoder)
     throw std::runtime_error(error);
+  return decoder;
+}
+
+// Plays the whole data chunk through its family, period_frames at a time.
+decoded decode_all(const bytes& image, std::size_t period_frames) {
+  const auto layout = layout_of(image);
+  sound_format format;
+  auto decoder = make_decoder(layout, format);
   bytes out(period_frames * format.frame_bytes), pcm;
   decoded d;
   for (int empty_calls = 0;;) {
@@ -99,21 +106,26 @@ TEST(GsmDecoder, MatchesSoxSampleForSampleWhateverThePeriod) {
     }
 }
 
-TEST(GsmDecoder, ResetStartsAgainFromAFreshState) {
-  const auto image = test_data("gsm_mono.wav");
-  const auto layout = layout_of(image);
-  const auto* family = find_decoder_family(layout.format);
-  ASSERT_NE(family, nullptr);
-  std::string error;
-  auto decoder = family->make(layout.format, error);
-  ASSERT_NE(decoder, nullptr) << error;
-  bytes out(2 * 500);
-  const auto first = decoder->decode(layout.data, out); // mid-block, mid-frame history
-  ASSERT_EQ(first.frames, 500u);
-  const bytes first_pcm = out;
-  decoder->reset();
-  ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u);
-  EXPECT_EQ(out, first_pcm);
+// Stopped mid-block (and, for GSM, mid-frame), then reset: the same sound from the top.
+TEST(GsmMpegDecoder, ResetStartsAgainFromTheTop) {
+  for (const char* name : {"gsm_mono.wav", "mpeg_layer3_stereo.wav", "mpeg_layer2_mono.wav"}) {
+    const auto image = test_data(name);
+    const auto layout = layout_of(image);
+    sound_format format;
+    auto decoder = make_decoder(layout, format);
+    bytes out(format.frame_bytes * 500);
+    for (int i = 0; i < 3; ++i) // past the first GSM block and MPEG frame
+      ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u) << name;
+    decoder->reset();
+    auto again = decode_all(image, 500).samples;
+    bytes first;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u) << name;
+      append(first, out);
+    }
+    EXPECT_EQ(to_samples(first), std::vector<std::int16_t>(again.begin(), again.begin() + 1500 * format.channels))
+        << name;
+  }
 }
 
 TEST(GsmDecoder, ACutBlockIsDroppedAndSaidSo) {
@@ -181,24 +193,6 @@ TEST(MpegDecoder, IsWithin40dBOfMpg123AndTheSameWhateverThePeriod) {
       for (auto period : periods)
         EXPECT_EQ(decode_all(image, period).samples, whole.samples) << fx.name << " period " << period;
     }
-  }
-}
-
-TEST(MpegDecoder, ResetStartsAgainFromTheFirstFrame) {
-  for (const auto& fx : mpeg_fixtures) {
-    const auto image = test_data(fx.name + ".wav");
-    const auto layout = layout_of(image);
-    const auto* family = find_decoder_family(layout.format);
-    ASSERT_NE(family, nullptr);
-    std::string error;
-    auto decoder = family->make(layout.format, error);
-    ASSERT_NE(decoder, nullptr) << error;
-    bytes out(2u * static_cast<std::size_t>(fx.channels) * 1500);
-    ASSERT_EQ(decoder->decode(layout.data, out).frames, 1500u);
-    const bytes first = out;
-    decoder->reset();
-    ASSERT_EQ(decoder->decode(layout.data, out).frames, 1500u);
-    EXPECT_EQ(out, first) << fx.name;
   }
 }
 
