@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets: small valid and faulty images, and
 // real forms in binary and as text.
-#include "codec_fixtures.h"
+#include "decoder_fuzz.h"
 #include "form_builder.h"
 #include "wav_builder.h"
 
@@ -68,36 +68,37 @@ constexpr const char* text_values =
     "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
     "  inherited Child: TWave [1]\n    WaveData = {\n      00000000\n    }\n  end\nend\n";
 
-// A decoder target's input: the fields its harness reads, then the data chunk of a
-// checked-in file.
-bytes decoder_seed(std::uint8_t options, std::uint8_t channels, std::uint8_t rate_choice, std::uint16_t block_align,
-                   const std::string& file) {
-  bytes b{std::byte{options}, std::byte{channels}, std::byte{rate_choice}};
-  put_u16(b, block_align);
-  put_u16(b, 300); // period
-  put_u16(b, 320); // samples per block
-  const auto image = test_data(file);
-  const auto data = std::search(image.begin(), image.end(), std::begin("data"), std::end("data") - 1,
-                                [](std::byte x, char c) { return x == static_cast<std::byte>(c); });
-  if (data != image.end())
-    b.insert(b.end(), data + 8, image.end());
-  return b;
+// A decoder target's input taken from a checked-in file: its fields, extra bytes and data.
+bytes decoder_seed_of(const bytes& image, std::uint16_t period_frames) {
+  const auto layout = std::get<winmm::wave_layout>(winmm::scan_wave_image(image));
+  const auto& f = layout.format;
+  decoder_fuzz::input in;
+  in.alternate = f.tag == winmm::wave_tag::alaw || f.tag == winmm::wave_tag::mpeg;
+  in.channels = f.channels;
+  in.block_align = f.block_align;
+  in.bits = static_cast<std::uint8_t>(f.bits);
+  in.period_frames = period_frames;
+  in.extra.assign(f.extra.begin(), f.extra.end());
+  in.data.assign(layout.data.begin(), layout.data.end());
+  return decoder_fuzz::encode(in);
 }
 
-std::vector<std::pair<std::string, bytes>> gsm_seeds() {
-  return {
-      {"gsm", decoder_seed(0, 1, 0, 65, "gsm_mono.wav")},
-      {"gsm-extensible", decoder_seed(1, 1, 0, 65, "gsm_mono.wav")},
-  };
+bytes decoder_seed(const std::string& fixture, std::uint16_t period_frames) {
+  return decoder_seed_of(test_data("decoders/" + fixture + ".wav"), period_frames);
 }
 
-std::vector<std::pair<std::string, bytes>> mpeg_seeds() {
-  // Options bit 1 picks the tag: 0x0050, or 0x0055 with the bit set.
-  return {
-      {"layer3-stereo", decoder_seed(2, 2, 5, 1, "mpeg_layer3_stereo.wav")},
-      {"layer3-extensible", decoder_seed(3, 2, 5, 1, "mpeg_layer3_stereo.wav")},
-      {"layer2-mono", decoder_seed(0, 1, 4, 1, "mpeg_layer2_mono.wav")},
-  };
+bytes pcm_seed(bool is_float, std::uint16_t channels, std::uint16_t container, std::uint8_t bits, bool extensible,
+               std::uint32_t mask) {
+  decoder_fuzz::input in;
+  in.alternate = is_float;
+  in.extensible = extensible;
+  in.channels = channels;
+  in.block_align = static_cast<std::uint16_t>(channels * container);
+  in.bits = bits;
+  in.period_frames = 37;
+  in.channel_mask = mask;
+  in.data = pattern(std::size_t{in.block_align} * 50 + 1);
+  return decoder_fuzz::encode(in);
 }
 
 } // namespace
@@ -119,10 +120,23 @@ int main(int argc, char** argv) {
     write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
   }
   write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
-  for (const auto& [name, b] : gsm_seeds())
-    write(root / "fuzz_gsm_decoder", name, b);
-  for (const auto& [name, b] : mpeg_seeds())
-    write(root / "fuzz_mpeg_decoder", name, b);
+  for (const char* layout : {"mono", "stereo"}) {
+    for (const char* tool : {"sox", "ffmpeg"}) {
+      const std::string ima = std::string("ima_adpcm_") + tool + "_" + layout;
+      const std::string ms = std::string("ms_adpcm_") + tool + "_" + layout;
+      write(root / "fuzz_decode_ima_adpcm", ima, decoder_seed(ima, 300));
+      write(root / "fuzz_decode_ms_adpcm", ms, decoder_seed(ms, 1000));
+    }
+  }
+  write(root / "fuzz_decode_g711", "mulaw_stereo", decoder_seed("mulaw_stereo", 160));
+  write(root / "fuzz_decode_g711", "alaw_mono", decoder_seed("alaw_mono", 7));
+  write(root / "fuzz_decode_pcm", "s16-stereo", pcm_seed(false, 2, 2, 16, false, 0));
+  write(root / "fuzz_decode_pcm", "12-in-2", pcm_seed(false, 1, 2, 12, false, 0));
+  write(root / "fuzz_decode_pcm", "20-in-3-5.1", pcm_seed(false, 6, 3, 20, true, 0x60F));
+  write(root / "fuzz_decode_pcm", "float-7.1", pcm_seed(true, 8, 4, 32, true, 0x63F));
+  write(root / "fuzz_decode_gsm", "gsm_mono", decoder_seed_of(test_data("gsm_mono.wav"), 300));
+  write(root / "fuzz_decode_mpeg", "layer3_stereo", decoder_seed_of(test_data("mpeg_layer3_stereo.wav"), 1152));
+  write(root / "fuzz_decode_mpeg", "layer2_mono", decoder_seed_of(test_data("mpeg_layer2_mono.wav"), 100));
   write(root / "fuzz_designer_script", "session",
         to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
                  "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));

@@ -27,13 +27,14 @@ inline constexpr DWORD SND_NOSTOP = 0x0010;
 // Stops the sound that plays, then starts Sound, a WAV image that must stay valid until
 // the sound ends or release_sound_image is called for it; a null Sound only stops.
 // The image's extent is the RIFF chunk, cut to the GetMem block when Sound is one, so
-// a header that claims more than the block holds never leads outside it. Plays PCM 8-bit
-// unsigned, 16/24/32-bit signed and 32/64-bit float little-endian (also inside
-// WAVE_FORMAT_EXTENSIBLE), 1 to 8 channels. Returns zero, and plays nothing, for an image
-// it cannot play, for a Sound without SND_MEMORY (names are not looked up), for flags it
-// does not know, and with SND_NOSTOP while a sound plays. A device that fails is found out
-// later, on the player's thread: the call has already returned nonzero, and the failure is in
-// last_sound_status(). Never prints: ALSA's own messages are silenced for the process.
+// a header that claims more than the block holds never leads outside it. Plays every
+// encoding a decoder family is registered for (PCM, float, G.711, IMA and Microsoft ADPCM,
+// also inside WAVE_FORMAT_EXTENSIBLE), 1 to 8 channels, decoded on the player's thread, in
+// the device's channel order. Returns zero, and plays nothing, for an image it cannot play,
+// for a Sound without SND_MEMORY (names are not looked up), for flags it does not know, and
+// with SND_NOSTOP while a sound plays. A device that fails, or data damaged from its first
+// block, is found out later, on the player's thread: the call has already returned nonzero,
+// and the failure is in last_sound_status(). Never prints: ALSA's own messages are silenced for the process.
 BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 
 // Beyond the platform's calls: what a component that owns an image, and a program that

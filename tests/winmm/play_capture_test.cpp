@@ -247,7 +247,7 @@ TEST_P(PlayChannelOrder, FramesReachAlsaInItsStandardOrder) {
   bytes samples;
   for (std::size_t f = 0; f < frames; ++f)
     for (std::uint16_t ch = 0; ch < c.channels; ++ch)
-      put_u16(samples, static_cast<std::uint16_t>(ch << 12 | f));
+      put_u16(samples, static_cast<std::uint16_t>(std::size_t{ch} << 12 | f));
   const auto align = static_cast<std::uint16_t>(2 * c.channels);
   const format f{1, c.channels, 8000, 8000u * align, align, 16};
   const bytes body = c.mask ? extensible_fmt_body(f, 16, *c.mask, 1) : fmt_body(f);
@@ -258,7 +258,7 @@ TEST_P(PlayChannelOrder, FramesReachAlsaInItsStandardOrder) {
   bytes expected;
   for (std::size_t fr = 0; fr < frames; ++fr)
     for (auto ch : c.from)
-      put_u16(expected, static_cast<std::uint16_t>(ch << 12 | fr));
+      put_u16(expected, static_cast<std::uint16_t>(std::size_t{ch} << 12 | fr));
   expect_played(take_capture(capture_file), expected);
 }
 

@@ -131,15 +131,18 @@ TEST_F(PlayHold, NoStopRefusesWhileASoundPlays) {
 }
 
 // The image is freed right after the release: under ASan any later read of it is a report.
+// IMA ADPCM blocks are far longer than a period, so there the release lands inside one.
 TEST_F(PlayHold, ReleasedImageStopsAndIsNeverReadAgain) {
-  held_sound a(7);
-  const bytes samples = a.samples;
-  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
-  wait_until_started();
-  a.release();
-  const bytes got = read_to_end(reader);
-  EXPECT_LT(got.size(), samples.size());
-  EXPECT_TRUE(starts_with(samples, got));
+  for (auto make : {+[] { return held_sound(7); }, +[] { return held_sound::ima_adpcm(); }}) {
+    auto a = make();
+    const bytes samples = a.samples;
+    ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+    wait_until_started();
+    a.release();
+    const bytes got = read_to_end(reader);
+    EXPECT_LT(got.size(), samples.size());
+    EXPECT_TRUE(starts_with(samples, got));
+  }
 }
 
 TEST_F(PlayHold, ReleasingAnotherImageLeavesTheSoundPlaying) {
@@ -157,19 +160,6 @@ TEST_F(PlayHold, CompressedSoundPlaysToItsEnd) {
   wait_until_started();
   EXPECT_EQ(read_to_end(reader), a.samples);
   EXPECT_EQ(last_sound_status().warning, "");
-}
-
-// Blocks are far longer than a period, so the release lands inside one: under ASan any
-// later read of the freed image is a report.
-TEST_F(PlayHold, ReleasedCompressedImageStopsInsideABlock) {
-  auto a = held_sound::ima_adpcm();
-  const bytes samples = a.samples;
-  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
-  wait_until_started();
-  a.release();
-  const bytes got = read_to_end(reader);
-  EXPECT_LT(got.size(), samples.size());
-  EXPECT_TRUE(starts_with(samples, got));
 }
 
 // Played again while it plays, a sound starts from its first block, not where its decoder was.

@@ -20,11 +20,20 @@ bytes fmt_with_extra(const format& f, std::span<const std::byte> extra) {
   return b;
 }
 
-wave_layout scan_ok(const bytes& image) {
-  auto r = winmm::scan_wave_image(image);
+// The layout, with the image its spans point into.
+struct scanned {
+  bytes image;
+  wave_layout layout;
+};
+
+scanned scan_ok(bytes image) {
+  scanned s{std::move(image), {}};
+  auto r = winmm::scan_wave_image(s.image);
   if (auto* bad = std::get_if<winmm::scan_failure>(&r))
     ADD_FAILURE() << bad->reason;
-  return std::get<wave_layout>(r);
+  else
+    s.layout = std::get<wave_layout>(r);
+  return s;
 }
 
 std::string scan_error(const bytes& image) {
@@ -58,7 +67,7 @@ TEST(ScanWaveImage, ReadsEveryFormatFieldAndTheDataAndFactChunks) {
   const auto image = riff("WAVE", {chunk("fmt ", fmt_with_extra(f, u16_bytes(1017))), chunk("fact", u16_bytes(7)),
                                    chunk("data", pattern(2048))});
   // The fact chunk above is too short to count; a proper one follows in the next case.
-  auto layout = scan_ok(image);
+  auto [layout_image, layout] = scan_ok(image);
   EXPECT_EQ(layout.format.tag, 0x0011);
   EXPECT_FALSE(layout.format.extensible);
   EXPECT_EQ(layout.format.channels, 2);
@@ -71,18 +80,18 @@ TEST(ScanWaveImage, ReadsEveryFormatFieldAndTheDataAndFactChunks) {
   EXPECT_FALSE(layout.fact_samples);
   EXPECT_EQ(layout.data.size(), 2048u);
   EXPECT_EQ(layout.declared_data_size, 2048u);
-  EXPECT_EQ(layout.data.data(), image.data() + image.size() - 2048);
+  EXPECT_EQ(layout.data.data(), layout_image.data() + layout_image.size() - 2048);
 
   bytes fact;
   put_u32(fact, 123456);
-  auto with_fact = scan_ok(riff("WAVE", {fmt_chunk(format{}), chunk("data", pattern(10)), chunk("fact", fact)}));
+  auto [with_fact_image, with_fact] = scan_ok(riff("WAVE", {fmt_chunk(format{}), chunk("data", pattern(10)), chunk("fact", fact)}));
   EXPECT_EQ(with_fact.fact_samples, 123456u);
 }
 
 TEST(ScanWaveImage, ResolvesTheExtensibleSubFormat) {
   const format f{0xFFFE, 6, 48000, 48000 * 12, 12, 16};
   const auto codec = pattern(3, 9);
-  auto layout = scan_ok(riff("WAVE", {chunk("fmt ", extensible_fmt_body(f, 12, 0x3F, 0x0001, codec)),
+  auto [layout_image, layout] = scan_ok(riff("WAVE", {chunk("fmt ", extensible_fmt_body(f, 12, 0x3F, 0x0001, codec)),
                                       chunk("data", pattern(24))}));
   EXPECT_EQ(layout.format.tag, 0x0001);
   EXPECT_TRUE(layout.format.extensible);
@@ -93,14 +102,14 @@ TEST(ScanWaveImage, ResolvesTheExtensibleSubFormat) {
 
   bytes foreign_body = extensible_fmt_body(f, 16, 0, 0x0001);
   foreign_body.back() ^= std::byte{0x5A}; // not the standard GUID tail
-  auto foreign = scan_ok(riff("WAVE", {chunk("fmt ", foreign_body), chunk("data", pattern(24))}));
+  auto [foreign_image, foreign] = scan_ok(riff("WAVE", {chunk("fmt ", foreign_body), chunk("data", pattern(24))}));
   EXPECT_EQ(foreign.format.tag, 0xFFFE);
   EXPECT_TRUE(foreign.format.extensible);
 }
 
 TEST(ScanWaveImage, BelievesSizesOnlyAsFarAsTheImageGoes) {
   // A data chunk that claims more than is there: what is held, and what was claimed.
-  auto cut = scan_ok(riff("WAVE", {fmt_chunk(format{}), chunk_declaring("data", 100000, pattern(10))}));
+  auto [cut_image, cut] = scan_ok(riff("WAVE", {fmt_chunk(format{}), chunk_declaring("data", 100000, pattern(10))}));
   EXPECT_EQ(cut.data.size(), 10u);
   EXPECT_EQ(cut.declared_data_size, 100000u);
 
@@ -108,11 +117,11 @@ TEST(ScanWaveImage, BelievesSizesOnlyAsFarAsTheImageGoes) {
   bytes body = fmt_body(format{0x0002, 1, 8000, 4096, 256, 4});
   put_u16(body, 500);
   append(body, pattern(4));
-  auto overlong = scan_ok(riff("WAVE", {chunk("fmt ", body), chunk("data", pattern(4))}));
+  auto [overlong_image, overlong] = scan_ok(riff("WAVE", {chunk("fmt ", body), chunk("data", pattern(4))}));
   EXPECT_EQ(overlong.format.extra.size(), 4u);
 
   // A RIFF size past the end of the image.
-  auto riff_cut = scan_ok(riff_declaring(0x7FFFFFFF, "WAVE", {fmt_chunk(format{}), chunk("data", pattern(6))}));
+  auto [riff_cut_image, riff_cut] = scan_ok(riff_declaring(0x7FFFFFFF, "WAVE", {fmt_chunk(format{}), chunk("data", pattern(6))}));
   EXPECT_EQ(riff_cut.data.size(), 6u);
 }
 
@@ -154,7 +163,7 @@ TEST(SamplesPerBlock, ComesFromTheFormatOrFollowsFromTheBlockSize) {
       {{0x0011, 0, 8000, 0, 1024, 4}, {}, std::nullopt},
   };
   for (const auto& c : cases) {
-    auto layout = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(c.f, c.extra)), chunk("data", pattern(4))}));
+    auto [layout_image, layout] = scan_ok(riff("WAVE", {chunk("fmt ", fmt_with_extra(c.f, c.extra)), chunk("data", pattern(4))}));
     EXPECT_EQ(winmm::samples_per_block(layout.format), c.expected) << c.f.tag << " " << c.f.block_align;
   }
 }
@@ -187,7 +196,7 @@ TEST(DurationSeconds, FromDataFactOrWholeBlocksAndNeverGuessedForMpeg) {
   for (const auto& c : cases) {
     const auto image = c.with_fact ? riff("WAVE", {fmt_chunk(c.f), chunk("fact", fact_8000), chunk("data", pattern(c.data_bytes))})
                                    : riff("WAVE", {fmt_chunk(c.f), chunk("data", pattern(c.data_bytes))});
-    const auto d = winmm::duration_seconds(scan_ok(image));
+    const auto d = winmm::duration_seconds(scan_ok(image).layout);
     ASSERT_EQ(d.has_value(), c.expected.has_value()) << c.f.tag;
     if (d) {
       EXPECT_DOUBLE_EQ(*d, *c.expected) << c.f.tag;

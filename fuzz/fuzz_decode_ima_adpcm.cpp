@@ -1,0 +1,6 @@
+// IMA ADPCM: arbitrary header fields and block data through the player's decoder.
+#include "decoder_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return decoder_fuzz::run(data, size, winmm::wave_tag::ima_adpcm, winmm::wave_tag::ima_adpcm);
+}
