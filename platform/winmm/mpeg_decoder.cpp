@@ -55,7 +55,14 @@ const mpg123_library* load_mpg123(std::string& error) {
         WINMM_BIND(lib, f, mpg123_plain_strerror);
         WINMM_BIND(lib, f, mpg123_strerror);
       },
-      [](mpg123_library& f) { f.mpg123_init(); }); // needed by old versions, harmless since
+      [](mpg123_library& f) {
+        f.mpg123_init(); // needed by old versions, harmless since
+        // The first handle builds libmpg123's tables (about 0.1 ms): here, outside the
+        // player's lock, rather than in the first make().
+        int rc = MPG123_OK;
+        if (auto* h = f.mpg123_new(nullptr, &rc))
+          f.mpg123_delete(h);
+      });
   return functions.get(error);
 }
 
