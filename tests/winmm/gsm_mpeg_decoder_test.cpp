@@ -1,6 +1,7 @@
 // The GSM and MPEG decoders against the references made by sox and mpg123, however the
 // output is cut into periods, and on damaged and forged data.
 #include <codec_fixtures.h>
+#include <decoding.h>
 #include <wav_builder.h>
 
 #include <winmm/sound_decoder.h>
@@ -15,56 +16,6 @@ namespace {
 
 using namespace test_support;
 using namespace winmm;
-
-wave_layout layout_of(const bytes& image) {
-  auto scanned = scan_wave_image(image);
-  if (auto* bad = std::get_if<scan_failure>(&scanned))
-    throw std::runtime_error(bad->reason);
-  return std::get<wave_layout>(scanned);
-}
-
-struct decoded {
-  std::vector<std::int16_t> samples;
-  std::string damage;
-};
-
-// The decoder the player would make for this layout, and the PCM it makes.
-std::unique_ptr<sound_decoder> make_decoder(const wave_layout& layout, sound_format& output) {
-  const auto* family = find_decoder_family(layout.format);
-  if (!family)
-    throw std::runtime_error("no decoder family");
-  auto checked = family->check(layout.format);
-  if (auto* bad = std::get_if<unplayable>(&checked))
-    throw std::runtime_error(bad->reason);
-  output = std::get<sound_format>(checked);
-  std::string error;
-  auto decoder = family->make(layout.format, error);
-  if (!decoder)
-    throw std::runtime_error(error);
-  return decoder;
-}
-
-// Plays the whole data chunk through its family, period_frames at a time.
-decoded decode_all(const bytes& image, std::size_t period_frames) {
-  const auto layout = layout_of(image);
-  sound_format format;
-  auto decoder = make_decoder(layout, format);
-  bytes out(period_frames * format.frame_bytes), pcm;
-  decoded d;
-  for (int empty_calls = 0;;) {
-    auto r = decoder->decode(layout.data, out);
-    EXPECT_LE(r.frames, period_frames);
-    pcm.insert(pcm.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.frames * format.frame_bytes));
-    if (!r.damage.empty())
-      d.damage = r.damage;
-    if (r.end)
-      break;
-    if (r.frames == 0 && ++empty_calls > 100)
-      throw std::runtime_error("the decoder makes no progress");
-  }
-  d.samples = to_samples(pcm);
-  return d;
-}
 
 // The same file with its format chunk rewritten as WAVE_FORMAT_EXTENSIBLE.
 bytes as_extensible(const bytes& image) {
@@ -81,15 +32,6 @@ bytes as_extensible(const bytes& image) {
   return riff("WAVE", {chunk("fmt ", body), chunk("data", layout.data)});
 }
 
-// The image with its data chunk replaced.
-bytes with_data(const bytes& image, std::span<const std::byte> data) {
-  const auto layout = layout_of(image);
-  bytes body = fmt_body({layout.format.tag, layout.format.channels, layout.format.rate, layout.format.avg_bytes_per_sec,
-                         layout.format.block_align, layout.format.bits});
-  put_u16(body, static_cast<std::uint16_t>(layout.format.extra.size()));
-  append(body, layout.format.extra);
-  return riff("WAVE", {chunk("fmt ", body), chunk("data", data)});
-}
 
 const std::size_t periods[] = {1, 100, 320, 1152, 4096};
 
@@ -101,7 +43,7 @@ TEST(GsmDecoder, MatchesSoxSampleForSampleWhateverThePeriod) {
   for (const auto& image : {test_data("gsm_mono.wav"), as_extensible(test_data("gsm_mono.wav"))})
     for (auto period : periods) {
       auto d = decode_all(image, period);
-      EXPECT_EQ(d.samples, reference) << "period " << period;
+      EXPECT_EQ(d.samples(), reference) << "period " << period;
       EXPECT_EQ(d.damage, "");
     }
 }
@@ -117,7 +59,7 @@ TEST(GsmMpegDecoder, ResetStartsAgainFromTheTop) {
     for (int i = 0; i < 3; ++i) // past the first GSM block and MPEG frame
       ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u) << name;
     decoder->reset();
-    auto again = decode_all(image, 500).samples;
+    auto again = decode_all(image, 500).samples();
     bytes first;
     for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u) << name;
@@ -146,7 +88,7 @@ TEST(GsmDecoder, ACutBlockIsDroppedAndSaidSo) {
   };
   for (const auto& c : cases) {
     auto d = decode_all(with_data(image, data.first(c.bytes)), 256);
-    EXPECT_EQ(d.samples, std::vector<std::int16_t>(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(c.samples)))
+    EXPECT_EQ(d.samples(), std::vector<std::int16_t>(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(c.samples)))
         << c.bytes;
     EXPECT_EQ(d.damage, c.damage) << c.bytes;
   }
@@ -189,9 +131,9 @@ TEST(MpegDecoder, IsWithin40dBOfMpg123AndTheSameWhateverThePeriod) {
     for (const auto& image : {wav, as_extensible(wav)}) {
       const auto whole = decode_all(image, 1152);
       EXPECT_EQ(whole.damage, "") << fx.name;
-      EXPECT_GE(best_snr_db(reference, whole.samples, fx.channels), 40.0) << fx.name;
+      EXPECT_GE(best_snr_db(reference, whole.samples(), fx.channels), 40.0) << fx.name;
       for (auto period : periods)
-        EXPECT_EQ(decode_all(image, period).samples, whole.samples) << fx.name << " period " << period;
+        EXPECT_EQ(decode_all(image, period).samples(), whole.samples()) << fx.name << " period " << period;
     }
   }
 }
@@ -209,14 +151,14 @@ TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
   for (const auto& fx : mpeg_fixtures) {
     const auto image = test_data(fx.name + ".wav");
     const auto data = layout_of(image).data;
-    const auto whole = decode_all(image, 1152).samples;
+    const auto whole = decode_all(image, 1152).samples();
 
     auto none = decode_all(with_data(image, syncless_garbage(20000, 1)), 1152);
-    EXPECT_TRUE(none.samples.empty()) << fx.name;
+    EXPECT_TRUE(none.pcm.empty()) << fx.name;
     EXPECT_NE(none.damage, "") << fx.name;
 
     auto nothing = decode_all(with_data(image, {}), 1152);
-    EXPECT_TRUE(nothing.samples.empty());
+    EXPECT_TRUE(nothing.pcm.empty());
     EXPECT_EQ(nothing.damage, "the data holds no MPEG audio frame");
 
     // Sound, then more junk than a resync looks through: the sound plays, the rest is skipped.
@@ -224,13 +166,13 @@ TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
     append(damaged, syncless_garbage(20000, 2));
     append(damaged, data);
     auto d = decode_all(with_data(image, damaged), 1152);
-    EXPECT_GE(d.samples.size(), whole.size()) << fx.name;
-    EXPECT_LT(d.samples.size(), 2 * whole.size()) << fx.name;
+    EXPECT_GE(d.samples().size(), whole.size()) << fx.name;
+    EXPECT_LT(d.samples().size(), 2 * whole.size()) << fx.name;
     EXPECT_NE(d.damage.find("could not be decoded"), std::string::npos) << fx.name << ": " << d.damage;
 
     // Cut inside a frame: every whole frame before the cut plays.
     auto cut = decode_all(with_data(image, data.first(data.size() - 100)), 1152);
-    EXPECT_GE(cut.samples.size() + 2 * 1152u * static_cast<unsigned>(fx.channels), whole.size()) << fx.name;
+    EXPECT_GE(cut.samples().size() + 2 * 1152u * static_cast<unsigned>(fx.channels), whole.size()) << fx.name;
   }
 }
 

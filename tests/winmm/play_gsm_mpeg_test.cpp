@@ -3,6 +3,7 @@
 // warning or refuses it with the reason.
 #include <alsa_sandbox.h>
 #include <codec_fixtures.h>
+#include <decoding.h>
 #include <wav_builder.h>
 
 #include <winmm/PlaySound.h>
@@ -32,19 +33,8 @@ std::vector<std::int16_t> without_padding(std::vector<std::int16_t> s, std::size
   return s;
 }
 
-// The image with its format chunk kept and its data chunk replaced.
-bytes with_data(const bytes& image, std::span<const std::byte> data) {
-  const auto layout = std::get<winmm::wave_layout>(winmm::scan_wave_image(image));
-  const auto& f = layout.format;
-  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
-  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
-  append(body, f.extra);
-  return riff("WAVE", {chunk("fmt ", body), chunk("data", data)});
-}
-
-std::span<const std::byte> data_of(const bytes& image) {
-  return std::get<winmm::wave_layout>(winmm::scan_wave_image(image)).data;
-}
+// A view into the image itself.
+std::span<const std::byte> data_of(const bytes& image) { return layout_of(image).data; }
 
 TEST(PlayGsmMpeg, GsmReachesAlsaAsSoxDecodesIt) {
   ASSERT_FALSE(capture_file.empty());
