@@ -16,8 +16,8 @@ public:
   // Never closed: the libraries keep process-wide state that may outlive any of us.
   ~dynamic_library() = default;
 
-  // Points fn at the named function; a missing one unloads the whole library, so a
-  // table is used either complete or not at all.
+  // Points fn at the named function; a missing one makes the whole library count as not
+  // loaded, so that a table is used complete or not at all.
   template <class F>
   void bind(F*& fn, const char* name) noexcept {
     fn = reinterpret_cast<F*>(find(name));
