@@ -88,7 +88,8 @@ handle_ptr new_handle(const mpg123_library& f, long rate, int channels, std::str
   }
   if (!h || rc != MPG123_OK) {
     try {
-      error = std::string("libmpg123 cannot start a decoder: ") + f.mpg123_plain_strerror(rc);
+      const char* text = f.mpg123_plain_strerror(rc);
+      error = std::string("libmpg123 cannot start a decoder: ") + (text ? text : "error " + std::to_string(rc));
     } catch (...) {
     }
     h.reset();
@@ -166,7 +167,8 @@ private:
 
   // The handle's own account for a generic error, which names the actual fault.
   std::string error_text(int rc) const {
-    return rc == MPG123_ERR ? m_f.mpg123_strerror(m_handle.get()) : m_f.mpg123_plain_strerror(rc);
+    const char* text = rc == MPG123_ERR ? m_f.mpg123_strerror(m_handle.get()) : m_f.mpg123_plain_strerror(rc);
+    return text ? text : "error " + std::to_string(rc);
   }
 
   void check_format(decode_result& r) {
