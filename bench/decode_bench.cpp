@@ -146,7 +146,7 @@ void decode_ours(benchmark::State& state, const bytes& image) {
     }
     const auto& s = std::get<winmm::sound_stream>(parsed);
     std::string error;
-    auto decoder = s.family->make(s.format, error);
+    auto decoder = s.family->make(s.layout.format, error);
     if (!decoder) {
       state.SkipWithError(error.c_str());
       return;
@@ -154,7 +154,7 @@ void decode_ours(benchmark::State& state, const bytes& image) {
     std::vector<std::byte> period(period_frames * s.output.frame_bytes);
     frames = 0;
     for (;;) {
-      const auto r = decoder->decode(s.data, period);
+      const auto r = decoder->decode(s.layout.data, period);
       frames += r.frames;
       benchmark::DoNotOptimize(period.data());
       if (r.end || r.frames == 0)

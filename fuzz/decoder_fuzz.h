@@ -113,9 +113,9 @@ inline std::vector<std::byte> decode_all(winmm::sound_decoder& decoder, const wi
   // Far more than any encoding makes of a byte (ADPCM 4, GSM under 5, the smallest MPEG
   // frames resampled to this rate a few dozen), plus a block's first samples: only a
   // decoder that never ends gets there.
-  const std::size_t most_frames = s.data.size() * 64 + 65536;
+  const std::size_t most_frames = s.layout.data.size() * 64 + 65536;
   for (;;) {
-    const auto r = decoder.decode(s.data, period);
+    const auto r = decoder.decode(s.layout.data, period);
     if (r.frames > period_frames || (r.frames == 0 && !r.end))
       __builtin_trap();
     const std::span<std::byte> got(period.data(), r.frames * frame_bytes);
@@ -140,7 +140,7 @@ inline int run(const std::uint8_t* raw, std::size_t size, std::uint16_t tag, std
   if (!s)
     return 0;
   std::string error;
-  auto decoder = s->family->make(s->format, error);
+  auto decoder = s->family->make(s->layout.format, error);
   if (!decoder)
     return 0;
   const auto first = decode_all(*decoder, *s, in.period_frames);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto offset = static_cast<std::size_t>(part.data() - image.data());
       return part.empty() || (offset <= size && part.size() <= size - offset);
     };
-    if (!inside(s->data) || !inside(s->format.extra) || !s->family || s->output.frame_bytes == 0)
+    if (!inside(s->layout.data) || !inside(s->layout.format.extra) || !s->family || s->output.frame_bytes == 0)
       __builtin_trap();
   }
   return 0;

@@ -5,30 +5,44 @@
 
 namespace winmm {
 
-std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image) {
-  auto scanned = scan_wave_image(image);
-  if (auto* bad = std::get_if<scan_failure>(&scanned))
-    return unplayable{std::move(bad->reason)};
-  const auto& layout = std::get<wave_layout>(scanned);
-  const auto& f = layout.format;
+namespace {
+
+// Fills the stream; why it cannot be played, or nothing.
+std::string fill_stream(std::span<const std::byte> image, sound_stream& stream) {
+  if (const char* bad = scan_wave_image_into(image, stream.layout))
+    return bad;
+  const auto& f = stream.layout.format;
   if (f.extensible && f.tag == wave_tag::extensible)
-    return unplayable{"the extensible format names an unknown sub-format"};
-  const auto* family = find_decoder_family(f);
-  if (!family)
-    return unplayable{encoding_name(f.tag) + " is not an encoding the player knows"};
+    return "the extensible format names an unknown sub-format";
+  stream.family = find_decoder_family(f);
+  if (!stream.family)
+    return encoding_name(f.tag) + " is not an encoding the player knows";
   if (f.channels < 1 || f.channels > max_channels)
-    return unplayable{std::to_string(f.channels) + " channels (1 to 8 can be played)"};
+    return std::to_string(f.channels) + " channels (1 to 8 can be played)";
   if (f.rate == 0)
-    return unplayable{"a sample rate of 0"};
-  auto output = family->check(f);
+    return "a sample rate of 0";
+  auto output = stream.family->check(f);
   if (auto* bad = std::get_if<unplayable>(&output))
-    return std::move(*bad);
+    return std::move(bad->reason);
+  stream.output = std::get<sound_format>(output);
   // A cut file whose data holds not even one block or frame has nothing to play.
-  if (!layout.data.empty() && layout.data.size() < f.block_align)
-    return unplayable{"the data chunk holds " + std::to_string(layout.data.size()) +
-                      " bytes, less than one block of " + std::to_string(f.block_align)};
-  return sound_stream{f, family, std::get<sound_format>(output), wav_channel_layout(f.channels, f.channel_mask),
-                      layout.data};
+  const auto data = stream.layout.data;
+  if (!data.empty() && data.size() < f.block_align)
+    return "the data chunk holds " + std::to_string(data.size()) + " bytes, less than one block of " +
+           std::to_string(f.block_align);
+  stream.channels = wav_channel_layout(f.channels, f.channel_mask);
+  return {};
+}
+
+} // namespace
+
+std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image) {
+  // Filled in place and returned as it is: Play waits for this, and copying the record
+  // would cost more than filling it.
+  std::variant<sound_stream, unplayable> result;
+  if (auto reason = fill_stream(image, std::get<sound_stream>(result)); !reason.empty())
+    result = unplayable{std::move(reason)};
+  return result;
 }
 
 } // namespace winmm

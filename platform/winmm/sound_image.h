@@ -13,14 +13,12 @@
 namespace winmm {
 
 struct sound_stream {
-  // Its extra bytes lie inside the image, like the data.
-  wave_format_chunk format;
+  // The format chunk and the data chunk, as far as the image holds it: views into the image.
+  wave_layout layout;
   const decoder_family* family = nullptr;
   // What the decoder hands to ALSA.
   sound_format output;
   std::optional<channel_layout> channels;
-  // The data chunk as far as the image holds it.
-  std::span<const std::byte> data;
 };
 
 // Reads the image in place, through byte_reader only; decodes nothing. Throws only

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace winmm {
 namespace {
@@ -53,7 +52,7 @@ std::optional<std::uint64_t> sound_player::play(const void* image, const sound_s
       return std::nullopt;
     id = ++m_last_id;
     m_pending = request{id, image, stream};
-    m_reading = {};
+    m_reading.id = 0;
     m_frames = 0;
     m_error.clear();
     m_warning.clear();
@@ -70,7 +69,7 @@ bool sound_player::stop(std::string reason, bool only_if_quiet) {
       return false;
     ++m_last_id;
     m_pending.reset();
-    m_reading = {};
+    m_reading.id = 0;
     m_frames = 0;
     m_error = std::move(reason);
     m_warning.clear();
@@ -88,7 +87,7 @@ void sound_player::release(const void* image) noexcept {
     if (m_pending && m_pending->image == image)
       m_pending.reset();
     if (m_reading.image == image)
-      m_reading = {};
+      m_reading.id = 0;
   }
   m_wake.notify_all();
   m_settled.notify_all();
@@ -117,7 +116,7 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, sound
   if (must_stop(id))
     return std::nullopt;
   const auto frame_bytes = m_reading.stream.output.frame_bytes;
-  return decoder.decode(m_reading.stream.data, {m_buffer.data(), frames * frame_bytes});
+  return decoder.decode(m_reading.stream.layout.data, {m_buffer.data(), frames * frame_bytes});
 }
 
 void sound_player::run() noexcept {
@@ -138,7 +137,7 @@ void sound_player::run() noexcept {
       m_warning = std::move(result.warning);
     }
     if (m_reading.id == m_active)
-      m_reading = {};
+      m_reading.id = 0;
     m_active = 0;
     m_settled.notify_all();
   }
@@ -167,7 +166,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       format = stream.output;
       channels = stream.channels;
       // Made under the lock: the format's extra bytes lie in the image.
-      decoder = stream.family->make(stream.format, error);
+      decoder = stream.family->make(stream.layout.format, error);
       if (!decoder)
         return {error, {}};
     }

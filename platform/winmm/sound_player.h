@@ -65,8 +65,8 @@ private:
   bool m_quit = false;
   std::uint64_t m_last_id = 0;
   std::optional<request> m_pending;
-  // The sound the player reads; id 0 once stopped or released, after which its image
-  // is never touched again.
+  // The sound the player reads; id 0 once stopped or released, after which nothing in
+  // it is touched again (every read checks the id first).
   request m_reading;
   std::uint64_t m_active = 0; // the sound the player handles, device included
   std::uint64_t m_frames = 0;

@@ -28,26 +28,37 @@ constexpr tag_name tag_names[] = {
 
 constexpr std::uint32_t gsm_samples_per_block = 320;
 
-std::variant<wave_format_chunk, scan_failure> read_format(vcl::byte_reader fmt) {
+// Little-endian fields of a record already taken whole from the reader, spelt out so
+// the compiler makes each one a single load.
+std::uint16_t u16_at(std::span<const std::byte> r, std::size_t at) {
+  return static_cast<std::uint16_t>(std::to_integer<unsigned>(r[at]) | std::to_integer<unsigned>(r[at + 1]) << 8);
+}
+std::uint32_t u32_at(std::span<const std::byte> r, std::size_t at) {
+  return std::to_integer<std::uint32_t>(r[at]) | std::to_integer<std::uint32_t>(r[at + 1]) << 8 |
+         std::to_integer<std::uint32_t>(r[at + 2]) << 16 | std::to_integer<std::uint32_t>(r[at + 3]) << 24;
+}
+
+// Fills f from the chunk's body; the reason when it cannot.
+const char* read_format(vcl::byte_reader fmt, wave_format_chunk& f) {
   if (fmt.remaining() < format_chunk_min_size)
-    return scan_failure{"the format chunk is shorter than 16 bytes"};
-  wave_format_chunk f;
-  f.tag = fmt.u16();
-  f.channels = fmt.u16();
-  f.rate = fmt.u32();
-  f.avg_bytes_per_sec = fmt.u32();
-  f.block_align = fmt.u16();
-  f.bits = fmt.u16();
+    return "the format chunk is shorter than 16 bytes";
+  const auto fixed = fmt.bytes(format_chunk_min_size);
+  f.tag = u16_at(fixed, 0);
+  f.channels = u16_at(fixed, 2);
+  f.rate = u32_at(fixed, 4);
+  f.avg_bytes_per_sec = u32_at(fixed, 8);
+  f.block_align = u16_at(fixed, 12);
+  f.bits = u16_at(fixed, 14);
   if (fmt.remaining() < 2) {
     if (f.tag == wave_tag::extensible)
-      return scan_failure{"the extensible format chunk is too short"};
-    return f;
+      return "the extensible format chunk is too short";
+    return nullptr;
   }
   const std::size_t cb_size = fmt.u16();
   std::size_t extra_size = std::min(cb_size, fmt.remaining());
   if (f.tag == wave_tag::extensible) {
     if (extra_size < extensible_extra_size)
-      return scan_failure{"the extensible format chunk is too short"};
+      return "the extensible format chunk is too short";
     f.extensible = true;
     f.valid_bits = fmt.u16();
     f.channel_mask = fmt.u32();
@@ -60,7 +71,7 @@ std::variant<wave_format_chunk, scan_failure> read_format(vcl::byte_reader fmt) 
     extra_size -= extensible_extra_size;
   }
   f.extra = fmt.bytes(extra_size);
-  return f;
+  return nullptr;
 }
 
 std::optional<std::uint16_t> declared_samples_per_block(const wave_format_chunk& f) {
@@ -80,31 +91,30 @@ std::string encoding_name(std::uint16_t tag) {
   return text;
 }
 
-std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image) {
+const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& layout) {
   vcl::byte_reader file(image);
   if (file.remaining() < 12 || file.u32() != FOURCC_RIFF)
-    return scan_failure{"not a RIFF file"};
+    return "not a RIFF file";
   const auto riff_size = file.u32();
   vcl::byte_reader riff = file.sub_reader(std::min<std::size_t>(riff_size, file.remaining()));
   if (riff.remaining() < 4 || riff.u32() != fourcc_wave)
-    return scan_failure{"not a WAVE file"};
+    return "not a WAVE file";
 
-  std::optional<wave_format_chunk> format;
-  std::optional<std::span<const std::byte>> data;
-  wave_layout layout;
+  bool format = false, data = false;
   while (riff.remaining() >= 8 && !(format && data && layout.fact_samples)) {
-    const auto id = riff.u32();
-    const auto size = riff.u32();
+    const auto header = riff.bytes(8);
+    const auto id = u32_at(header, 0);
+    const auto size = u32_at(header, 4);
     if (id == fourcc_data && !data) {
-      data = riff.bytes(std::min<std::size_t>(size, riff.remaining()));
+      layout.data = riff.bytes(std::min<std::size_t>(size, riff.remaining()));
       layout.declared_data_size = size;
+      data = true;
     } else if (size > riff.remaining()) {
       break; // a chunk that runs past the end: nothing can follow it
     } else if (id == fourcc_fmt && !format) {
-      auto f = read_format(riff.sub_reader(size));
-      if (auto* bad = std::get_if<scan_failure>(&f))
-        return std::move(*bad);
-      format = std::get<wave_format_chunk>(f);
+      if (const char* bad = read_format(riff.sub_reader(size), layout.format))
+        return bad;
+      format = true;
     } else if (id == fourcc_fact && !layout.fact_samples && size >= 4) {
       auto fact = riff.sub_reader(size);
       layout.fact_samples = fact.u32();
@@ -115,12 +125,17 @@ std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byt
       riff.skip(1);
   }
   if (!format)
-    return scan_failure{"no format chunk"};
+    return "no format chunk";
   if (!data)
-    return scan_failure{"no data chunk"};
-  layout.format = *format;
-  layout.data = *data;
-  return layout;
+    return "no data chunk";
+  return nullptr;
+}
+
+std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image) {
+  std::variant<wave_layout, scan_failure> result;
+  if (const char* bad = scan_wave_image_into(image, std::get<wave_layout>(result)))
+    result = scan_failure{bad};
+  return result;
 }
 
 std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
