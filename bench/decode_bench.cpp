@@ -21,6 +21,7 @@ namespace {
 
 using bytes = std::vector<std::byte>;
 constexpr double seconds_per_image = 10;
+constexpr double seconds_per_hour = 3600;
 constexpr std::size_t period_frames = 1024;
 
 void put_le(bytes& b, std::size_t at, std::uint32_t v, std::size_t n) {
@@ -37,22 +38,25 @@ winmm::wave_layout layout_of(const bytes& image) {
 
 // The image with its data chunk last and its whole blocks repeated to about ten seconds;
 // the sizes, and a fact chunk's count, are made to agree.
-bytes lengthened(const bytes& image) {
+bytes lengthened(const bytes& image, double seconds = seconds_per_image) {
   const auto layout = layout_of(image);
   const auto& f = layout.format;
   const std::size_t data_at = static_cast<std::size_t>(layout.data.data() - image.data());
-  const std::size_t blocks_held = layout.data.size() / f.block_align;
+  // MPEG frames vary in size: there the whole data chunk, which holds whole frames, repeats.
+  const auto per_block = winmm::samples_per_block(f);
+  const std::size_t block_bytes = per_block ? f.block_align : layout.data.size();
+  const std::size_t blocks_held = block_bytes ? layout.data.size() / block_bytes : 0;
   const double seconds_held = winmm::duration_seconds(layout).value_or(0);
   if (blocks_held == 0 || seconds_held <= 0)
     throw std::runtime_error("a fixture without whole blocks or a known duration");
-  const auto repeats = static_cast<std::size_t>(seconds_per_image / seconds_held) + 1;
-  const std::size_t data_bytes = repeats * blocks_held * f.block_align;
-  const std::uint64_t frames = static_cast<std::uint64_t>(
-      winmm::samples_per_block(f).value_or(1) * repeats * blocks_held);
+  const auto repeats = static_cast<std::size_t>(seconds / seconds_held) + 1;
+  const std::size_t data_bytes = repeats * blocks_held * block_bytes;
+  const std::uint64_t frames =
+      per_block ? std::uint64_t{*per_block} * repeats * blocks_held : std::uint64_t{layout.fact_samples.value_or(0)} * repeats;
 
   bytes out(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(data_at));
   for (std::size_t i = 0; i < repeats; ++i)
-    out.insert(out.end(), layout.data.begin(), layout.data.begin() + static_cast<std::ptrdiff_t>(blocks_held * f.block_align));
+    out.insert(out.end(), layout.data.begin(), layout.data.begin() + static_cast<std::ptrdiff_t>(blocks_held * block_bytes));
   put_le(out, data_at - 4, static_cast<std::uint32_t>(data_bytes), 4);
   put_le(out, 4, static_cast<std::uint32_t>(out.size() - 8), 4);
   for (std::size_t at = 12; at + 12 <= data_at; at += 8) {
@@ -68,14 +72,14 @@ bytes lengthened(const bytes& image) {
   return out;
 }
 
-bytes fixture(const char* relative_path) {
+bytes fixture(const char* relative_path, double seconds = seconds_per_image) {
   std::ifstream in(std::string(WAVE_TEST_DATA) + "/" + relative_path, std::ios::binary);
   std::vector<char> c((std::istreambuf_iterator<char>(in)), {});
   if (c.empty())
     throw std::runtime_error(std::string("cannot read ") + relative_path);
   bytes b(c.size());
   std::memcpy(b.data(), c.data(), c.size());
-  return lengthened(b);
+  return lengthened(b, seconds);
 }
 
 // Linear PCM or float: a 44-byte header and a ramp of samples.
@@ -119,6 +123,9 @@ const decode_case cases[] = {
     {"ImaAdpcm_stereo_ffmpeg", [] { return fixture("decoders/ima_adpcm_ffmpeg_stereo.wav"); }},
     {"MsAdpcm_mono_sox", [] { return fixture("decoders/ms_adpcm_sox_mono.wav"); }},
     {"MsAdpcm_stereo_ffmpeg", [] { return fixture("decoders/ms_adpcm_ffmpeg_stereo.wav"); }},
+    {"Gsm610_mono", [] { return fixture("gsm_mono.wav"); }},
+    {"MpegLayer3_stereo", [] { return fixture("mpeg_layer3_stereo.wav"); }},
+    {"MpegLayer2_mono", [] { return fixture("mpeg_layer2_mono.wav"); }},
 };
 
 void report(benchmark::State& state, std::uint64_t frames, double seconds_of_sound) {
@@ -156,6 +163,31 @@ void decode_ours(benchmark::State& state, const bytes& image) {
     seconds = static_cast<double>(frames) / s.output.rate;
   }
   report(state, frames, seconds);
+}
+
+// A line of /proc/self/status in KiB, or -1.
+long status_kib(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field + ":", 0) == 0)
+      return std::stol(line.substr(field.size() + 1));
+  return -1;
+}
+
+// An hour of MP3 played through the decoder a period at a time: what the process holds
+// grows by the decoder's state, never by the hour of sound it makes (about 600 MiB).
+void BM_DecodeMpegHour(benchmark::State& state) {
+  const auto image = fixture("mpeg_layer3_stereo.wav", seconds_per_hour);
+  std::ofstream("/proc/self/clear_refs") << "5"; // peak resident size starts again from here
+  const long before = status_kib("VmRSS");
+  decode_ours(state, image);
+  const long peak = status_kib("VmHWM");
+  if (before < 0 || peak < 0) {
+    state.SkipWithError("cannot read /proc/self/status");
+    return;
+  }
+  state.counters["image_MiB"] = static_cast<double>(image.size()) / (1 << 20);
+  state.counters["peak_growth_KiB"] = static_cast<double>(peak - before);
 }
 
 // libsndfile's virtual I/O over the image in memory.
@@ -219,6 +251,7 @@ int main(int argc, char** argv) {
                                  [&image](benchmark::State& s) { decode_libsndfile(s, image); })
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_DecodeMpegHour/ours", BM_DecodeMpegHour)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

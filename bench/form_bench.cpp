@@ -6,6 +6,8 @@
 #include <vcl/Memory.h>
 #include <vcl/Streams.h>
 
+#include "run_quietly.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,13 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -133,25 +130,10 @@ void BM_FormReadFromMemory(benchmark::State& state) {
   set_bytes(state);
 }
 
-// Runs a program with its output to /dev/null; true when it exits 0.
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool run_wavetool(std::vector<std::string> args) {
   args.insert(args.begin(), WAVETOOL_PATH);
-  return run(std::move(args));
+  return run_quietly(std::move(args));
 }
 
 // wavetool's peak resident size in KiB, as /usr/bin/time reports it. Not taken from our
@@ -159,7 +141,7 @@ bool run_wavetool(std::vector<std::string> args) {
 long peak_kib(std::vector<std::string> args, const std::filesystem::path& dir) {
   const auto report = (dir / "rss.txt").string();
   args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", report, WAVETOOL_PATH});
-  if (!run(std::move(args)))
+  if (!run_quietly(std::move(args)))
     return -1;
   std::FILE* f = std::fopen(report.c_str(), "r");
   long kib = -1;
@@ -233,7 +215,7 @@ void BM_FileReadIntoNewBlockFloor(benchmark::State& state) {
 void BM_CatFloor(benchmark::State& state) {
   auto& fx = the_fixture();
   for (auto _ : state)
-    check(state, run({"/bin/cat", fx.form}));
+    check(state, run_quietly({"/bin/cat", fx.form}));
   set_bytes(state);
 }
 
@@ -242,7 +224,7 @@ void BM_CatFloor(benchmark::State& state) {
 void BM_ReadIntoNewBlockProcessFloor(benchmark::State& state) {
   auto& fx = the_fixture();
   for (auto _ : state)
-    check(state, run({LOAD_PEAK_RSS_PATH, "floor", fx.form}));
+    check(state, run_quietly({LOAD_PEAK_RSS_PATH, "floor", fx.form}));
   set_bytes(state);
 }
 
@@ -250,7 +232,7 @@ void BM_CpFloor(benchmark::State& state) {
   auto& fx = the_fixture();
   const auto copy = (fx.dir / "cp.wav").string();
   for (auto _ : state)
-    check(state, run({"/bin/cp", fx.wav, copy}));
+    check(state, run_quietly({"/bin/cp", fx.wav, copy}));
   set_bytes(state);
 }
 

@@ -110,8 +110,10 @@ inline std::vector<std::byte> decode_all(winmm::sound_decoder& decoder, const wi
   std::vector<std::byte> period(period_frames * frame_bytes);
   std::vector<std::byte> all;
   const auto order = winmm::device_permutation(s.channels, std::nullopt);
-  // No encoding makes more than 4 frames a data byte plus a block's first samples.
-  const std::size_t most_frames = s.layout.data.size() * 4 + 65536;
+  // Far more than any encoding makes of a byte (ADPCM 4, GSM under 5, the smallest MPEG
+  // frames resampled to this rate a few dozen), plus a block's first samples: only a
+  // decoder that never ends gets there.
+  const std::size_t most_frames = s.layout.data.size() * 64 + 65536;
   for (;;) {
     const auto r = decoder.decode(s.layout.data, period);
     if (r.frames > period_frames || (r.frames == 0 && !r.end))

@@ -7,6 +7,7 @@
 #include <Wave.h>
 #include <vcl/Forms.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,13 +68,12 @@ constexpr const char* text_values =
     "  Cols = <\n    item [2]\n      Width = $10\n    end>\n  Ref = Form1.Wave1\n  Empty = nil\n"
     "  inherited Child: TWave [1]\n    WaveData = {\n      00000000\n    }\n  end\nend\n";
 
-// A decoder target's input taken from a checked-in fixture: its fields, extra bytes and data.
-bytes decoder_seed(const std::string& fixture, std::uint16_t period_frames) {
-  const bytes image = test_data("decoders/" + fixture + ".wav");
+// A decoder target's input taken from a checked-in file: its fields, extra bytes and data.
+bytes decoder_seed_of(const bytes& image, std::uint16_t period_frames) {
   const auto layout = std::get<winmm::wave_layout>(winmm::scan_wave_image(image));
   const auto& f = layout.format;
   decoder_fuzz::input in;
-  in.alternate = f.tag == 0x0006;
+  in.alternate = f.tag == winmm::wave_tag::alaw || f.tag == winmm::wave_tag::mpeg;
   in.channels = f.channels;
   in.block_align = f.block_align;
   in.bits = static_cast<std::uint8_t>(f.bits);
@@ -81,6 +81,10 @@ bytes decoder_seed(const std::string& fixture, std::uint16_t period_frames) {
   in.extra.assign(f.extra.begin(), f.extra.end());
   in.data.assign(layout.data.begin(), layout.data.end());
   return decoder_fuzz::encode(in);
+}
+
+bytes decoder_seed(const std::string& fixture, std::uint16_t period_frames) {
+  return decoder_seed_of(test_data("decoders/" + fixture + ".wav"), period_frames);
 }
 
 bytes pcm_seed(bool is_float, std::uint16_t channels, std::uint16_t container, std::uint8_t bits, bool extensible,
@@ -130,6 +134,9 @@ int main(int argc, char** argv) {
   write(root / "fuzz_decode_pcm", "12-in-2", pcm_seed(false, 1, 2, 12, false, 0));
   write(root / "fuzz_decode_pcm", "20-in-3-5.1", pcm_seed(false, 6, 3, 20, true, 0x60F));
   write(root / "fuzz_decode_pcm", "float-7.1", pcm_seed(true, 8, 4, 32, true, 0x63F));
+  write(root / "fuzz_decode_gsm", "gsm_mono", decoder_seed_of(test_data("gsm_mono.wav"), 300));
+  write(root / "fuzz_decode_mpeg", "layer3_stereo", decoder_seed_of(test_data("mpeg_layer3_stereo.wav"), 1152));
+  write(root / "fuzz_decode_mpeg", "layer2_mono", decoder_seed_of(test_data("mpeg_layer2_mono.wav"), 100));
   write(root / "fuzz_designer_script", "session",
         to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
                  "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));

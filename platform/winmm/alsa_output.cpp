@@ -1,7 +1,7 @@
 // The ALSA side of the player: device set-up and the write loop.
 #include "alsa_output.h"
 
-#include <alsa/asoundlib.h>
+#include "alsa_library.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +19,8 @@ constexpr std::chrono::milliseconds drain_poll{5};
 constexpr std::chrono::milliseconds resume_poll{10};
 
 struct hw_params_freer {
-  void operator()(snd_pcm_hw_params_t* p) const noexcept { snd_pcm_hw_params_free(p); }
+  const alsa_library* alsa;
+  void operator()(snd_pcm_hw_params_t* p) const noexcept { alsa->snd_pcm_hw_params_free(p); }
 };
 
 snd_pcm_format_t alsa_format(sample_encoding e) noexcept {
@@ -40,12 +41,14 @@ snd_pcm_format_t alsa_format(sample_encoding e) noexcept {
   return SND_PCM_FORMAT_UNKNOWN;
 }
 
-std::string failure(const std::string& what, long code) { return what + ": " + snd_strerror(static_cast<int>(code)); }
+std::string failure(const alsa_library& alsa, const std::string& what, long code) {
+  return what + ": " + alsa.snd_strerror(static_cast<int>(code));
+}
 
 // The device's channel map in our speakers; nothing when it has none or names a
 // position we do not know.
-std::optional<channel_layout> device_channel_map(snd_pcm_t* pcm) {
-  std::unique_ptr<snd_pcm_chmap_t, decltype(&std::free)> map(snd_pcm_get_chmap(pcm), &std::free);
+std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_pcm_t* pcm) {
+  std::unique_ptr<snd_pcm_chmap_t, decltype(&std::free)> map(alsa.snd_pcm_get_chmap(pcm), &std::free);
   if (!map || map->channels == 0 || map->channels > max_channels)
     return std::nullopt;
   channel_layout l;
@@ -69,60 +72,60 @@ std::optional<channel_layout> device_channel_map(snd_pcm_t* pcm) {
   return l;
 }
 
-void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
-
 } // namespace
 
-void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { snd_pcm_close(pcm); }
-
-void silence_alsa_messages() noexcept { snd_lib_error_set_handler(ignore_alsa_message); }
+void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { alsa->snd_pcm_close(pcm); }
 
 std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, std::string& error) {
+  const auto* api = alsa_library::get(error);
+  if (!api)
+    return nullptr;
+  const auto& alsa = *api;
   snd_pcm_t* raw = nullptr;
   // Non-blocking, so a busy device is an error rather than a hang, and so the write
   // loop can look for a stop while it waits.
-  if (int rc = snd_pcm_open(&raw, device_name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
-    error = failure("cannot open the sound device \"default\"", rc);
+  if (int rc = alsa.snd_pcm_open(&raw, device_name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
+    error = failure(alsa, "cannot open the sound device \"default\"", rc);
     return nullptr;
   }
-  std::unique_ptr<_snd_pcm, pcm_closer> pcm(raw);
+  std::unique_ptr<_snd_pcm, pcm_closer> pcm(raw, pcm_closer{api});
 
   snd_pcm_hw_params_t* raw_params = nullptr;
-  if (int rc = snd_pcm_hw_params_malloc(&raw_params); rc < 0) {
-    error = failure("cannot set up the sound device", rc);
+  if (int rc = alsa.snd_pcm_hw_params_malloc(&raw_params); rc < 0) {
+    error = failure(alsa, "cannot set up the sound device", rc);
     return nullptr;
   }
-  std::unique_ptr<snd_pcm_hw_params_t, hw_params_freer> params(raw_params);
+  std::unique_ptr<snd_pcm_hw_params_t, hw_params_freer> params(raw_params, hw_params_freer{api});
   auto* p = params.get();
   unsigned buffer_time = buffer_time_us;
   unsigned period_time = period_time_us;
-  int rc = snd_pcm_hw_params_any(raw, p);
+  int rc = alsa.snd_pcm_hw_params_any(raw, p);
   if (rc >= 0)
-    rc = snd_pcm_hw_params_set_access(raw, p, SND_PCM_ACCESS_RW_INTERLEAVED);
+    rc = alsa.snd_pcm_hw_params_set_access(raw, p, SND_PCM_ACCESS_RW_INTERLEAVED);
   if (rc >= 0)
-    rc = snd_pcm_hw_params_set_format(raw, p, alsa_format(format.encoding));
+    rc = alsa.snd_pcm_hw_params_set_format(raw, p, alsa_format(format.encoding));
   if (rc >= 0)
-    rc = snd_pcm_hw_params_set_channels(raw, p, format.channels);
+    rc = alsa.snd_pcm_hw_params_set_channels(raw, p, format.channels);
   if (rc >= 0)
-    rc = snd_pcm_hw_params_set_rate(raw, p, format.rate, 0);
+    rc = alsa.snd_pcm_hw_params_set_rate(raw, p, format.rate, 0);
   if (rc < 0) {
     error =
-        failure("the sound device does not take " + std::to_string(format.channels) + " channels of " +
-                    snd_pcm_format_name(alsa_format(format.encoding)) + " at " + std::to_string(format.rate) + " Hz",
+        failure(alsa, "the sound device does not take " + std::to_string(format.channels) + " channels of " +
+                    alsa.snd_pcm_format_name(alsa_format(format.encoding)) + " at " + std::to_string(format.rate) + " Hz",
                 rc);
     return nullptr;
   }
   // Only wishes: the device picks the nearest sizes it can do.
-  snd_pcm_hw_params_set_buffer_time_near(raw, p, &buffer_time, nullptr);
-  snd_pcm_hw_params_set_period_time_near(raw, p, &period_time, nullptr);
-  if (rc = snd_pcm_hw_params(raw, p); rc < 0) {
-    error = failure("cannot set up the sound device", rc);
+  alsa.snd_pcm_hw_params_set_buffer_time_near(raw, p, &buffer_time, nullptr);
+  alsa.snd_pcm_hw_params_set_period_time_near(raw, p, &period_time, nullptr);
+  if (rc = alsa.snd_pcm_hw_params(raw, p); rc < 0) {
+    error = failure(alsa, "cannot set up the sound device", rc);
     return nullptr;
   }
   snd_pcm_uframes_t period = 0;
-  if (snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
+  if (alsa.snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
     period = 1024;
-  auto channel_map = device_channel_map(raw);
+  auto channel_map = device_channel_map(alsa, raw);
   return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period, channel_map));
 }
 
@@ -130,30 +133,31 @@ alsa_output::~alsa_output() = default;
 
 output_result alsa_output::write(std::span<const std::byte> frames, const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
+  const auto& alsa = library();
   while (!frames.empty()) {
     if (stop(std::chrono::milliseconds::zero()))
       return output_result::Stopped;
-    const auto n = snd_pcm_writei(pcm, frames.data(), frames.size() / m_frame_bytes);
+    const auto n = alsa.snd_pcm_writei(pcm, frames.data(), frames.size() / m_frame_bytes);
     if (n >= 0) {
       frames = frames.subspan(static_cast<std::size_t>(n) * m_frame_bytes);
     } else if (n == -EAGAIN) {
-      snd_pcm_wait(pcm, wait_ms);
+      alsa.snd_pcm_wait(pcm, wait_ms);
     } else if (n == -EPIPE) { // underrun: start again from here
-      if (int rc = snd_pcm_prepare(pcm); rc < 0) {
-        error = failure("cannot recover the sound device from an underrun", rc);
+      if (int rc = alsa.snd_pcm_prepare(pcm); rc < 0) {
+        error = failure(alsa, "cannot recover the sound device from an underrun", rc);
         return output_result::Failed;
       }
     } else if (n == -ESTRPIPE) { // suspended: wait for the device to come back
       int rc;
-      while ((rc = snd_pcm_resume(pcm)) == -EAGAIN)
+      while ((rc = alsa.snd_pcm_resume(pcm)) == -EAGAIN)
         if (stop(resume_poll))
           return output_result::Stopped;
-      if (rc < 0 && (rc = snd_pcm_prepare(pcm)) < 0) {
-        error = failure("cannot resume the sound device", rc);
+      if (rc < 0 && (rc = alsa.snd_pcm_prepare(pcm)) < 0) {
+        error = failure(alsa, "cannot resume the sound device", rc);
         return output_result::Failed;
       }
     } else {
-      error = failure("writing to the sound device failed", n);
+      error = failure(alsa, "writing to the sound device failed", n);
       return output_result::Failed;
     }
   }
@@ -162,13 +166,14 @@ output_result alsa_output::write(std::span<const std::byte> frames, const stop_c
 
 output_result alsa_output::drain(const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
-  int rc = snd_pcm_drain(pcm);
+  const auto& alsa = library();
+  int rc = alsa.snd_pcm_drain(pcm);
   if (rc < 0 && rc != -EAGAIN) {
-    error = failure("the sound device failed at the end of the sound", rc);
+    error = failure(alsa, "the sound device failed at the end of the sound", rc);
     return output_result::Failed;
   }
   // Without blocking, drain only starts the play-out; it is over when the state moves on.
-  while (snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING)
+  while (alsa.snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING)
     if (stop(drain_poll))
       return output_result::Stopped;
   return output_result::Done;

@@ -16,6 +16,8 @@ struct _snd_pcm; // ALSA's snd_pcm_t
 
 namespace winmm {
 
+struct alsa_library;
+
 // Waits up to the given time for the player to be asked to stop; true when it is.
 // Called with zero it only looks.
 using stop_check = std::function<bool(std::chrono::milliseconds)>;
@@ -24,7 +26,8 @@ enum class output_result { Done, Stopped, Failed };
 
 class alsa_output {
 public:
-  // Opens "default" for this format; on failure returns null and says why in error.
+  // Loads libasound if need be and opens "default" for this format; on failure returns
+  // null and says why in error.
   static std::unique_ptr<alsa_output> open(const sound_format& format, std::string& error);
   ~alsa_output();
   alsa_output(const alsa_output&) = delete;
@@ -41,21 +44,19 @@ public:
 
 private:
   struct pcm_closer {
+    const alsa_library* alsa;
     void operator()(_snd_pcm* pcm) const noexcept;
   };
   alsa_output(std::unique_ptr<_snd_pcm, pcm_closer> pcm, std::size_t frame_bytes, std::size_t period_frames,
               std::optional<channel_layout> channel_map) noexcept
       : m_pcm(std::move(pcm)), m_frame_bytes(frame_bytes), m_period_frames(period_frames),
         m_channel_map(channel_map) {}
+  const alsa_library& library() const noexcept { return *m_pcm.get_deleter().alsa; }
 
   std::unique_ptr<_snd_pcm, pcm_closer> m_pcm;
   std::size_t m_frame_bytes;
   std::size_t m_period_frames;
   std::optional<channel_layout> m_channel_map;
 };
-
-// Routes ALSA's own diagnostics away from the terminal for the whole process; the
-// player reports failures through its state instead.
-void silence_alsa_messages() noexcept;
 
 } // namespace winmm

@@ -62,6 +62,10 @@ struct decoder_family {
   // On the player's thread, for a format check() accepted: the decoder, or null with the
   // reason in `error`. Copies what it needs out of the format.
   std::unique_ptr<sound_decoder> (*make)(const wave_format_chunk& format, std::string& error);
+  // On the player's thread, outside its lock, before make(): opens the library the family
+  // decodes through, so that no caller waits for that; false with the reason. Null when
+  // the family needs none.
+  bool (*open_library)(std::string& error) = nullptr;
 };
 
 // A static one of these in a family's file adds the family to the player.

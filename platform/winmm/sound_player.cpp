@@ -120,7 +120,6 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, sound
 }
 
 void sound_player::run() noexcept {
-  silence_alsa_messages();
   std::unique_lock lk(m_lock);
   for (;;) {
     m_wake.wait(lk, [&] { return m_quit || m_pending; });
@@ -150,6 +149,15 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     std::unique_ptr<sound_decoder> decoder;
     sound_format format;
     std::optional<channel_layout> channels;
+    const decoder_family* family = nullptr;
+    {
+      std::lock_guard g(m_lock);
+      if (must_stop(id))
+        return {};
+      family = m_reading.stream.family;
+    }
+    if (family->open_library && !family->open_library(error))
+      return {error, {}};
     {
       std::lock_guard g(m_lock);
       if (must_stop(id))

@@ -29,6 +29,8 @@ constexpr const char* help =
     "  µ-law, A-law   G.711, 8-bit\n"
     "  IMA ADPCM      4-bit, as written by sox, ffmpeg and others\n"
     "  Microsoft ADPCM  4-bit, with the format's own coefficient table\n"
+    "  GSM 6.10       mono, 65-byte blocks, through libgsm\n"
+    "  MPEG audio     layers 1, 2 and 3 (MP3), through libmpg123\n"
     "5.1 and 7.1 sound from the speakers their channel mask (or the usual layout) names.\n"
     "\n"
     "A WAV file that TWave does not accept is reported on stderr and still handed to\n"

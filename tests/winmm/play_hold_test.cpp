@@ -2,6 +2,7 @@
 // ALSA writes into a small FIFO that the test reads, so a sound stays mid-way until the
 // test lets it go on.
 #include <alsa_sandbox.h>
+#include <decoding.h>
 #include <held_playback.h>
 #include <wav_builder.h>
 
@@ -40,6 +41,17 @@ public:
     put_u16(fmt, 2);
     put_u16(fmt, 2041);
     return held_sound(encoded{decoded, riff("WAVE", {chunk("fmt ", fmt), chunk("data", data)})});
+  }
+  // A GSM or MPEG file with its data repeated; what reaches ALSA is what its decoder makes.
+  static held_sound repeated(const std::string& fixture, std::size_t times) {
+    const bytes image = test_data(fixture);
+    const auto data = layout_of(image).data;
+    bytes more;
+    for (std::size_t i = 0; i < times; ++i)
+      append(more, data);
+    bytes longer = with_data(image, more);
+    bytes decoded = decode_all(longer, 1024).pcm;
+    return held_sound(encoded{std::move(decoded), std::move(longer)});
   }
   held_sound(held_sound&& other) noexcept
       : samples(other.samples), m_image(std::move(other.m_image)), m_block(std::exchange(other.m_block, nullptr)) {}
@@ -131,9 +143,12 @@ TEST_F(PlayHold, NoStopRefusesWhileASoundPlays) {
 }
 
 // The image is freed right after the release: under ASan any later read of it is a report.
-// IMA ADPCM blocks are far longer than a period, so there the release lands inside one.
+// IMA ADPCM blocks are far longer than a period, so there the release lands inside one;
+// GSM blocks and MPEG frames are not a period long either.
 TEST_F(PlayHold, ReleasedImageStopsAndIsNeverReadAgain) {
-  for (auto make : {+[] { return held_sound(7); }, +[] { return held_sound::ima_adpcm(); }}) {
+  for (auto make : {+[] { return held_sound(7); }, +[] { return held_sound::ima_adpcm(); },
+                    +[] { return held_sound::repeated("gsm_mono.wav", 40); },
+                    +[] { return held_sound::repeated("mpeg_layer3_stereo.wav", 30); }}) {
     auto a = make();
     const bytes samples = a.samples;
     ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);

@@ -1,0 +1,80 @@
+// Decoding a whole image through its decoder family, as the player would, and images
+// rebuilt around other data. Header only: the tests that use it link winmm, the support
+// library does not.
+#pragma once
+
+#include "codec_fixtures.h"
+#include "wav_builder.h"
+
+#include <winmm/sound_decoder.h>
+#include <winmm/wave_format.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+namespace test_support {
+
+inline winmm::wave_layout layout_of(const bytes& image) {
+  auto scanned = winmm::scan_wave_image(image);
+  if (auto* bad = std::get_if<winmm::scan_failure>(&scanned))
+    throw std::runtime_error(bad->reason);
+  return std::get<winmm::wave_layout>(scanned);
+}
+
+// The decoder the player would make for this layout, and the PCM it makes.
+inline std::unique_ptr<winmm::sound_decoder> make_decoder(const winmm::wave_layout& layout,
+                                                          winmm::sound_format& output) {
+  const auto* family = winmm::find_decoder_family(layout.format);
+  if (!family)
+    throw std::runtime_error("no decoder family");
+  auto checked = family->check(layout.format);
+  if (auto* bad = std::get_if<winmm::unplayable>(&checked))
+    throw std::runtime_error(bad->reason);
+  output = std::get<winmm::sound_format>(checked);
+  std::string error;
+  auto decoder = family->make(layout.format, error);
+  if (!decoder)
+    throw std::runtime_error(error);
+  return decoder;
+}
+
+struct decoded {
+  bytes pcm;
+  std::string damage;
+  std::vector<std::int16_t> samples() const { return to_samples(pcm); }
+};
+
+// The whole data chunk through its family, period_frames at a time.
+inline decoded decode_all(const bytes& image, std::size_t period_frames) {
+  const auto layout = layout_of(image);
+  winmm::sound_format format;
+  auto decoder = make_decoder(layout, format);
+  bytes out(period_frames * format.frame_bytes);
+  decoded d;
+  for (int empty_calls = 0;;) {
+    auto r = decoder->decode(layout.data, out);
+    if (r.frames > period_frames)
+      throw std::runtime_error("the decoder wrote past its period");
+    d.pcm.insert(d.pcm.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.frames * format.frame_bytes));
+    if (!r.damage.empty())
+      d.damage = r.damage;
+    if (r.end)
+      return d;
+    if (r.frames == 0 && ++empty_calls > 100)
+      throw std::runtime_error("the decoder makes no progress");
+  }
+}
+
+// The image with its format chunk kept and its data chunk replaced.
+inline bytes with_data(const bytes& image, std::span<const std::byte> data) {
+  const auto layout = layout_of(image);
+  const auto& f = layout.format;
+  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
+  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
+  append(body, f.extra);
+  return riff("WAVE", {chunk("fmt ", body), chunk("data", data)});
+}
+
+} // namespace test_support

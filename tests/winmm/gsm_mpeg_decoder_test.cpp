@@ -1,0 +1,202 @@
+// The GSM and MPEG decoders against the references made by sox and mpg123, however the
+// output is cut into periods, and on damaged and forged data.
+#include <codec_fixtures.h>
+#include <decoding.h>
+#include <wav_builder.h>
+
+#include <winmm/sound_decoder.h>
+#include <winmm/wave_format.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using namespace test_support;
+using namespace winmm;
+
+// The same file with its format chunk rewritten as WAVE_FORMAT_EXTENSIBLE.
+bytes as_extensible(const bytes& image) {
+  const auto layout = layout_of(image);
+  const auto& f = layout.format;
+  format plain{0xFFFE, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits};
+  bytes body = fmt_body(plain);
+  put_u16(body, static_cast<std::uint16_t>(22 + f.extra.size()));
+  put_u16(body, f.bits);
+  put_u32(body, f.channels == 1 ? 0x4 : 0x3);
+  put_u32(body, f.tag);
+  append(body, std::as_bytes(std::span(subformat_guid_tail)));
+  append(body, f.extra);
+  return riff("WAVE", {chunk("fmt ", body), chunk("data", layout.data)});
+}
+
+
+const std::size_t periods[] = {1, 100, 320, 1152, 4096};
+
+// ---- GSM 6.10
+
+TEST(GsmDecoder, MatchesSoxSampleForSampleWhateverThePeriod) {
+  const auto reference = to_samples(test_data("gsm_mono.s16"));
+  ASSERT_EQ(reference.size(), 3200u);
+  for (const auto& image : {test_data("gsm_mono.wav"), as_extensible(test_data("gsm_mono.wav"))})
+    for (auto period : periods) {
+      auto d = decode_all(image, period);
+      EXPECT_EQ(d.samples(), reference) << "period " << period;
+      EXPECT_EQ(d.damage, "");
+    }
+}
+
+// Stopped mid-block (and, for GSM, mid-frame), then reset: the same sound from the top.
+TEST(GsmMpegDecoder, ResetStartsAgainFromTheTop) {
+  for (const char* name : {"gsm_mono.wav", "mpeg_layer3_stereo.wav", "mpeg_layer2_mono.wav"}) {
+    const auto image = test_data(name);
+    const auto layout = layout_of(image);
+    sound_format format;
+    auto decoder = make_decoder(layout, format);
+    bytes out(format.frame_bytes * 500);
+    for (int i = 0; i < 3; ++i) // past the first GSM block and MPEG frame
+      ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u) << name;
+    decoder->reset();
+    auto again = decode_all(image, 500).samples();
+    bytes first;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(decoder->decode(layout.data, out).frames, 500u) << name;
+      append(first, out);
+    }
+    EXPECT_EQ(to_samples(first), std::vector<std::int16_t>(again.begin(), again.begin() + 1500 * format.channels))
+        << name;
+  }
+}
+
+TEST(GsmDecoder, ACutBlockIsDroppedAndSaidSo) {
+  const auto image = test_data("gsm_mono.wav");
+  const auto data = layout_of(image).data;
+  const auto reference = to_samples(test_data("gsm_mono.s16"));
+  struct cut {
+    std::size_t bytes;
+    std::size_t samples;
+    std::string damage;
+  };
+  const cut cases[] = {
+      {650, 3200, ""},
+      {649, 2880, "the last 64 bytes of GSM data, less than a whole block, were skipped"},
+      {66, 320, "the last 1 bytes of GSM data, less than a whole block, were skipped"},
+      {40, 0, "the last 40 bytes of GSM data, less than a whole block, were skipped"},
+      {0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    auto d = decode_all(with_data(image, data.first(c.bytes)), 256);
+    EXPECT_EQ(d.samples(), std::vector<std::int16_t>(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(c.samples)))
+        << c.bytes;
+    EXPECT_EQ(d.damage, c.damage) << c.bytes;
+  }
+}
+
+TEST(GsmDecoder, RefusesFormatsItCannotBe) {
+  const auto good = layout_of(test_data("gsm_mono.wav")).format;
+  struct forged {
+    std::uint16_t channels;
+    std::uint16_t block_align;
+    std::uint32_t rate;
+    std::string reason;
+  };
+  const forged cases[] = {
+      {2, 65, 8000, "GSM 6.10 is mono, but the format gives 2 channels"},
+      {1, 64, 8000, "GSM 6.10 in a WAV file comes in 65-byte blocks, but the format gives 64"},
+      {1, 0, 8000, "GSM 6.10 in a WAV file comes in 65-byte blocks, but the format gives 0"},
+      {1, 130, 8000, "GSM 6.10 in a WAV file comes in 65-byte blocks, but the format gives 130"},
+      {1, 65, 0, "the sample rate is 0"},
+  };
+  for (const auto& c : cases) {
+    auto f = good;
+    f.channels = c.channels;
+    f.block_align = c.block_align;
+    f.rate = c.rate;
+    const auto* family = find_decoder_family(f);
+    ASSERT_NE(family, nullptr);
+    auto checked = family->check(f);
+    ASSERT_TRUE(std::holds_alternative<unplayable>(checked)) << c.reason;
+    EXPECT_EQ(std::get<unplayable>(checked).reason, c.reason);
+  }
+}
+
+// ---- MPEG
+
+TEST(MpegDecoder, IsWithin40dBOfMpg123AndTheSameWhateverThePeriod) {
+  for (const auto& fx : mpeg_fixtures) {
+    const auto reference = to_samples(test_data(fx.name + ".s16"));
+    const auto wav = test_data(fx.name + ".wav");
+    for (const auto& image : {wav, as_extensible(wav)}) {
+      const auto whole = decode_all(image, 1152);
+      EXPECT_EQ(whole.damage, "") << fx.name;
+      EXPECT_GE(best_snr_db(reference, whole.samples(), fx.channels), 40.0) << fx.name;
+      for (auto period : periods)
+        EXPECT_EQ(decode_all(image, period).samples(), whole.samples()) << fx.name << " period " << period;
+    }
+  }
+}
+
+// Bytes below 0x80 hold no frame sync, so no frame can be found in them by chance.
+bytes syncless_garbage(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  bytes b(n);
+  for (auto& x : b)
+    x = static_cast<std::byte>(rng() & 0x7F);
+  return b;
+}
+
+TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
+  for (const auto& fx : mpeg_fixtures) {
+    const auto image = test_data(fx.name + ".wav");
+    const auto data = layout_of(image).data;
+    const auto whole = decode_all(image, 1152).samples();
+
+    auto none = decode_all(with_data(image, syncless_garbage(20000, 1)), 1152);
+    EXPECT_TRUE(none.pcm.empty()) << fx.name;
+    EXPECT_NE(none.damage, "") << fx.name;
+
+    auto nothing = decode_all(with_data(image, {}), 1152);
+    EXPECT_TRUE(nothing.pcm.empty());
+    EXPECT_EQ(nothing.damage, "the data holds no MPEG audio frame");
+
+    // Sound, then more junk than a resync looks through: the sound plays, the rest is skipped.
+    bytes damaged(data.begin(), data.end());
+    append(damaged, syncless_garbage(20000, 2));
+    append(damaged, data);
+    auto d = decode_all(with_data(image, damaged), 1152);
+    EXPECT_GE(d.samples().size(), whole.size()) << fx.name;
+    EXPECT_LT(d.samples().size(), 2 * whole.size()) << fx.name;
+    EXPECT_NE(d.damage.find("could not be decoded"), std::string::npos) << fx.name << ": " << d.damage;
+
+    // Cut inside a frame: every whole frame before the cut plays.
+    auto cut = decode_all(with_data(image, data.first(data.size() - 100)), 1152);
+    EXPECT_GE(cut.samples().size() + 2 * 1152u * static_cast<unsigned>(fx.channels), whole.size()) << fx.name;
+  }
+}
+
+TEST(MpegDecoder, RandomFramesNeverCrashOrHang) {
+  const auto image = test_data("mpeg_layer3_stereo.wav");
+  const auto data = layout_of(image).data;
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    bytes forged(data.begin(), data.end());
+    for (int i = 0; i < 200; ++i) // flip bytes all over, headers included
+      forged[rng() % forged.size()] = static_cast<std::byte>(rng());
+    EXPECT_NO_THROW(decode_all(with_data(image, forged), 333));
+  }
+}
+
+TEST(MpegDecoder, RefusesFormatsItCannotBe) {
+  auto f = layout_of(test_data("mpeg_layer3_stereo.wav")).format;
+  const auto* family = find_decoder_family(f);
+  ASSERT_NE(family, nullptr);
+  f.channels = 3;
+  EXPECT_EQ(std::get<unplayable>(family->check(f)).reason, "MPEG audio has 1 or 2 channels, but the format gives 3");
+  f.channels = 2;
+  f.rate = 44000;
+  EXPECT_EQ(std::get<unplayable>(family->check(f)).reason, "MPEG audio has no sample rate of 44000 Hz");
+}
+
+} // namespace
