@@ -176,7 +176,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     if (!result)
       return {};
     if (result->frames == 0)
-      return {result->damage.empty() ? std::string{} : "nothing could be played: " + result->damage, {}};
+      return {result->damage, {}};
 
     auto out = alsa_output::open(format, error);
     if (!out)

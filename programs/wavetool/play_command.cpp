@@ -49,7 +49,7 @@ int play_and_wait(TWave& wave, const std::string& path, int status) {
   wave.Play();
   wait_for_sound_end();
   if (const auto played = last_sound_status(); !played.error.empty()) {
-    report(name, path, "nothing was played: " + played.error);
+    report(name, path, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error);
     return exit_no_sound;
   } else if (!played.warning.empty()) {
     report(name, path, "warning: " + played.warning);

@@ -71,7 +71,7 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
        ": warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
        bytes(reference.begin(), reference.begin() + 2 * 505)},
       {"damaged", first_block_damaged, 3,
-       ": nothing was played: nothing could be played: block 1 is damaged (a step index of 90, above 88); it "
+       ": nothing was played: block 1 is damaged (a step index of 90, above 88); it "
        "and the 256 bytes after it were skipped\n",
        {}},
   };

@@ -161,13 +161,13 @@ TEST(PlayDamaged, PlaysTheWholeBlocksBeforeTheDamageAndSaysWhatWasSkipped) {
       {"IMA step index 89 in block 2", with_byte(ima, 256 + 2, 89), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 505),
        "block 2 is damaged (a step index of 89, above 88); it and the 0 bytes after it were skipped", ""},
       {"IMA step index 200 in block 1", with_byte(ima, 2, 200), {}, "",
-       "nothing could be played: block 1 is damaged (a step index of 200, above 88); it and the 256 bytes after it "
+       "block 1 is damaged (a step index of 200, above 88); it and the 256 bytes after it "
        "were skipped"},
       {"MS predictor index past the table", with_byte(ms, 512 + 1, 7),
        bytes(ms_ref.begin(), ms_ref.begin() + 4 * 500),
        "block 2 is damaged (a predictor index of 7 in a table of 7); it and the 0 bytes after it were skipped", ""},
       {"MS predictor index 255 in block 1", with_byte(ms, 0, 255), {}, "",
-       "nothing could be played: block 1 is damaged (a predictor index of 255 in a table of 7); it and the 512 bytes "
+       "block 1 is damaged (a predictor index of 255 in a table of 7); it and the 512 bytes "
        "after it were skipped"},
   };
   for (const auto& c : cases) {

@@ -81,7 +81,7 @@ TEST(PlayGsmMpeg, DamageAfterSoundIsAWarningAndNothingPlayableIsARefusal) {
        "not a playable wave image: the data chunk holds 64 bytes, less than one block of 65", "", false},
       {"MPEG with junk after its frames", with_data(mp3, mp3_then_junk), "", "the MPEG data could not be decoded"},
       {"MPEG with only junk", with_data(mp3, bytes(5000, std::byte{0x11})),
-       "nothing could be played: ", ""},
+       "the data holds no MPEG audio frame", ""},
   };
   for (const auto& c : cases) {
     auto got = play(c.image, c.accepted);
