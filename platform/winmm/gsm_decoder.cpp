@@ -97,7 +97,9 @@ private:
     const auto left = data.size() - std::min(m_pos, data.size());
     if (left < block_bytes) {
       m_ended = true;
-      if (left > 0)
+      // Writers pad an odd run of blocks to an even size inside the chunk: that byte is no sound.
+      const bool pad_byte = left == 1 && m_pos % 2 == 1;
+      if (left > 0 && !pad_byte)
         r.damage = "the last " + std::to_string(left) + " bytes of GSM data, less than a whole block, were skipped";
       return false;
     }
