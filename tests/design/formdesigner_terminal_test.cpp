@@ -37,7 +37,10 @@ protected:
     EXPECT_TRUE(s->wait_for(prompt)) << s->output();
     return s;
   }
-  std::vector<std::pair<std::string, std::string>> env() const { return {{"XDG_STATE_HOME", state}}; }
+  // A person's terminal speaks UTF-8.
+  std::vector<std::pair<std::string, std::string>> env() const {
+    return {{"XDG_STATE_HOME", state}, {"LC_ALL", "C.UTF-8"}};
+  }
   const std::string& dir() const { return m_sound.dir(); }
 
 private:
@@ -56,6 +59,7 @@ struct key_case {
   const char* name;
   std::vector<step> steps;
   int exit_code; // after the steps and then "quit --discard"
+  const char* creates = nullptr; // a file the steps leave in the working directory
 };
 
 class KeyPresses : public TerminalTest, public testing::WithParamInterface<key_case> {};
@@ -69,6 +73,9 @@ TEST_P(KeyPresses, DoWhatTheyDoAtAnyPrompt) {
   }
   s->send("quit --discard\r");
   EXPECT_EQ(s->wait_exit(), GetParam().exit_code) << s->output();
+  if (GetParam().creates) {
+    EXPECT_TRUE(fs::exists(dir() + "/" + GetParam().creates)) << s->output();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         key_case{"ALineTypedAtABoxIsKept",
                  {{"frobnicate\r", "[Enter] "}, {"palette\r", "Marrowlake: TWave"}},
-                 1}),
+                 1},
+        key_case{"TypedNonAsciiReachesTheCommand",
+                 {{"save \"sön é.dfm\"\r", "Saved Form1 to sön é.dfm as binary"}},
+                 0,
+                 "sön é.dfm"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(TerminalTest, CtrlDWithNothingUnsavedEnds) {
