@@ -189,6 +189,64 @@ TEST_F(TerminalTest, CtrlCDuringASaveCancelsItAndKeepsTheTarget) {
   EXPECT_EQ(s->wait_exit(), 1) << s->output();
 }
 
+struct replace_case {
+  const char* name;
+  std::string answer;
+  std::string expect;
+  bool replaced;
+};
+
+class ReplaceQuestion : public TerminalTest, public testing::WithParamInterface<replace_case> {};
+
+// Saving over another form is asked about; saving over the form's own file, however
+// it is spelt, is not.
+TEST_P(ReplaceQuestion, GuardsAnotherFormFile) {
+  auto s = start();
+  s->send("save other.dfm\r");
+  ASSERT_TRUE(s->wait_for("Saved Form1 to other.dfm as binary\r\n" + std::string(prompt))) << s->output();
+  const auto before = read_file(dir() + "/other.dfm");
+  s->send("drop TWave\rsave own.dfm\rsave ./own.dfm\r");
+  ASSERT_TRUE(s->wait_for("Saved Form1 to ./own.dfm as binary\r\n" + std::string(prompt))) << s->output();
+  s->send("save other.dfm\r");
+  ASSERT_TRUE(s->wait_for("Replace other.dfm? [y/n] ")) << s->output();
+  s->send(GetParam().answer);
+  ASSERT_TRUE(s->wait_for(GetParam().expect)) << s->output();
+  ASSERT_TRUE(s->wait_for(prompt)) << s->output();
+  s->send("quit\r"); // own.dfm holds every change
+  EXPECT_EQ(s->wait_exit(), 0) << s->output();
+  EXPECT_EQ(s->output().find("own.dfm? [y/n]"), std::string::npos) << s->output();
+  EXPECT_EQ(read_file(dir() + "/other.dfm"), GetParam().replaced ? read_file(dir() + "/own.dfm") : before);
+}
+
+const std::string kept = "Not saved; other.dfm is as it was";
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestion,
+                         testing::Values(replace_case{"Yes", "y\r", "Saved Form1 to other.dfm as binary", true},
+                                         replace_case{"No", "n\r", kept, false},
+                                         replace_case{"CtrlC", ctrl_c, kept, false},
+                                         replace_case{"CtrlD", ctrl_d, kept, false},
+                                         replace_case{"AskedAgainUntilAnswered", "maybe\rno\r",
+                                                      "Please answer y (replace it) or n (keep it).", false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(TerminalTest, SavingChangesUnderAnotherFormsNameAsksToo) {
+  auto s = start();
+  s->send("save other.dfm\rnew\rdrop TWave\r");
+  ASSERT_TRUE(s->wait_for(dropped)) << s->output();
+  const auto before = read_file(dir() + "/other.dfm");
+  s->send("quit\r");
+  ASSERT_TRUE(s->wait_for("Save changes to Form1? [y/n/c] ")) << s->output();
+  s->send("y\r");
+  ASSERT_TRUE(s->wait_for("Save Form1 as (empty to cancel): ")) << s->output();
+  s->send("other.dfm\r");
+  ASSERT_TRUE(s->wait_for("Replace other.dfm? [y/n] ")) << s->output();
+  s->send("n\r");
+  ASSERT_TRUE(s->wait_for(kept + "\r\n" + prompt)) << s->output(); // not quit: the changes are still unsaved
+  EXPECT_EQ(read_file(dir() + "/other.dfm"), before);
+  s->send("quit --discard\r");
+  EXPECT_EQ(s->wait_exit(), 0) << s->output();
+}
+
 struct signal_case {
   const char* name;
   int sig;

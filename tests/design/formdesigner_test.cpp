@@ -1,6 +1,7 @@
 // formdesigner driven the way a person or a script drives it, from a separate process.
 #include "form_builder.h"
 #include "run_program.h"
+#include "scratch_dir.h"
 #include "wav_builder.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,18 @@ TEST(Formdesigner, OpensASavedFormAndKeepsItsSounds) {
   EXPECT_NE(second.out.find("Saved Form1 to " + form + " as text"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Opened Form1 (TForm, 2 components) from " + form), std::string::npos) << second.out;
   EXPECT_EQ(read_file(form).front(), std::byte{'o'}); // "object Form1: TForm"
+}
+
+// A script's save is what its author wrote: another form file is replaced unasked.
+TEST(Formdesigner, AScriptReplacesAnotherFormWithoutAsking) {
+  scratch_dir dir;
+  const auto other = dir / "other.dfm";
+  const auto own = dir / "own.dfm";
+  auto r = designer({"--package", MIRLOCK_PATH},
+                    "save " + other + "\ndrop TWave\nsave " + own + "\nsave " + other + "\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("Replace"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(other), read_file(own));
 }
 
 TEST(Formdesigner, AFormItCannotReadIsReported) {
