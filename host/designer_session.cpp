@@ -54,6 +54,7 @@ constexpr const char* help_text =
     "  quit [--discard]           leave the designer\n"
     "Unsaved changes are never dropped silently: at a terminal, quit, new, open and Ctrl-D ask\n"
     "\"Save changes to Form1? [y/n/c]\"; in a script they are an error without --discard.\n"
+    "At a terminal a save over another existing file asks \"Replace FILE? [y/n]\" first.\n"
     "Tab completes commands, classes, names, properties and files; Up and Down walk the\n"
     "history; Ctrl-C cancels the line, a dialog, a question or a save.\n"
     "Blank lines and lines starting with # are ignored.\n";
@@ -415,8 +416,14 @@ void designer_session::cmd_save(const command_info& cmd, const std::string& line
   save_to(path, has_option(a, "--text") || (m_as_text && !has_option(a, "--binary")));
 }
 
-void designer_session::save_to(const std::string& path, bool as_text) {
+bool designer_session::save_to(const std::string& path, bool as_text) {
   refuse_to_replace_other_data(path);
+  if (m_in.interactive() && replaces_another_file(path) &&
+      ask_question("Replace " + path + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
+                   /*can_cancel=*/false) != reply::yes) {
+    m_out << "Not saved; " << path << " is as it was\n";
+    return false;
+  }
   // Only a Ctrl-C from now on cancels this save.
   signals::cancel_flag() = false;
   try {
@@ -428,6 +435,16 @@ void designer_session::save_to(const std::string& path, bool as_text) {
   m_as_text = as_text;
   m_modified = false;
   m_out << "Saved " << m_form->Name() << " to " << path << (as_text ? " as text" : " as binary") << '\n';
+  return true;
+}
+
+// A regular file that is not the form's own: a person may have typed its name by
+// mistake. Devices and FIFOs are written to, never replaced.
+bool designer_session::replaces_another_file(const std::string& path) const {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return false;
+  return m_file_name.empty() || !std::filesystem::equivalent(path, m_file_name, ec);
 }
 
 void designer_session::replace_form(std::unique_ptr<TComponent> form) {
@@ -548,32 +565,44 @@ bool designer_session::may_drop_changes(bool discard) {
   const auto& name = m_form->Name();
   if (!m_in.interactive())
     throw EConvertError(name + " has unsaved changes; save them first, or add --discard to drop them");
-  while (true) {
-    auto answer = m_in.read_line("Save changes to " + name + "? [y/n/c] ");
-    if (answer.status != input_status::line)
-      return false; // Ctrl-C, Ctrl-D or a signal: cancel, never yes
-    auto a = trim(answer.text);
-    if (SameText(a, "n") || SameText(a, "no"))
-      return true;
-    if (SameText(a, "c") || SameText(a, "cancel"))
+  switch (ask_question("Save changes to " + name + "? [y/n/c] ", "Please answer y (save), n (discard) or c (cancel).",
+                       /*can_cancel=*/true)) {
+  case reply::no:
+    return true;
+  case reply::cancel:
+    return false;
+  case reply::yes:
+    break;
+  }
+  auto path = m_file_name;
+  if (path.empty()) {
+    auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
+    if (file.status != input_status::line || file.text.empty())
       return false;
-    if (SameText(a, "y") || SameText(a, "yes")) {
-      auto path = m_file_name;
-      if (path.empty()) {
-        auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
-        if (file.status != input_status::line || file.text.empty())
-          return false;
-        path = as_file_name(ExpandHomeDir(file.text));
-      }
-      try {
-        save_to(path, m_as_text);
-      } catch (const std::exception& e) {
-        show_error(e.what());
-        return false;
-      }
-      return true;
-    }
-    m_out << "Please answer y (save), n (discard) or c (cancel).\n";
+    path = as_file_name(ExpandHomeDir(file.text));
+  }
+  try {
+    return save_to(path, m_as_text);
+  } catch (const std::exception& e) {
+    show_error(e.what());
+    return false;
+  }
+}
+
+designer_session::reply designer_session::ask_question(const std::string& prompt, std::string_view retry,
+                                                        bool can_cancel) {
+  while (true) {
+    auto got = m_in.read_line(prompt);
+    if (got.status != input_status::line)
+      return reply::cancel; // Ctrl-C, Ctrl-D or a signal: never yes
+    auto a = trim(got.text);
+    if (SameText(a, "y") || SameText(a, "yes"))
+      return reply::yes;
+    if (SameText(a, "n") || SameText(a, "no"))
+      return reply::no;
+    if (can_cancel && (SameText(a, "c") || SameText(a, "cancel")))
+      return reply::cancel;
+    m_out << retry << '\n';
   }
 }
 

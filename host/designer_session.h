@@ -70,7 +70,9 @@ private:
   void cmd_edit(const words& w);
   void cmd_help();
 
-  void save_to(const std::string& path, bool as_text);
+  // False when the person at the terminal would not replace another file there.
+  bool save_to(const std::string& path, bool as_text);
+  bool replaces_another_file(const std::string& path) const;
   void replace_form(std::unique_ptr<TComponent> form);
   TComponent& find_component(std::string_view name) const;
   std::vector<TPersistent*> selection() const;
@@ -87,6 +89,9 @@ private:
   void end_by_signal(int sig);
   void write_recovery_copy();
 
+  enum class reply { yes, no, cancel };
+  // Asks at the terminal until an answer comes, saying retry after any other line.
+  reply ask_question(const std::string& prompt, std::string_view retry, bool can_cancel);
   // A line from the user after prompt; a script's answer is echoed after the prompt.
   input ask(std::string_view prompt, const completer& complete = {});
   void show_box(std::string_view title, std::string_view text);

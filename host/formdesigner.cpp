@@ -98,8 +98,14 @@ int main(int argc, char** argv) {
   for (const auto& copy : formdesigner::recovery_copies(state_dir))
     std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
 
-  if (opt.packages.empty())
-    opt.packages = formdesigner::installed_packages();
+  if (opt.packages.empty()) {
+    const auto dir = formdesigner::installed_package_dir();
+    opt.packages = formdesigner::packages_in(dir);
+    // Else the palette is empty with no word why, as when run from the build tree.
+    if (opt.packages.empty())
+      std::fprintf(stderr, "formdesigner: no design packages in %s; load one with --package PATH\n",
+                   dir.empty() ? "the installation's package directory" : dir.c_str());
+  }
   std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
   for (const auto& path : opt.packages) {
     try {

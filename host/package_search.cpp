@@ -20,13 +20,13 @@ std::vector<std::string> packages_in(const std::filesystem::path& dir) {
   return found;
 }
 
-std::vector<std::string> installed_packages() {
+std::filesystem::path installed_package_dir() {
   // The executable itself, with every symbolic link on the way resolved.
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec)
     return {};
-  return packages_in(package_dir_for(exe));
+  return package_dir_for(exe);
 }
 
 } // namespace formdesigner

@@ -16,8 +16,9 @@ std::filesystem::path package_dir_for(const std::filesystem::path& exe);
 // does not exist.
 std::vector<std::string> packages_in(const std::filesystem::path& dir);
 
-// The packages of the installation the running designer belongs to. Never the current
-// directory: what loads does not depend on where the designer is started.
-std::vector<std::string> installed_packages();
+// The package directory of the installation the running designer belongs to; empty
+// when the executable cannot be found. Never the current directory: what loads does
+// not depend on where the designer is started.
+std::filesystem::path installed_package_dir();
 
 } // namespace formdesigner

@@ -171,7 +171,8 @@ private:
         return -1;
       }
       bytes[have++] = c;
-      const auto got = std::mbrtowc(wc, bytes, have, &state);
+      // The state holds the bytes before this one: only the new byte goes in.
+      const auto got = std::mbrtowc(wc, &c, 1, &state);
       if (got == static_cast<std::size_t>(-2) && have < sizeof bytes)
         continue;
       if (got == static_cast<std::size_t>(-1) || got == static_cast<std::size_t>(-2))

@@ -37,7 +37,10 @@ protected:
     EXPECT_TRUE(s->wait_for(prompt)) << s->output();
     return s;
   }
-  std::vector<std::pair<std::string, std::string>> env() const { return {{"XDG_STATE_HOME", state}}; }
+  // A person's terminal speaks UTF-8.
+  std::vector<std::pair<std::string, std::string>> env() const {
+    return {{"XDG_STATE_HOME", state}, {"LC_ALL", "C.UTF-8"}};
+  }
   const std::string& dir() const { return m_sound.dir(); }
 
 private:
@@ -56,6 +59,7 @@ struct key_case {
   const char* name;
   std::vector<step> steps;
   int exit_code; // after the steps and then "quit --discard"
+  const char* creates = nullptr; // a file the steps leave in the working directory
 };
 
 class KeyPresses : public TerminalTest, public testing::WithParamInterface<key_case> {};
@@ -69,6 +73,9 @@ TEST_P(KeyPresses, DoWhatTheyDoAtAnyPrompt) {
   }
   s->send("quit --discard\r");
   EXPECT_EQ(s->wait_exit(), GetParam().exit_code) << s->output();
+  if (GetParam().creates) {
+    EXPECT_TRUE(fs::exists(dir() + "/" + GetParam().creates)) << s->output();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         key_case{"ALineTypedAtABoxIsKept",
                  {{"frobnicate\r", "[Enter] "}, {"palette\r", "Marrowlake: TWave"}},
-                 1}),
+                 1},
+        key_case{"TypedNonAsciiReachesTheCommand",
+                 {{"save \"sön é.dfm\"\r", "Saved Form1 to sön é.dfm as binary"}},
+                 0,
+                 "sön é.dfm"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(TerminalTest, CtrlDWithNothingUnsavedEnds) {
@@ -176,6 +187,64 @@ TEST_F(TerminalTest, CtrlCDuringASaveCancelsItAndKeepsTheTarget) {
   EXPECT_TRUE(s->wait_for("Save changes to Form1? [y/n/c] ")) << s->output(); // still unsaved
   s->send("n\r");
   EXPECT_EQ(s->wait_exit(), 1) << s->output();
+}
+
+struct replace_case {
+  const char* name;
+  std::string answer;
+  std::string expect;
+  bool replaced;
+};
+
+class ReplaceQuestion : public TerminalTest, public testing::WithParamInterface<replace_case> {};
+
+// Saving over another form is asked about; saving over the form's own file, however
+// it is spelt, is not.
+TEST_P(ReplaceQuestion, GuardsAnotherFormFile) {
+  auto s = start();
+  s->send("save other.dfm\r");
+  ASSERT_TRUE(s->wait_for("Saved Form1 to other.dfm as binary\r\n" + std::string(prompt))) << s->output();
+  const auto before = read_file(dir() + "/other.dfm");
+  s->send("drop TWave\rsave own.dfm\rsave ./own.dfm\r");
+  ASSERT_TRUE(s->wait_for("Saved Form1 to ./own.dfm as binary\r\n" + std::string(prompt))) << s->output();
+  s->send("save other.dfm\r");
+  ASSERT_TRUE(s->wait_for("Replace other.dfm? [y/n] ")) << s->output();
+  s->send(GetParam().answer);
+  ASSERT_TRUE(s->wait_for(GetParam().expect)) << s->output();
+  ASSERT_TRUE(s->wait_for(prompt)) << s->output();
+  s->send("quit\r"); // own.dfm holds every change
+  EXPECT_EQ(s->wait_exit(), 0) << s->output();
+  EXPECT_EQ(s->output().find("own.dfm? [y/n]"), std::string::npos) << s->output();
+  EXPECT_EQ(read_file(dir() + "/other.dfm"), GetParam().replaced ? read_file(dir() + "/own.dfm") : before);
+}
+
+const std::string kept = "Not saved; other.dfm is as it was";
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceQuestion,
+                         testing::Values(replace_case{"Yes", "y\r", "Saved Form1 to other.dfm as binary", true},
+                                         replace_case{"No", "n\r", kept, false},
+                                         replace_case{"CtrlC", ctrl_c, kept, false},
+                                         replace_case{"CtrlD", ctrl_d, kept, false},
+                                         replace_case{"AskedAgainUntilAnswered", "maybe\rno\r",
+                                                      "Please answer y (replace it) or n (keep it).", false}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(TerminalTest, SavingChangesUnderAnotherFormsNameAsksToo) {
+  auto s = start();
+  s->send("save other.dfm\rnew\rdrop TWave\r");
+  ASSERT_TRUE(s->wait_for(dropped)) << s->output();
+  const auto before = read_file(dir() + "/other.dfm");
+  s->send("quit\r");
+  ASSERT_TRUE(s->wait_for("Save changes to Form1? [y/n/c] ")) << s->output();
+  s->send("y\r");
+  ASSERT_TRUE(s->wait_for("Save Form1 as (empty to cancel): ")) << s->output();
+  s->send("other.dfm\r");
+  ASSERT_TRUE(s->wait_for("Replace other.dfm? [y/n] ")) << s->output();
+  s->send("n\r");
+  ASSERT_TRUE(s->wait_for(kept + "\r\n" + prompt)) << s->output(); // not quit: the changes are still unsaved
+  EXPECT_EQ(read_file(dir() + "/other.dfm"), before);
+  s->send("quit --discard\r");
+  EXPECT_EQ(s->wait_exit(), 0) << s->output();
 }
 
 struct signal_case {

@@ -1,16 +1,19 @@
 // formdesigner driven the way a person or a script drives it, from a separate process.
 #include "form_builder.h"
 #include "run_program.h"
+#include "scratch_dir.h"
 #include "wav_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
 using namespace test_support;
+namespace fs = std::filesystem;
 
 // The designer keeps a history and notes about recovery copies: never in the user's home.
 const temp_file state_marker(to_bytes(""), "state-home");
@@ -96,6 +99,18 @@ TEST(Formdesigner, OpensASavedFormAndKeepsItsSounds) {
   EXPECT_NE(second.out.find("Saved Form1 to " + form + " as text"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Opened Form1 (TForm, 2 components) from " + form), std::string::npos) << second.out;
   EXPECT_EQ(read_file(form).front(), std::byte{'o'}); // "object Form1: TForm"
+}
+
+// A script's save is what its author wrote: another form file is replaced unasked.
+TEST(Formdesigner, AScriptReplacesAnotherFormWithoutAsking) {
+  scratch_dir dir;
+  const auto other = dir / "other.dfm";
+  const auto own = dir / "own.dfm";
+  auto r = designer({"--package", MIRLOCK_PATH},
+                    "save " + other + "\ndrop TWave\nsave " + own + "\nsave " + other + "\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("Replace"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(other), read_file(own));
 }
 
 TEST(Formdesigner, AFormItCannotReadIsReported) {
@@ -224,6 +239,40 @@ TEST(Formdesigner, RefusesThePackageTwice) {
   auto r = designer({"--package", MIRLOCK_PATH, "--package", MIRLOCK_PATH}, "palette\n");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("package mirlock is already loaded"), std::string::npos) << r.err;
+}
+
+// A copy of the designer laid out as installed, so it looks for its packages there.
+struct installed_copy {
+  explicit installed_copy(bool with_package) {
+    fs::create_directories(prefix / WAVE_INSTALL_BINDIR);
+    fs::create_directories(package_dir);
+    fs::copy_file(FORMDESIGNER_PATH, designer);
+    if (with_package)
+      fs::copy_file(MIRLOCK_PATH, package_dir / "libmirlock.so");
+  }
+  scratch_dir prefix_dir;
+  fs::path prefix = prefix_dir.str();
+  fs::path designer = prefix / WAVE_INSTALL_BINDIR / "formdesigner";
+  fs::path package_dir = prefix / WAVE_INSTALL_PACKAGEDIR;
+};
+
+TEST(Formdesigner, SaysWhenNoPackageIsInstalled) {
+  {
+    installed_copy empty(false);
+    auto r = run_program(empty.designer.string(), {}, "palette\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "formdesigner: no design packages in " + fs::canonical(empty.package_dir).string() +
+                         "; load one with --package PATH\n");
+    EXPECT_NE(r.out.find("(the palette is empty)"), std::string::npos) << r.out;
+    auto named = run_program(empty.designer.string(), {"--package", MIRLOCK_PATH}, "palette\n");
+    EXPECT_EQ(named.err, "");
+    EXPECT_NE(named.out.find("Marrowlake: TWave"), std::string::npos) << named.out;
+  }
+  installed_copy full(true);
+  auto r = run_program(full.designer.string(), {}, "palette\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("Marrowlake: TWave"), std::string::npos) << r.out;
 }
 
 TEST(Formdesigner, HelpAndUsage) {
