@@ -231,20 +231,22 @@ void take_attributes(int fd, const struct stat& old, const std::string& FileName
     cannot_write(FileName, errno);
 }
 
-void sync_directory(const std::string& target, const std::string& FileName) {
+// Only after the rename, when the file is already replaced and its data synced: a failure
+// here must not report the save as failed.
+void sync_directory(const std::string& target) noexcept {
   const auto dir = directory_of(target);
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    cannot_write(FileName, errno);
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a directory
-  const int err = errno;
+    return;
+  (void)::fsync(fd);
   ::close(fd);
-  if (!synced)
-    cannot_write(FileName, err);
 }
 
 void replace_regular(const std::string& target, const std::optional<struct stat>& old, const std::string& FileName,
                      const std::function<void(TStream&)>& Write, const TSaveOptions& Options) {
+  // Renaming needs only the directory's permission; a file its user may not write stays.
+  if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    cannot_create(FileName, errno);
   std::string temp;
   const int fd = create_beside(target, FileName, temp);
   pending_registration registered(temp);
@@ -265,7 +267,7 @@ void replace_regular(const std::string& target, const std::optional<struct stat>
     ::unlink(temp.c_str());
     throw;
   }
-  sync_directory(target, FileName);
+  sync_directory(target);
 }
 
 void write_all(int fd, std::span<const std::byte> data, const std::string& FileName, const std::atomic<bool>* Cancel) {

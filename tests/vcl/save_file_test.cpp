@@ -260,6 +260,21 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
          return p;
        },
        "EFCreateError: Cannot create file \"", {}, false, /*unprivileged=*/true},
+      {"a file its user made read-only is not replaced",
+       [](const scratch& s, TSaveOptions&, auto&) {
+         fs::create_directory(s / "w");
+         ::chmod((s / "w").c_str(), 0777);
+         return s.put("w/f.dfm", "old", 0444);
+       },
+       "EFCreateError: Cannot create file \"", {}, false, /*unprivileged=*/true},
+      {"a directory it may not list still gets the file replaced",
+       [](const scratch& s, TSaveOptions&, auto&) {
+         fs::create_directory(s / "wx");
+         const auto p = s.put("wx/f.dfm", "old", 0666);
+         ::chmod((s / "wx").c_str(), 0333);
+         return p;
+       },
+       "", [](const scratch& s) { EXPECT_EQ(contents(s / "wx/f.dfm"), "new"); }, false, /*unprivileged=*/true},
       {"a directory is not replaced",
        [](const scratch& s, TSaveOptions&, auto&) {
          fs::create_directory(s / "sub");
@@ -362,6 +377,9 @@ TEST(SaveFileSafely, FailuresGiveTheSystemsReasonAndTheirPaths) {
   fs::create_hard_link(input, s / "out.wav");
   fs::create_directory(s / "ro");
   ::chmod((s / "ro").c_str(), 0555);
+  fs::create_directory(s / "w");
+  ::chmod((s / "w").c_str(), 0777);
+  s.put("w/ro.wav", "old", 0444);
   auto write = [](TStream& out) { write_text(out, "new"); };
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
       {[&] { SaveFileSafely(s / "missing/f", write); },
@@ -370,6 +388,8 @@ TEST(SaveFileSafely, FailuresGiveTheSystemsReasonAndTheirPaths) {
        "EFCreateError: Cannot create file \"" + input + "/f\". Not a directory"},
       {[&] { SaveFileSafely(s / "ro/f", write); },
        "EFCreateError: Cannot create file \"" + s / "ro/f" + "\". Permission denied"},
+      {[&] { SaveFileSafely(s / "w/ro.wav", write); },
+       "EFCreateError: Cannot create file \"" + s / "w/ro.wav" + "\". Permission denied"},
       {[&] { SaveFileSafely(s / "out.wav", write, {{input}}); },
        "ESameFile: \"" + s / "out.wav" + "\" is the same file as the input \"" + input + "\""},
   };
