@@ -205,14 +205,16 @@ private:
 };
 
 // A temporary file in the target's directory, so the rename never crosses file systems;
-// created exclusively, so it is never somebody else's file.
-int create_beside(const std::string& target, const std::string& FileName, std::string& temp) {
+// created exclusively, so it is never somebody else's file. Over an old file it starts
+// private, so the new content is never readable by more than the old was; a new file's
+// mode is final from the start (umask and default ACL apply).
+int create_beside(const std::string& target, const std::string& FileName, std::string& temp, mode_t mode) {
   const auto dir = directory_of(target);
   // Short enough that the suffix never pushes the name past the file system's limit.
   const auto base = target.substr(dir.size(), 200);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0)
       return fd;
     if (errno != EEXIST)
@@ -226,8 +228,13 @@ int create_beside(const std::string& target, const std::string& FileName, std::s
 void take_attributes(int fd, const struct stat& old, const std::string& FileName) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0)
     (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  auto mode = old.st_mode & 07777;
+  // The old group's rights are not for the group the file ended up with.
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || now.st_gid != old.st_gid)
+    mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
   // After the chown, which may clear the set-id bits.
-  if (::fchmod(fd, old.st_mode & 07777) != 0)
+  if (::fchmod(fd, mode) != 0)
     cannot_write(FileName, errno);
 }
 
@@ -248,7 +255,7 @@ void replace_regular(const std::string& target, const std::optional<struct stat>
   if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     cannot_create(FileName, errno);
   std::string temp;
-  const int fd = create_beside(target, FileName, temp);
+  const int fd = create_beside(target, FileName, temp, old ? 0600 : 0666);
   pending_registration registered(temp);
   try {
     {

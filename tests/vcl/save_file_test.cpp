@@ -267,6 +267,23 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
          return s.put("w/f.dfm", "old", 0444);
        },
        "EFCreateError: Cannot create file \"", {}, false, /*unprivileged=*/true},
+      {"a group the saver cannot give takes no group rights",
+       [](const scratch& s, TSaveOptions&, auto&) {
+         fs::create_directory(s / "w");
+         ::chmod((s / "w").c_str(), 0777);
+         const auto p = s.put("w/f.dfm", "old");
+         if (::chown(p.c_str(), 65534, 8765) != 0 || ::chmod(p.c_str(), 02674) != 0)
+           throw std::runtime_error("chown failed");
+         return p;
+       },
+       "",
+       [](const scratch& s) {
+         const auto st = lstat_of(s / "w/f.dfm");
+         EXPECT_EQ(contents(s / "w/f.dfm"), "new");
+         EXPECT_NE(st.st_gid, 8765u);
+         EXPECT_EQ(st.st_mode & 07777, 0604u);
+       },
+       /*needs_root=*/true, /*unprivileged=*/true},
       {"a directory it may not list still gets the file replaced",
        [](const scratch& s, TSaveOptions&, auto&) {
          fs::create_directory(s / "wx");
@@ -486,15 +503,16 @@ TEST(SaveFileSafely, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
 
   // The calls in order, each as "call fd" or "rename".
   std::vector<std::string> calls;
-  std::string temp_fd, dir_fd;
+  std::string temp_fd, dir_fd, temp_open;
   std::istringstream lines(contents(log));
   for (std::string line; std::getline(lines, line);) {
     auto result = line.substr(line.rfind('=') + 1);
     result.erase(0, result.find_first_not_of(' '));
     result = result.substr(0, result.find(' '));
-    if (line.find("openat(") != std::string::npos && line.find(".f.dfm.tmp-") != std::string::npos)
+    if (line.find("openat(") != std::string::npos && line.find(".f.dfm.tmp-") != std::string::npos) {
       temp_fd = result;
-    else if (line.find("openat(") != std::string::npos && line.find("O_DIRECTORY") != std::string::npos &&
+      temp_open = line;
+    } else if (line.find("openat(") != std::string::npos && line.find("O_DIRECTORY") != std::string::npos &&
              line.find("\"" + s.dir() + "/\"") != std::string::npos)
       dir_fd = result;
     else if (line.find("fsync(") != std::string::npos)
@@ -504,6 +522,8 @@ TEST(SaveFileSafely, SyncsTheFileBeforeTheRenameAndTheDirectoryAfter) {
   }
   ASSERT_FALSE(temp_fd.empty()) << contents(log);
   ASSERT_FALSE(dir_fd.empty()) << contents(log);
+  // Private from its creation: until its mode is set, nobody else may open the new content.
+  EXPECT_NE(temp_open.find(", 0600)"), std::string::npos) << temp_open;
   EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + temp_fd, "rename", "fsync " + dir_fd})) << contents(log);
 }
 
