@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,14 +250,39 @@ void sync_directory(const std::string& target) noexcept {
   ::close(fd);
 }
 
+// Holds back the signals a caller's cleanup handler may catch, so that a temporary file
+// is never on disk unregistered.
+class cleanup_signals_held {
+public:
+  cleanup_signals_held() noexcept {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+      sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &m_old);
+  }
+  ~cleanup_signals_held() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+  cleanup_signals_held(const cleanup_signals_held&) = delete;
+  cleanup_signals_held& operator=(const cleanup_signals_held&) = delete;
+
+private:
+  sigset_t m_old;
+};
+
 void replace_regular(const std::string& target, const std::optional<struct stat>& old, const std::string& FileName,
                      const std::function<void(TStream&)>& Write, const TSaveOptions& Options) {
   // Renaming needs only the directory's permission; a file its user may not write stays.
   if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     cannot_create(FileName, errno);
   std::string temp;
-  const int fd = create_beside(target, FileName, temp, old ? 0600 : 0666);
-  pending_registration registered(temp);
+  int fd;
+  // Registered only once created: a name taken by someone else must never be removed.
+  std::optional<pending_registration> registered;
+  {
+    cleanup_signals_held held;
+    fd = create_beside(target, FileName, temp, old ? 0600 : 0666);
+    registered.emplace(temp);
+  }
   try {
     {
       temp_file_stream out(fd, FileName, Options.Cancel);
