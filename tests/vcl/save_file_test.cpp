@@ -60,6 +60,15 @@ public:
     return path;
   }
 
+  // A file in a directory whose mode is set last, as it may keep even us from writing.
+  std::string put_in(const std::string& dir, mode_t dir_mode, const std::string& name, const std::string& content,
+                     mode_t mode) const {
+    fs::create_directory(*this / dir);
+    const auto path = put(dir + "/" + name, content, mode);
+    ::chmod((*this / dir).c_str(), dir_mode);
+    return path;
+  }
+
 private:
   std::string m_dir;
 };
@@ -253,25 +262,14 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
        [](const scratch& s, TSaveOptions&, auto&) { return s / "missing/f.dfm"; },
        "EFCreateError: Cannot create file \"", {}},
       {"a directory the user may not write to says permission denied",
-       [](const scratch& s, TSaveOptions&, auto&) {
-         fs::create_directory(s / "ro");
-         const auto p = s.put("ro/f.dfm", "old", 0666);
-         ::chmod((s / "ro").c_str(), 0555);
-         return p;
-       },
+       [](const scratch& s, TSaveOptions&, auto&) { return s.put_in("ro", 0555, "f.dfm", "old", 0666); },
        "EFCreateError: Cannot create file \"", {}, false, /*unprivileged=*/true},
       {"a file its user made read-only is not replaced",
-       [](const scratch& s, TSaveOptions&, auto&) {
-         fs::create_directory(s / "w");
-         ::chmod((s / "w").c_str(), 0777);
-         return s.put("w/f.dfm", "old", 0444);
-       },
+       [](const scratch& s, TSaveOptions&, auto&) { return s.put_in("w", 0777, "f.dfm", "old", 0444); },
        "EFCreateError: Cannot create file \"", {}, false, /*unprivileged=*/true},
       {"a group the saver cannot give takes no group rights",
        [](const scratch& s, TSaveOptions&, auto&) {
-         fs::create_directory(s / "w");
-         ::chmod((s / "w").c_str(), 0777);
-         const auto p = s.put("w/f.dfm", "old");
+         const auto p = s.put_in("w", 0777, "f.dfm", "old", 0644);
          if (::chown(p.c_str(), 65534, 8765) != 0 || ::chmod(p.c_str(), 02674) != 0)
            throw std::runtime_error("chown failed");
          return p;
@@ -285,12 +283,7 @@ TEST(SaveFileSafely, EachKindOfTargetIsWrittenAsItNeedsAndAFailureChangesNothing
        },
        /*needs_root=*/true, /*unprivileged=*/true},
       {"a directory it may not list still gets the file replaced",
-       [](const scratch& s, TSaveOptions&, auto&) {
-         fs::create_directory(s / "wx");
-         const auto p = s.put("wx/f.dfm", "old", 0666);
-         ::chmod((s / "wx").c_str(), 0333);
-         return p;
-       },
+       [](const scratch& s, TSaveOptions&, auto&) { return s.put_in("wx", 0333, "f.dfm", "old", 0666); },
        "", [](const scratch& s) { EXPECT_EQ(contents(s / "wx/f.dfm"), "new"); }, false, /*unprivileged=*/true},
       {"a directory is not replaced",
        [](const scratch& s, TSaveOptions&, auto&) {
@@ -394,9 +387,7 @@ TEST(SaveFileSafely, FailuresGiveTheSystemsReasonAndTheirPaths) {
   fs::create_hard_link(input, s / "out.wav");
   fs::create_directory(s / "ro");
   ::chmod((s / "ro").c_str(), 0555);
-  fs::create_directory(s / "w");
-  ::chmod((s / "w").c_str(), 0777);
-  s.put("w/ro.wav", "old", 0444);
+  s.put_in("w", 0777, "ro.wav", "old", 0444);
   auto write = [](TStream& out) { write_text(out, "new"); };
   const std::vector<std::pair<std::function<void()>, std::string>> cases = {
       {[&] { SaveFileSafely(s / "missing/f", write); },
