@@ -373,7 +373,8 @@ void designer_session::cmd_new(const command_info& cmd, const words& w) {
   m_modified = false;
 }
 
-void designer_session::open(const std::string& path) {
+void designer_session::open(const std::string& name) {
+  const auto path = as_file_name(name);
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
   // A component that refuses its value (an image that does not parse) keeps what it
   // was given, and the rest of the form still opens.
