@@ -206,13 +206,13 @@ private:
 
 // A temporary file in the target's directory, so the rename never crosses file systems;
 // created exclusively, so it is never somebody else's file.
-int create_beside(const std::string& target, const std::string& FileName, std::string& temp) {
+int create_beside(const std::string& target, const std::string& FileName, mode_t mode, std::string& temp) {
   const auto dir = directory_of(target);
   // Short enough that the suffix never pushes the name past the file system's limit.
   const auto base = target.substr(dir.size(), 200);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0)
       return fd;
     if (errno != EEXIST)
@@ -246,7 +246,7 @@ void sync_directory(const std::string& target, const std::string& FileName) {
 void replace_regular(const std::string& target, const std::optional<struct stat>& old, const std::string& FileName,
                      const std::function<void(TStream&)>& Write, const TSaveOptions& Options) {
   std::string temp;
-  const int fd = create_beside(target, FileName, temp);
+  const int fd = create_beside(target, FileName, static_cast<mode_t>(Options.NewFileMode & 07777), temp);
   pending_registration registered(temp);
   try {
     {
