@@ -16,6 +16,14 @@ void install();
 int wake_fd() noexcept;
 void drain_wake_fd() noexcept;
 
+enum class wait_result {
+  readable, // a read will not block: data, the end, or its error
+  woken,    // a signal came first; the caller looks at the counts
+  broken,   // fd can never be read (closed, invalid, in error): the input has ended
+};
+// Waits until fd can be read or one of our signals arrives.
+wait_result wait_readable_or_signal(int fd) noexcept;
+
 // How many SIGINTs arrived so far: a reader notes the count when it starts, and any
 // change means the user pressed Ctrl-C while it waited.
 unsigned interrupt_count() noexcept;
