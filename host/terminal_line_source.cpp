@@ -148,7 +148,10 @@ private:
         return -1;
       }
       char c = 0;
-      {
+      if (!me.m_unfed.empty()) {
+        c = me.m_unfed.front();
+        me.m_unfed.erase(0, 1);
+      } else {
         const auto waited = signals::wait_readable_or_signal(me.m_in_fd);
         if (waited == signals::wait_result::broken) {
           me.m_gone = true;
@@ -173,8 +176,11 @@ private:
       const auto got = std::mbrtowc(wc, &c, 1, &state);
       if (got == static_cast<std::size_t>(-2) && have < sizeof bytes)
         continue;
-      if (got == static_cast<std::size_t>(-1) || got == static_cast<std::size_t>(-2))
+      if (got == static_cast<std::size_t>(-1) || got == static_cast<std::size_t>(-2)) {
         *wc = static_cast<unsigned char>(bytes[0]); // not text in this locale: the byte itself
+        // What followed a stray lead byte may be a key of its own.
+        me.m_unfed.insert(0, bytes + 1, have - 1);
+      }
       return 1;
     }
   }
@@ -253,6 +259,7 @@ private:
   std::string m_prompt;
   completer m_complete;
   unsigned m_interrupts = 0;
+  std::string m_unfed; // bytes read but not yet taken into a character
   bool m_history_warned = false;
   bool m_gone = false;
 };

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"ALineTypedAtABoxIsKept",
                  {{"frobnicate\r", "[Enter] "}, {"palette\r", "Marrowlake: TWave"}},
                  1},
+        // The Backspace after a stray lead byte is a key of its own, and takes the byte.
+        key_case{"AKeyAfterAStrayLeadByteIsKept", {{"\xc3\x7finspect\r", "Selected: Form1 (TForm)"}}, 0},
         key_case{"TypedNonAsciiReachesTheCommand",
                  {{"save \"sön é.dfm\"\r", "Saved Form1 to sön é.dfm as binary"}},
                  0,
