@@ -373,7 +373,8 @@ void designer_session::cmd_new(const command_info& cmd, const words& w) {
   m_modified = false;
 }
 
-void designer_session::open(const std::string& path) {
+void designer_session::open(const std::string& name) {
+  const auto path = as_file_name(name);
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
   // A component that refuses its value (an image that does not parse) keeps what it
   // was given, and the rest of the form still opens.
@@ -636,7 +637,8 @@ void designer_session::write_recovery_copy() {
   places.push_back(recovery_copy_path({}, m_form->Name(), "."));
   for (const auto& place : places) {
     try {
-      WriteFormFile(place, *m_form, m_as_text);
+      // The form's own file may be private: its unsaved work is never anyone else's.
+      WriteFormFile(place, *m_form, m_as_text, {.NewFileMode = 0600});
       note_recovery_copy(m_state_dir, place);
       m_err << "formdesigner: unsaved changes to " << m_form->Name() << " written to "
             << std::filesystem::absolute(place).string() << '\n';

@@ -43,8 +43,9 @@ public:
   // error box and counts as failed; the session goes on.
   bool execute(const std::string& line);
 
-  // Replaces the form with the one in the file; raises what reading it raises.
-  void open(const std::string& path);
+  // Replaces the form with the one in the file; raises what reading it raises. "-" is
+  // the file "-" here as in the commands: standard input carries the commands.
+  void open(const std::string& name);
 
   // The completion of a command line typed so far.
   completion complete(std::string_view before_cursor);

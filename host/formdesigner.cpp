@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -48,12 +49,62 @@ constexpr const char* usage_text =
     "\n"
     "Exit codes: 0 every command succeeded, 1 some command reported an error or unsaved\n"
     "changes were left, 2 a package was refused or FORM could not be opened, 64 wrong\n"
-    "command line, 129 or 143 ended by SIGHUP or SIGTERM.\n";
+    "command line. Ended by SIGHUP or SIGTERM, it dies of that signal (a shell shows 129\n"
+    "or 143).\n";
 
 struct options {
   std::vector<std::string> packages;
   std::string form;
 };
+
+// The session from its packages to its end; ended_by is the SIGHUP or SIGTERM that
+// ended it. Everything it loaded is gone when it returns.
+int design(options& opt, const std::string& state_dir, int& ended_by) {
+  if (opt.packages.empty()) {
+    const auto dir = formdesigner::installed_package_dir();
+    opt.packages = formdesigner::packages_in(dir);
+    // Else the palette is empty with no word why, as when run from the build tree.
+    if (opt.packages.empty())
+      std::fprintf(stderr, "formdesigner: no design packages in %s; load one with --package PATH\n",
+                   dir.empty() ? "the installation's package directory" : dir.c_str());
+  }
+  std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
+  for (const auto& path : opt.packages) {
+    try {
+      packages.push_back(formdesigner::loaded_package::load(path, packages));
+      packages.back()->register_package();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s\n", e.what());
+      return exit_startup_failed;
+    }
+  }
+
+  std::unique_ptr<formdesigner::line_source> input;
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+    const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
+    try {
+      input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s; reading plain lines\n", e.what());
+    }
+  }
+  if (!input) // typed at a terminal but shown elsewhere is still a person, without editing
+    input = formdesigner::make_plain_line_source(STDIN_FILENO, isatty(STDIN_FILENO) == 1, std::cout);
+  // Declared after the packages, so the form and its components, whose code the
+  // packages hold, are gone before any package is unloaded.
+  formdesigner::designer_session session(*input, std::cout, std::cerr, packages, state_dir);
+  if (!opt.form.empty()) {
+    try {
+      session.open(opt.form);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "formdesigner: %s\n", e.what());
+      return exit_startup_failed;
+    }
+  }
+  const int failures = session.run();
+  ended_by = session.ended_by_signal();
+  return failures == 0 ? exit_ok : exit_command_failed;
+}
 
 } // namespace
 
@@ -98,49 +149,14 @@ int main(int argc, char** argv) {
   for (const auto& copy : formdesigner::recovery_copies(state_dir))
     std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
 
-  if (opt.packages.empty()) {
-    const auto dir = formdesigner::installed_package_dir();
-    opt.packages = formdesigner::packages_in(dir);
-    // Else the palette is empty with no word why, as when run from the build tree.
-    if (opt.packages.empty())
-      std::fprintf(stderr, "formdesigner: no design packages in %s; load one with --package PATH\n",
-                   dir.empty() ? "the installation's package directory" : dir.c_str());
+  int ended_by = 0;
+  const int status = design(opt, state_dir, ended_by);
+  if (ended_by) {
+    // Die of the signal, so the parent sees how the designer ended (a shell loop
+    // stops); the unsaved work is safe by now.
+    std::fflush(nullptr);
+    std::signal(ended_by, SIG_DFL);
+    std::raise(ended_by);
   }
-  std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
-  for (const auto& path : opt.packages) {
-    try {
-      packages.push_back(formdesigner::loaded_package::load(path, packages));
-      packages.back()->register_package();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner: %s\n", e.what());
-      return exit_startup_failed;
-    }
-  }
-
-  std::unique_ptr<formdesigner::line_source> input;
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
-    const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
-    try {
-      input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner: %s; reading plain lines\n", e.what());
-    }
-  }
-  if (!input) // typed at a terminal but shown elsewhere is still a person, without editing
-    input = formdesigner::make_plain_line_source(STDIN_FILENO, isatty(STDIN_FILENO) == 1, std::cout);
-  // Declared after the packages, so the form and its components, whose code the
-  // packages hold, are gone before any package is unloaded.
-  formdesigner::designer_session session(*input, std::cout, std::cerr, packages, state_dir);
-  if (!opt.form.empty()) {
-    try {
-      session.open(opt.form);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner: %s\n", e.what());
-      return exit_startup_failed;
-    }
-  }
-  const int failures = session.run();
-  if (session.ended_by_signal())
-    return 128 + session.ended_by_signal();
-  return failures == 0 ? exit_ok : exit_command_failed;
+  return status;
 }

@@ -7,7 +7,6 @@
 #include <ostream>
 #include <utility>
 
-#include <poll.h>
 #include <unistd.h>
 
 namespace formdesigner {
@@ -30,7 +29,7 @@ public:
       : line_source(echo), m_fd(fd), m_interactive(interactive), m_terminal(::isatty(fd) == 1) {}
 
   bool interactive() const noexcept override { return m_interactive; }
-  bool ended() const noexcept override { return m_eof && !m_terminal; }
+  bool ended() const noexcept override { return m_gone || (m_eof && !m_terminal); }
 
 protected:
   input read(std::string_view prompt, const completer&, bool) override {
@@ -53,7 +52,7 @@ protected:
       }
       if (m_eof) {
         if (m_buffer.empty()) {
-          m_eof = !m_terminal; // Ctrl-D on a terminal ends one read, not the input
+          m_eof = m_gone || !m_terminal; // Ctrl-D on a terminal ends one read, not the input
           return {input_status::end, {}};
         }
         return {input_status::line, std::exchange(m_buffer, {})}; // a last line without its end
@@ -64,13 +63,15 @@ protected:
 
 private:
   void fill() {
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-    if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0)
-      return; // EINTR: the loop looks at the signals
-    if (fds[1].fd >= 0 && fds[1].revents)
-      signals::drain_wake_fd();
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+    switch (signals::wait_readable_or_signal(m_fd)) {
+    case signals::wait_result::woken:
+      return; // the loop looks at the signals
+    case signals::wait_result::broken:
+      m_gone = m_eof = true;
       return;
+    case signals::wait_result::readable:
+      break;
+    }
     char chunk[4096];
     const auto n = ::read(m_fd, chunk, sizeof chunk);
     if (n > 0)
@@ -84,6 +85,7 @@ private:
   bool m_terminal;
   std::string m_buffer;
   bool m_eof = false;
+  bool m_gone = false; // a terminal too can go for good
 };
 
 } // namespace

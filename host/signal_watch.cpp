@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace formdesigner::signals {
@@ -29,6 +30,12 @@ void on_signal(int sig) {
   errno = saved_errno;
 }
 
+void drain_wake_pipe() noexcept {
+  char buf[64];
+  while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
 } // namespace
 
 void install() {
@@ -42,14 +49,17 @@ void install() {
     sigaction(sig, &sa, nullptr);
 }
 
-int wake_fd() noexcept { return wake_pipe[0]; }
 
-void drain_wake_fd() noexcept {
-  if (wake_pipe[0] < 0)
-    return;
-  char buf[64];
-  while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
-  }
+wait_result wait_readable_or_signal(int fd) noexcept {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0)
+    return errno == EINTR ? wait_result::woken : wait_result::broken;
+  if (fds[1].fd >= 0 && fds[1].revents)
+    drain_wake_pipe();
+  // Polling again would come back at once with the same answer, for ever.
+  if (fds[0].revents & (POLLNVAL | POLLERR))
+    return wait_result::broken;
+  return fds[0].revents & (POLLIN | POLLHUP) ? wait_result::readable : wait_result::woken;
 }
 
 unsigned interrupt_count() noexcept { return static_cast<unsigned>(interrupts); }

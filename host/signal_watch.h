@@ -11,10 +11,14 @@ namespace formdesigner::signals {
 // that wakes a reader blocked in poll.
 void install();
 
-// Read end of the wake-up pipe, or -1 before install(). Readers poll it beside their
-// input; drain_wake_fd() empties it.
-int wake_fd() noexcept;
-void drain_wake_fd() noexcept;
+enum class wait_result {
+  readable, // a read will not block: data or the end
+  woken,    // a signal came first; the caller looks at the counts
+  broken,   // fd can never be read (closed, invalid, in error): the input has ended
+};
+// Waits until fd can be read or one of our signals arrives; a signal that came just
+// before the wait ends it too (the handler's byte is in the wake-up pipe).
+wait_result wait_readable_or_signal(int fd) noexcept;
 
 // How many SIGINTs arrived so far: a reader notes the count when it starts, and any
 // change means the user pressed Ctrl-C while it waited.

@@ -16,7 +16,6 @@
 #include <ostream>
 #include <stdexcept>
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -148,35 +147,40 @@ private:
         errno = EINTR;
         return -1;
       }
-      pollfd fds[2] = {{me.m_in_fd, POLLIN, 0}, {signals::wake_fd(), POLLIN, 0}};
-      if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0)
-        continue;
-      if (fds[1].fd >= 0 && fds[1].revents)
-        signals::drain_wake_fd();
-      // The handler may have run as poll returned: a key typed after Ctrl-C belongs
-      // to the next line.
-      if (signals::termination_signal() || signals::interrupt_count() != me.m_interrupts)
-        continue;
-      if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-        continue;
       char c = 0;
-      const auto n = ::read(me.m_in_fd, &c, 1);
-      if (n == 0 || (n < 0 && errno == EIO)) {
-        me.m_gone = true; // the terminal is gone
-        return 0;
-      }
-      if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN)
+      if (!me.m_unfed.empty()) {
+        c = me.m_unfed.front();
+        me.m_unfed.erase(0, 1);
+      } else {
+        const auto waited = signals::wait_readable_or_signal(me.m_in_fd);
+        if (waited == signals::wait_result::broken) {
+          me.m_gone = true;
+          return 0;
+        }
+        // The handler may have run as poll returned: a key typed after Ctrl-C belongs
+        // to the next line.
+        if (signals::termination_signal() || signals::interrupt_count() != me.m_interrupts)
           continue;
-        return -1;
+        if (waited != signals::wait_result::readable)
+          continue;
+        const auto n = ::read(me.m_in_fd, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+          continue;
+        if (n <= 0) {
+          me.m_gone = true; // the terminal is gone (EIO after a hang-up), or cannot be read
+          return 0;
+        }
       }
       bytes[have++] = c;
       // The state holds the bytes before this one: only the new byte goes in.
       const auto got = std::mbrtowc(wc, &c, 1, &state);
       if (got == static_cast<std::size_t>(-2) && have < sizeof bytes)
         continue;
-      if (got == static_cast<std::size_t>(-1) || got == static_cast<std::size_t>(-2))
+      if (got == static_cast<std::size_t>(-1) || got == static_cast<std::size_t>(-2)) {
         *wc = static_cast<unsigned char>(bytes[0]); // not text in this locale: the byte itself
+        // What followed a stray lead byte may be a key of its own.
+        me.m_unfed.insert(0, bytes + 1, have - 1);
+      }
       return 1;
     }
   }
@@ -255,6 +259,7 @@ private:
   std::string m_prompt;
   completer m_complete;
   unsigned m_interrupts = 0;
+  std::string m_unfed; // bytes read but not yet taken into a character
   bool m_history_warned = false;
   bool m_gone = false;
 };

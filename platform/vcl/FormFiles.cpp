@@ -280,7 +280,7 @@ void replace_regular(const std::string& target, const std::optional<struct stat>
   std::optional<pending_registration> registered;
   {
     cleanup_signals_held held;
-    fd = create_beside(target, FileName, temp, old ? 0600 : 0666);
+    fd = create_beside(target, FileName, temp, old ? 0600 : static_cast<mode_t>(Options.NewFileMode & 07777));
     registered.emplace(temp);
   }
   try {

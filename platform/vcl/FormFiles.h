@@ -38,6 +38,8 @@ struct TSaveOptions {
   // Checked before each write and before the target is replaced; once set, the save
   // raises EAbort and leaves the old file as it was. A signal handler may set it.
   const std::atomic<bool>* Cancel = nullptr;
+  // Permission bits of a new file, less the umask; a file replaced keeps its own.
+  unsigned NewFileMode = 0666;
 };
 
 // A binary form file becomes the text form, anything else is read as text and becomes
@@ -53,7 +55,7 @@ void WriteFormFile(const std::string& FileName, TComponent& Root, bool AsText, c
 // - A symlink is followed; the file it points to is written and the link stays.
 // - A regular file, or a new one: Write fills a temporary file in the target's
 //   directory, which is synced, given the old file's permission bits (and its owner
-//   and group where the process may set them; a new file gets 0666 less the umask),
+//   and group where the process may set them; a new file gets NewFileMode less the umask),
 //   renamed over the target, and then the directory is synced.
 // - A character device, a FIFO or "-" (standard output) is never replaced: Write fills
 //   memory, which is then written to it whole. Other kinds of file are refused.

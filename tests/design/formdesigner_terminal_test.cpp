@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"ALineTypedAtABoxIsKept",
                  {{"frobnicate\r", "[Enter] "}, {"palette\r", "Marrowlake: TWave"}},
                  1},
+        // The Backspace after a stray lead byte is a key of its own, and takes the byte.
+        key_case{"AKeyAfterAStrayLeadByteIsKept", {{"\xc3\x7finspect\r", "Selected: Form1 (TForm)"}}, 0},
         key_case{"TypedNonAsciiReachesTheCommand",
                  {{"save \"sön é.dfm\"\r", "Saved Form1 to sön é.dfm as binary"}},
                  0,
@@ -262,6 +264,7 @@ TEST_P(EndingSignals, WriteARecoveryCopyThatTheNextStartMentions) {
     auto s = start();
     s->send("save form.dfm\rquit\r");
     ASSERT_EQ(s->wait_exit(), 0) << s->output();
+    fs::permissions(form, fs::perms::owner_read | fs::perms::owner_write);
     args.push_back("form.dfm");
   }
   const auto copy = GetParam().from_file ? form + ".save" : state + "/formdesigner/Form1.dfm.save";
@@ -271,8 +274,11 @@ TEST_P(EndingSignals, WriteARecoveryCopyThatTheNextStartMentions) {
   ASSERT_TRUE(s->wait_for(prompt));
   s->signal(GetParam().sig);
   EXPECT_EQ(s->wait_exit(), 128 + GetParam().sig) << s->output();
+  EXPECT_EQ(s->end_signal(), GetParam().sig) << "the parent must see the signal, not an exit";
   EXPECT_NE(s->output().find("unsaved changes to Form1 written to " + copy), std::string::npos) << s->output();
   ASSERT_TRUE(fs::exists(copy));
+  // Whatever the umask: the form's unsaved work is its owner's alone.
+  EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   auto next = start();
   EXPECT_NE(next->output().find("unsaved work from an earlier session was saved to " + copy), std::string::npos)

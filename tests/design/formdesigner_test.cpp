@@ -101,6 +101,18 @@ TEST(Formdesigner, OpensASavedFormAndKeepsItsSounds) {
   EXPECT_EQ(read_file(form).front(), std::byte{'o'}); // "object Form1: TForm"
 }
 
+// Standard input carries the commands: a FORM called "-" is a file, as in the session.
+TEST(Formdesigner, AFormNamedDashIsAFile) {
+  scratch_dir dir;
+  ASSERT_EQ(designer({"--package", MIRLOCK_PATH}, "set Tag 7\nsave " + dir / "-" + "\n").exit_code, 0);
+  run_options in_dir;
+  in_dir.input = "inspect\nquit\n";
+  in_dir.working_dir = dir.str();
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "--", "-"}, in_dir);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+}
+
 // A script's save is what its author wrote: another form file is replaced unasked.
 TEST(Formdesigner, AScriptReplacesAnotherFormWithoutAsking) {
   scratch_dir dir;

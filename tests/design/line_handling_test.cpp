@@ -228,4 +228,43 @@ TEST(PlainLineSource, GivesLinesWithoutTheirEndsAndGivesBackAnUnreadOne) {
   ::close(fd);
 }
 
+// Descriptors that poll answers at once and for ever: the input ends, it does not spin.
+struct unreadable_case {
+  const char* name;
+  int (*make)(); // the descriptor to read from, which the case leaves as it must be
+};
+
+class PlainLineSourceOn : public testing::TestWithParam<unreadable_case> {};
+
+TEST_P(PlainLineSourceOn, UnreadableDescriptorEndsTheInput) {
+  const int fd = GetParam().make();
+  std::ostringstream echo;
+  for (bool interactive : {false, true}) {
+    auto source = make_plain_line_source(fd, interactive, echo);
+    ::alarm(10); // a read that spins fails the test instead of hanging it
+    EXPECT_EQ(source->read_line("> ").status, input_status::end);
+    ::alarm(0);
+    EXPECT_TRUE(source->ended()) << "interactive " << interactive;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, PlainLineSourceOn,
+    testing::Values(unreadable_case{"Closed",
+                                    [] {
+                                      int p[2];
+                                      EXPECT_EQ(::pipe(p), 0);
+                                      ::close(p[0]);
+                                      ::close(p[1]);
+                                      return p[0]; // POLLNVAL
+                                    }},
+                    unreadable_case{"WriteEndOfABrokenPipe",
+                                    [] {
+                                      int p[2];
+                                      EXPECT_EQ(::pipe(p), 0);
+                                      ::close(p[0]);
+                                      return p[1]; // POLLERR, and left open for the test
+                                    }}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
 } // namespace

@@ -89,6 +89,7 @@ int pty_session::wait_exit(std::chrono::milliseconds limit) {
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       break;
     }
     if (std::chrono::steady_clock::now() >= deadline)

@@ -31,6 +31,8 @@ public:
   void signal(int sig);
   // Waits for the end: the exit status, or 128 + the signal; -1 when the time runs out.
   int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // After wait_exit: the signal the program died of, 0 when it exited.
+  int end_signal() const noexcept { return m_signal; }
 
 private:
   bool read_some(std::chrono::milliseconds limit);
@@ -38,6 +40,7 @@ private:
   int m_master = -1;
   pid_t m_pid = -1;
   int m_status = -1;
+  int m_signal = 0;
   std::string m_output;
   std::size_t m_seen = 0;
 };
