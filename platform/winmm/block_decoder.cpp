@@ -42,7 +42,9 @@ decode_result block_decoder::decode(std::span<const std::byte> data, std::span<s
   while (r.frames < room) {
     if (m_taken == m_samples.size()) {
       if (m_next_block >= data.size() || data.size() - m_next_block < m_block_bytes) {
-        if (m_next_block < data.size())
+        // Writers pad an odd-sized run of blocks to an even size inside the chunk: that byte is no sound.
+        const bool pad_byte = data.size() - m_next_block == 1 && m_next_block % 2 == 1;
+        if (m_next_block < data.size() && !pad_byte)
           r.damage = "the last " + std::to_string(data.size() - m_next_block) +
                      " bytes of the data are less than a whole block and were skipped";
         m_next_block = data.size();

@@ -3,9 +3,15 @@
 
 #include "wave_format.h"
 
+#include <cstdint>
+#include <string>
+
 namespace winmm {
 
 namespace {
+
+// No device plays faster; a forged rate above it would only size the player's buffers.
+constexpr std::uint32_t max_rate = 768000;
 
 // Fills the stream; why it cannot be played, or nothing.
 std::string fill_stream(std::span<const std::byte> image, sound_stream& stream) {
@@ -21,6 +27,8 @@ std::string fill_stream(std::span<const std::byte> image, sound_stream& stream) 
     return std::to_string(f.channels) + " channels (1 to 8 can be played)";
   if (f.rate == 0)
     return "a sample rate of 0";
+  if (f.rate > max_rate)
+    return "a sample rate of " + std::to_string(f.rate) + " Hz, above " + std::to_string(max_rate);
   auto output = stream.family->check(f);
   if (auto* bad = std::get_if<unplayable>(&output))
     return std::move(bad->reason);

@@ -14,8 +14,9 @@ namespace {
 std::atomic<sound_player*> started{nullptr};
 std::atomic<bool> ended{false};
 
-// Before the device says its period: a short one, so that a stop is heard at once.
-std::size_t first_period_frames(std::uint32_t rate) { return std::max<std::size_t>(rate / 100, 1); }
+// Before the device says its period: a short one, so that a stop is heard at once, and
+// bounded, so that no rate in a header sizes the buffer.
+std::size_t first_period_frames(std::uint32_t rate) { return std::clamp<std::size_t>(rate / 100, 1, 8192); }
 } // namespace
 
 sound_player* sound_player::get() noexcept {

@@ -81,10 +81,10 @@ TEST(GsmDecoder, ACutBlockIsDroppedAndSaidSo) {
   };
   const cut cases[] = {
       {650, 3200, ""},
-      {649, 2880, "the last 64 bytes of GSM data, less than a whole block, were skipped"},
+      {649, 2880, "the last 64 bytes of the data are less than a whole block and were skipped"},
       {66, 320, ""}, // the pad byte after an odd number of blocks, which sox counts in the chunk
-      {131, 640, "the last 1 bytes of GSM data, less than a whole block, were skipped"},
-      {40, 0, "the last 40 bytes of GSM data, less than a whole block, were skipped"},
+      {131, 640, "the last 1 bytes of the data are less than a whole block and were skipped"},
+      {40, 0, "the last 40 bytes of the data are less than a whole block and were skipped"},
       {0, 0, ""},
   };
   for (const auto& c : cases) {

@@ -185,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         unplayable_case{"NineChannels", with_format({1, 9, 8000, 144000, 18, 16}), "9 channels (1 to 8 can be played)"},
         unplayable_case{"NoChannels", with_format({1, 0, 8000, 0, 0, 16}), "0 channels (1 to 8 can be played)"},
         unplayable_case{"RateZero", with_format({1, 1, 0, 0, 2, 16}), "a sample rate of 0"},
+        unplayable_case{"RateNoDevicePlays", with_format({3, 8, 0xFFFFFFFF, 0xFFFFFFC0, 64, 64}),
+                        "a sample rate of 4294967295 Hz, above 768000"},
         unplayable_case{"WrongBlockAlign", with_format({1, 2, 8000, 32000, 6, 16}),
                         "a block alignment of 6 where 4 is needed"},
         unplayable_case{"ExtensibleTooShort", with_format({0xFFFE, 1, 8000, 16000, 2, 16}),

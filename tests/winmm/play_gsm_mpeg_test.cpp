@@ -76,7 +76,7 @@ TEST(PlayGsmMpeg, DamageAfterSoundIsAWarningAndNothingPlayableIsARefusal) {
   };
   const damaged cases[] = {
       {"GSM cut inside its last block", with_data(gsm, data_of(gsm).first(600)), "",
-       "the last 15 bytes of GSM data, less than a whole block, were skipped"},
+       "the last 15 bytes of the data are less than a whole block and were skipped"},
       {"GSM with less than a block", with_data(gsm, data_of(gsm).first(64)),
        "not a playable wave image: the data chunk holds 64 bytes, less than one block of 65", "", false},
       {"MPEG with junk after its frames", with_data(mp3, mp3_then_junk), "", "the MPEG data could not be decoded"},
