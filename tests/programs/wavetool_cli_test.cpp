@@ -236,12 +236,12 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
   const auto r = run_program(WAVETOOL_PATH, {"info", good, bad, two});
   EXPECT_EQ(r.exit_code, 1);
   const std::string mono = "AvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\n"
+                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\n"
                            "Encoding = PCM\nDuration = 0.00125\n";
   const std::string empty = "AvgBytesPerSecond = 0\nBitsPerSample = 0\nBlockAlign = 0\nChannels = 0\n"
-                            "HasWaveData = False\nSamplesPerSecond = 0\nWaveSize = 0\nWaveLoadFile = ''\n";
+                            "HasWaveData = False\nSamplesPerSecond = 0\nWaveSize = 0\nWaveLoadFile = ''\nLoop = False\n";
   const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\n"
+                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\n"
                              "Encoding = PCM\nDuration = 0.000227\n";
   EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + bad + ":\n" + empty + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" +
                        stereo);

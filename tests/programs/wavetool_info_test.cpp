@@ -15,7 +15,7 @@ TEST(WavetoolInfo, PrintsThePublishedPropertiesInOrder) {
   auto r = wavetool({"info", file.path()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 12\nWaveLoadFile = ''\n"
+                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 12\nWaveLoadFile = ''\nLoop = False\n"
                    "Encoding = PCM\nDuration = 0.000068\n");
   EXPECT_EQ(r.err, "");
 }
@@ -90,7 +90,8 @@ TEST_P(WavetoolInfoEncoding, ComesFromTheImageAndTheDurationFromTheDataItHolds) 
   auto r = wavetool({"info", file.path()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const auto tail = r.out.substr(r.out.find("WaveLoadFile = ''\n") + 18);
+  const std::string last_property = "Loop = False\n";
+  const auto tail = r.out.substr(r.out.find(last_property) + last_property.size());
   EXPECT_EQ(tail, GetParam().tail);
 }
 

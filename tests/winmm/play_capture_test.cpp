@@ -216,7 +216,9 @@ TEST(PlayCapture, FindsFormatAndDataAmongOtherChunksInAnyOrder) {
 TEST(PlayCapture, CallsThePlayerDoesNotServeAreRefused) {
   const bytes image = pcm_wav(s16_stereo(), pattern(64));
   EXPECT_EQ(PlaySoundA("ding.wav", nullptr, SND_ASYNC | SND_NODEFAULT), 0) << "names are not looked up";
-  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, async_memory | 0x0008), 0) << "looping is not offered";
+  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, SND_MEMORY | SND_NODEFAULT | SND_LOOP), 0)
+      << "a loop must be asynchronous";
+  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, async_memory | 0x00020000), 0) << "an unknown flag";
   wait_for_sound_end();
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
 }
