@@ -17,6 +17,15 @@ namespace {
 constexpr std::size_t wav_header_size = 44;
 constexpr int small_pipe = 4096;
 
+std::string& sandbox_dir() {
+  static std::string dir;
+  return dir;
+}
+
+std::string named_device(const std::string& name, const std::string& dir) {
+  return "pcm." + name + " { type file slave.pcm \"sink\" file \"" + dir + "/" + name + ".wav\" format \"wav\" }\n";
+}
+
 std::string make_config(alsa_route route, const std::string& dir) {
   const std::string capture = dir + (route == alsa_route::CaptureFifo ? "/capture.fifo" : "/capture.wav");
   std::string pcm;
@@ -38,7 +47,9 @@ std::string make_config(alsa_route route, const std::string& dir) {
     pcm = "pcm.default { type null }\n";
     break;
   }
-  std::ofstream(dir + "/asound.conf") << "pcm.sink { type null }\n" << pcm;
+  std::ofstream(dir + "/asound.conf") << "pcm.sink { type null }\n"
+                                      << pcm << named_device(first_named_device, dir)
+                                      << named_device(second_named_device, dir);
   return route == alsa_route::CaptureFile || route == alsa_route::CaptureFifo ? capture : std::string();
 }
 
@@ -60,6 +71,7 @@ const std::string& route_alsa(alsa_route route) {
       if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
       dir = tmpl;
+      sandbox_dir() = dir;
       capture = make_config(r, dir);
       setenv("ALSA_CONFIG_PATH", (dir + "/asound.conf").c_str(), 1);
     }
@@ -71,6 +83,8 @@ const std::string& route_alsa(alsa_route route) {
   static const sandbox s(route);
   return s.capture;
 }
+
+std::string named_device_capture(const std::string& device) { return sandbox_dir() + "/" + device + ".wav"; }
 
 capture take_capture(const std::string& path) {
   capture c;

@@ -20,6 +20,13 @@ enum class alsa_route {
 // process keeps its first route. Returns the capture path (empty for the other routes).
 const std::string& route_alsa(alsa_route route);
 
+// Beside "default", every route has two more PCMs, each a file PCM over the null PCM
+// writing a WAV file of its own, for tests that choose a device by name.
+inline constexpr const char* first_named_device = "capture_one";
+inline constexpr const char* second_named_device = "capture_two";
+// Where the named device writes; call after route_alsa.
+std::string named_device_capture(const std::string& device);
+
 // What the file PCM wrote: the format ALSA was set up with and the sample bytes.
 struct capture {
   std::uint16_t channels = 0;

@@ -282,6 +282,20 @@ TEST_F(PlayHold, LoopWithoutAsyncIsRefusedAndChangesNothing) {
   EXPECT_EQ(read_to_end(reader), a.samples);
 }
 
+// The device is taken when a sound starts: a sound that plays stays where it is.
+TEST_F(PlayHold, ChoosingADeviceLeavesTheSoundThatPlaysWhereItIs) {
+  held_sound a(20), b(21, 4000);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  ASSERT_TRUE(set_sound_device(first_named_device));
+  EXPECT_EQ(read_to_end(reader), a.samples);
+  ASSERT_NE(PlaySoundA(b.sound(), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  ASSERT_TRUE(set_sound_device(nullptr));
+  EXPECT_EQ(reader.read_available().size(), 0u);
+  EXPECT_EQ(take_capture(named_device_capture(first_named_device)).samples, b.samples);
+}
+
 TEST_F(PlayHold, ImagePlayingUntilItsSoundHasEnded) {
   held_sound a(18), b(19, 400);
   EXPECT_FALSE(sound_image_playing(a.sound()));
