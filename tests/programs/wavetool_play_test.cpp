@@ -98,6 +98,38 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
                        ": nothing was played: cannot open the sound device \"default\": No such device\n");
 }
 
+// -D and --device name the ALSA PCM, as aplay's -D does; "default" is left alone.
+TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
+  const bytes samples = pattern(4 * 900, 5);
+  temp_file file(pcm_wav(s16_stereo, samples));
+  const std::vector<std::vector<std::string>> lines = {{"play", "-D", first_named_device, file.path()},
+                                                       {"play", file.path(), "--device", second_named_device},
+                                                       {"play", "--device=" + std::string(first_named_device), file.path()}};
+  for (const auto& args : lines) {
+    const std::string device = args[1] == "-D" ? args[2] : args[1] == file.path() ? args[3] : first_named_device;
+    SCOPED_TRACE(device);
+    auto r = wavetool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(take_capture(named_device_capture(device)).samples, samples);
+    EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  }
+
+  auto unknown = wavetool({"play", "-D", "no_such_pcm", file.path()});
+  EXPECT_EQ(unknown.exit_code, 3);
+  EXPECT_EQ(unknown.err, "wavetool play: " + file.path() +
+                             ": nothing was played: cannot open the sound device \"no_such_pcm\": No such file or "
+                             "directory\n");
+  for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "-D", first_named_device, "--device",
+                                                                  second_named_device, file.path()},
+                                                                 {"play", "--device=", file.path()},
+                                                                 {"play", file.path(), "-D"}}) {
+    auto r = wavetool(wrong);
+    EXPECT_EQ(r.exit_code, 64) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // A form file made by wavetool embed, binary or text, with two components.
 class WavetoolPlayForm : public ::testing::TestWithParam<bool> {
 protected:

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace test_support {
 namespace {
@@ -74,6 +77,11 @@ const std::string& route_alsa(alsa_route route) {
       sandbox_dir() = dir;
       capture = make_config(r, dir);
       setenv("ALSA_CONFIG_PATH", (dir + "/asound.conf").c_str(), 1);
+      const std::string home = dir + "/home";
+      std::filesystem::create_directory(home);
+      setenv("HOME", home.c_str(), 1);
+      for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        setenv(xdg, home.c_str(), 1);
     }
     ~sandbox() {
       std::error_code ec;
@@ -120,6 +128,35 @@ bytes fifo_reader::read_available() {
       return out;
     out.insert(out.end(), chunk, chunk + n);
   }
+}
+
+bytes fifo_reader::read_at_least(std::size_t size, int timeout_s) {
+  bytes out;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (out.size() < size && std::chrono::steady_clock::now() < give_up) {
+    const auto got = read_available();
+    out.insert(out.end(), got.begin(), got.end());
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return out;
+}
+
+bytes fifo_reader::read_until_closed(int timeout_s) {
+  bytes out;
+  std::byte chunk[4096];
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (std::chrono::steady_clock::now() < give_up) {
+    const auto n = read(m_fd, chunk, sizeof chunk);
+    if (n == 0)
+      break; // no writer left
+    if (n > 0)
+      out.insert(out.end(), chunk, chunk + n);
+    else if (errno == EAGAIN)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    else
+      break;
+  }
+  return out;
 }
 
 } // namespace test_support

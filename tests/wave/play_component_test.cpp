@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -57,23 +55,14 @@ TEST_F(PlayComponent, LoopRepeatsUntilStop) {
   load(*w, pcm_wav(s16_stereo, samples));
   w->SetLoop(true);
   w->Play();
-  bytes got;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (got.size() <= 4 * samples.size() && std::chrono::steady_clock::now() < give_up) {
-    append(got, reader.read_available());
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  bytes got = reader.read_at_least(4 * samples.size() + 1);
   ASSERT_GT(got.size(), 4 * samples.size());
   EXPECT_TRUE(w->Playing());
   w->Stop();
   append(got, read_to_end(reader));
   EXPECT_FALSE(w->Playing());
   EXPECT_TRUE(w->HasWaveData());
-  bytes expected;
-  while (expected.size() < got.size())
-    append(expected, samples);
-  expected.resize(got.size());
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got, repeated(samples, got.size()));
 }
 
 // A data chunk ahead of the format chunk fails the component's parse but not the player's.

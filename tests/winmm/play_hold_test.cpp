@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -195,26 +193,6 @@ TEST_F(PlayHold, ReplayedCompressedSoundStartsAgainFromTheTop) {
 
 constexpr DWORD looping = async_memory | SND_LOOP;
 
-// Reads until at least `size` bytes have come, or a long while has passed.
-bytes read_at_least(fifo_reader& r, std::size_t size) {
-  bytes got;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (got.size() < size && std::chrono::steady_clock::now() < give_up) {
-    append(got, r.read_available());
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return got;
-}
-
-// The pass again and again, cut to `size` bytes.
-bytes passes(const bytes& pass, std::size_t size) {
-  bytes out;
-  while (out.size() < size)
-    append(out, pass);
-  out.resize(size);
-  return out;
-}
-
 struct loop_case {
   const char* name;
   std::function<held_sound()> make;
@@ -231,13 +209,13 @@ TEST_P(PlayLoop, RepeatsTheSoundSampleForSampleUntilStopped) {
   const std::size_t pass = a.samples.size();
   ASSERT_GT(pass, 0u);
   ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
-  bytes got = read_at_least(reader, 5 * pass + 1);
+  bytes got = reader.read_at_least(5 * pass + 1);
   ASSERT_GT(got.size(), 5 * pass);
   EXPECT_TRUE(last_sound_status().playing);
   EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
   append(got, read_to_end(reader));
 
-  EXPECT_EQ(got, passes(a.samples, got.size()));
+  EXPECT_EQ(got, repeated(a.samples, got.size()));
   EXPECT_EQ(last_sound_status().error, "");
   EXPECT_FALSE(last_sound_status().playing);
 }
@@ -255,21 +233,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayHold, LoopEndsWhenReplacedOrReleased) {
   held_sound a(14, 4 * 300), b(15, 4000);
   ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
-  bytes got = read_at_least(reader, 3 * a.samples.size());
+  bytes got = reader.read_at_least(3 * a.samples.size());
   ASSERT_NE(PlaySoundA(b.sound(), nullptr, async_memory), 0);
   append(got, read_to_end(reader));
   ASSERT_GT(got.size(), b.samples.size());
   const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size()));
-  EXPECT_EQ(head, passes(a.samples, head.size()));
+  EXPECT_EQ(head, repeated(a.samples, head.size()));
   EXPECT_TRUE(std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
 
   ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
-  got = read_at_least(reader, 2 * a.samples.size());
+  got = reader.read_at_least(2 * a.samples.size());
   EXPECT_TRUE(sound_image_playing(a.sound()));
   EXPECT_FALSE(sound_image_playing(b.sound()));
   a.release();
   append(got, read_to_end(reader));
-  EXPECT_EQ(got, passes(a.samples, got.size()));
+  EXPECT_EQ(got, repeated(a.samples, got.size()));
   EXPECT_FALSE(last_sound_status().playing);
 }
 
