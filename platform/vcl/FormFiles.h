@@ -17,8 +17,13 @@ enum class TFormFileFormat { ffBinary, ffText, ffNone };
 
 // The file to read: a TFileStream, or for "-" the whole of standard input, read once
 // on first use and held for the rest of the process, so that every later "-" sees the
-// same bytes. Raises EFOpenError, or EReadError when standard input cannot be read.
+// same bytes. A FIFO (process substitution's /dev/fd/N included) is read the same way,
+// once, waiting for its writer as cat does. Raises EFOpenError, or EReadError when the
+// stream cannot be read.
 std::unique_ptr<TStream> OpenInputFile(const std::string& FileName);
+
+// True for the names OpenInputFile reads whole into memory: "-" and FIFOs.
+bool IsStreamInput(const std::string& FileName) noexcept;
 
 // By content: the "TPF0" signature, or text opening with object, inherited or inline.
 TFormFileFormat GetFormFileFormat(const std::string& FileName);

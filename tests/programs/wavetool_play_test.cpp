@@ -68,7 +68,8 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
   const play_case cases[] = {
       {"whole", ima, 0, "", reference},
       {"cut", bytes(ima.begin(), ima.end() - 6), 0,
-       ": warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
+       ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last 250 bytes of "
+       "the data are less than a whole block and were skipped\n",
        bytes(reference.begin(), reference.begin() + 2 * 505)},
       {"damaged", first_block_damaged, 3,
        ": nothing was played: block 1 is damaged (a step index of 90, above 88); it "
@@ -80,7 +81,10 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
     temp_file file(c.file);
     auto r = wavetool({"play", file.path()});
     EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.err, c.err.empty() ? "" : "wavetool play: " + file.path() + c.err);
+    std::string err = c.err.empty() ? "" : "wavetool play: " + file.path() + c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos)
+      err.replace(at, 6, file.path());
+    EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(take_capture(capture_file).samples, c.played);
   }
