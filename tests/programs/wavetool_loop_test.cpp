@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
 
 namespace {
@@ -43,6 +46,9 @@ TEST_P(WavetoolPlayInterrupted, StopsTheSoundClosesTheDeviceAndEndsByTheSignal) 
   bytes got = reader.read_at_least(before_signal);
   ASSERT_GE(got.size(), before_signal);
   ASSERT_EQ(kill(wavetool.pid(), c.signal_number), 0);
+  // Not read meanwhile, the pipe stays full and holds the player where it is, so that the
+  // stop lands long before the end of a single play.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   append(got, reader.read_until_closed());
   const auto r = wavetool.wait();
 
@@ -59,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, WavetoolPlayInterrupted,
                          testing::Values(interrupt_case{"LoopInterrupted", true, 4 * 501, SIGINT, 130},
                                          interrupt_case{"LoopTerminated", true, 4 * 77, SIGTERM, 143},
                                          interrupt_case{"LoopHungUp", true, 4 * 1500, SIGHUP, 129},
-                                         interrupt_case{"OnceInterrupted", false, 400'000, SIGINT, 130}),
+                                         interrupt_case{"OnceInterrupted", false, 2'000'000, SIGINT, 130}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // An ignored signal (nohup, a background job) stays ignored: the sound plays on.
