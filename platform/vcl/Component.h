@@ -93,6 +93,9 @@ public:
   virtual void Loaded();
 
 protected:
+  // The design position, as the integers Left and Top; a class that adds properties of
+  // its own calls this first, so the position comes before them.
+  void DefineProperties(TFiler& Filer) override;
   virtual void Notification(TComponent& AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
   void SetComponentStateItem(TComponentStateItem Item, bool On) noexcept;
