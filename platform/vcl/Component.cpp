@@ -128,6 +128,15 @@ void TComponent::Loaded() { SetComponentStateItem(csLoading, false); }
 
 void TComponent::Notification(TComponent&, TOperation) {}
 
+namespace {
+std::uint16_t design_half(std::int32_t DesignInfo, unsigned Shift) noexcept {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(DesignInfo) >> Shift);
+}
+} // namespace
+
+std::uint16_t TComponent::DesignLeft() const noexcept { return design_half(FDesignInfo, 0); }
+std::uint16_t TComponent::DesignTop() const noexcept { return design_half(FDesignInfo, 16); }
+
 void TComponent::DefineProperties(TFiler& Filer) {
   TPersistent::DefineProperties(Filer);
   struct half {
@@ -135,7 +144,7 @@ void TComponent::DefineProperties(TFiler& Filer) {
     unsigned shift;
   };
   for (const half h : {half{"Left", 0}, half{"Top", 16}}) {
-    const auto value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(FDesignInfo) >> h.shift);
+    const auto value = design_half(FDesignInfo, h.shift);
     Filer.DefineProperty(
         h.name,
         [this, h](TReader& Reader) {
