@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages into dist/ and checks them: they unpack into a scratch
-# root, their libraries export only our names, the tools run from there, an application builds against the unpacked
-# development files, and lintian reports no errors.
+# root, their libraries export only our names, the tools run from there, an
+# application builds against the unpacked development files, and lintian reports
+# no errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
