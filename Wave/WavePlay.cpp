@@ -3,6 +3,8 @@
 
 #include <winmm/PlaySound.h>
 
+namespace Wave {
+
 void TWave::Play() {
   if (!FImage)
     return;
@@ -14,3 +16,5 @@ void TWave::Play() {
 void TWave::Stop() noexcept { release_sound_image(FImage); }
 
 bool TWave::Playing() const noexcept { return sound_image_playing(FImage); }
+
+} // namespace Wave

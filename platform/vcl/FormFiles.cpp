@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vcl {
+
 namespace {
 
 TFormFileFormat format_of(std::string_view head) {
@@ -467,3 +469,5 @@ void RemovePendingSaveFile() noexcept {
     if (slot.armed.load(std::memory_order_acquire))
       ::unlink(slot.path);
 }
+
+} // namespace vcl

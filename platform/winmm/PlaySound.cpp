@@ -10,6 +10,8 @@
 
 #include <variant>
 
+namespace winmm {
+
 namespace {
 
 constexpr DWORD known_flags = SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_LOOP | SND_NOSTOP;
@@ -91,3 +93,5 @@ sound_status last_sound_status() {
     return player->status();
   return {};
 }
+
+} // namespace winmm

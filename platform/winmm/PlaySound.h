@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include <WaveExport.h>
+
+namespace winmm {
+
 using BOOL = int;
 using LPCSTR = const char*;
 struct module_instance;
@@ -40,7 +44,7 @@ inline constexpr DWORD SND_NOSTOP = 0x0010;
 // block, is found out later, on the player's thread: the call has already returned nonzero,
 // and the failure is in last_sound_status(). A looping sound goes on until a call with a
 // null Sound, a new sound or release_sound_image ends it. Never prints: ALSA's own messages are silenced for the process.
-BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
+WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 
 // Beyond the platform's calls: what a component that owns an image, and a program that
 // wants to wait, need from the player.
@@ -48,15 +52,15 @@ BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 // Call before freeing a block that may have been handed to PlaySoundA: when it is the
 // sound playing or about to play, that sound stops. Once this returns the player never
 // reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
-void release_sound_image(const void* image) noexcept;
+WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
 // Blocks until the player has nothing left to play and has closed the device. Never
 // returns while a looping sound plays, unless another thread stops it.
-void wait_for_sound_end() noexcept;
+WAVE_EXPORT void wait_for_sound_end() noexcept;
 
 // Whether the sound of this image (a Sound given to PlaySoundA) is waiting to play or
 // playing, until the device has played out its last frame. False for a null image.
-bool sound_image_playing(const void* image) noexcept;
+WAVE_EXPORT bool sound_image_playing(const void* image) noexcept;
 
 // Chooses the ALSA PCM sounds are played on, by the name aplay -D takes ("default",
 // "plughw:1,0", a PCM of ~/.asoundrc); null or empty means "default". Safe to call from
@@ -64,9 +68,9 @@ bool sound_image_playing(const void* image) noexcept;
 // started after the call returns goes to the new device. A name ALSA does not know is
 // found out when the next sound plays, as a device that fails (last_sound_status()).
 // False only when the player cannot be had (no thread, or no memory for the name).
-bool set_sound_device(const char* name) noexcept;
+WAVE_EXPORT bool set_sound_device(const char* name) noexcept;
 
-struct sound_status {
+struct WAVE_EXPORT sound_status {
   bool playing = false;
   // Frames of the latest sound handed to ALSA so far.
   std::uint64_t frames_written = 0;
@@ -75,4 +79,26 @@ struct sound_status {
   // What of the latest sound was skipped as damaged, after the rest was played.
   std::string warning;
 };
-sound_status last_sound_status();
+WAVE_EXPORT sound_status last_sound_status();
+
+} // namespace winmm
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using winmm::BOOL;
+using winmm::LPCSTR;
+using winmm::module_instance;
+using winmm::HMODULE;
+using winmm::SND_SYNC;
+using winmm::SND_ASYNC;
+using winmm::SND_NODEFAULT;
+using winmm::SND_MEMORY;
+using winmm::SND_LOOP;
+using winmm::SND_NOSTOP;
+using winmm::PlaySoundA;
+using winmm::release_sound_image;
+using winmm::wait_for_sound_end;
+using winmm::sound_image_playing;
+using winmm::set_sound_device;
+using winmm::sound_status;
+using winmm::last_sound_status;
+#endif

@@ -3,14 +3,13 @@
 // FIFO (process substitution, say) is read the same way.
 #pragma once
 
+#include <Wave.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class TComponent;
-class TWave;
 
 namespace wavetool {
 
