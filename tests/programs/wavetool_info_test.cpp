@@ -107,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         encoding_case{"GsmFromWholeBlocks",
                       riff("WAVE", {format_with({0x31, 1, 8000, 1625, 65, 0}, {2, 320}), chunk("data", pattern(150))}),
                       "Encoding = GSM 6.10\nDuration = 0.08\n"},
+        encoding_case{"ImaWithoutBlockAlign",
+                      riff("WAVE", {format_with({0x11, 1, 8000, 4055, 0, 4}, {2, 505}), chunk("data", pattern(512))}),
+                      "Encoding = IMA ADPCM\nDuration = unknown (the block align is 0)\n"},
+        encoding_case{"ImaBlockTooSmallForItsHeaders",
+                      riff("WAVE", {format_with({0x11, 2, 8000, 4055, 6, 4}, {0}), chunk("data", pattern(512))}),
+                      "Encoding = IMA ADPCM\nDuration = unknown (a block align of 6 is too small for the block "
+                      "headers, and there is no fact chunk)\n"},
         encoding_case{"MpegWithoutFactHasNoDuration",
                       riff("WAVE", {format_with({0x55, 1, 44100, 16000, 1, 0}, {0}), chunk("data", pattern(100))}),
                       "Encoding = MPEG layer 3\nDuration = unknown (MPEG data says its length only in a fact chunk, "
