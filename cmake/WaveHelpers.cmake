@@ -36,11 +36,12 @@ function(wave_use_internal_flags target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:wave_internal_flags>)
 endfunction()
 
-# wave_add_test(name SOURCES a.cpp... [LIBS x...] [LABELS l...])
+# wave_add_test(name SOURCES a.cpp... [LIBS x...] [LABELS l...]): its main gives the test
+# and what it runs a private HOME and XDG directories (tests/support/test_main.cpp).
 function(wave_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} wave_test_support GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} wave_test_main)
   wave_use_internal_flags(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(T_LABELS)

@@ -1,27 +1,83 @@
 #!/usr/bin/env bash
-# Builds the Debian packages into dist/ and checks them: they unpack into a scratch
-# root, the tools run from there, an application builds against the unpacked
-# development files, and lintian reports no errors.
+# Builds the Debian packages into dist/ and checks them: two builds give identical
+# packages; they unpack into a scratch root, the tools run from there, an application
+# builds against the unpacked development files, and lintian reports no warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Every program run from here on gets a private HOME and XDG directories.
+for dir in home config data state cache runtime; do
+  mkdir -p "$scratch/state/$dir"
+done
+chmod 700 "$scratch/state/runtime"
+export HOME=$scratch/state/home XDG_CONFIG_HOME=$scratch/state/config XDG_DATA_HOME=$scratch/state/data \
+  XDG_STATE_HOME=$scratch/state/state XDG_CACHE_HOME=$scratch/state/cache XDG_RUNTIME_DIR=$scratch/state/runtime
+
+# Debian's build flags with every hardening feature (bindnow among them); CMake reads no
+# CPPFLAGS, so they go in front of CXXFLAGS. The build type adds only NDEBUG to them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+# Every timestamp in the packages is the last commit's.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+
+# build_packages DIR: configures, builds and packages into DIR/cpack. The build directory's
+# name leaves no trace in the packages: it is mapped away like the source directory's, and
+# the libraries' build-tree run paths (blanked, not shrunk, when installed) are relative.
+build_packages() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+    -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
+    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
+    -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$1"
+  rm -rf "$1/cpack"
+  cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
+}
 build=build-package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build"
-rm -rf "$build/cpack" dist
-cpack --config "$build/CPackConfig.cmake" -B "$PWD/$build/cpack" >/dev/null
+build_packages "$build"
+rm -rf dist
 mkdir dist
 cp "$build"/cpack/*.deb dist/
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+echo "== a second build, in another directory, gives the same packages"
+again=build-package-again
+build_packages "$again"
 for deb in dist/*.deb; do
-  dpkg-deb -x "$deb" "$root/usr-root"
-  echo "$(dpkg-deb -f "$deb" Package): Depends: $(dpkg-deb -f "$deb" Depends)"
+  cmp "$deb" "$again/cpack/$(basename "$deb")" ||
+    { echo "$deb differs between two builds (diffoscope shows where)" >&2; exit 1; }
 done
-usr=$root/usr-root/usr
-lib=$usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+[ "$(ls "$again"/cpack/*.deb | wc -l)" = "$(ls dist/*.deb | wc -l)" ]
+
+echo "== the control files"
+root=$scratch/root
+synopses=()
+for deb in dist/*.deb; do
+  dpkg-deb -x "$deb" "$root"
+  package=$(dpkg-deb -f "$deb" Package)
+  echo "$package ($(dpkg-deb -f "$deb" Architecture)): Depends: $(dpkg-deb -f "$deb" Depends)"
+  synopses+=("$(dpkg-deb -f "$deb" Description | head -n 1)")
+  case $package in
+    libwave[0-9]*|libwave-dev) want_multiarch=same ;;
+    *) want_multiarch="" ;;
+  esac
+  [ "$(dpkg-deb -f "$deb" Multi-Arch)" = "$want_multiarch" ] ||
+    { echo "$package: Multi-Arch is '$(dpkg-deb -f "$deb" Multi-Arch)', not '$want_multiarch'" >&2; exit 1; }
+  # ldconfig runs from the trigger alone, never from a maintainer script.
+  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$' &&
+    { echo "$package has a postinst or postrm" >&2; exit 1; }
+done
+if [ "$(printf '%s\n' "${synopses[@]}" | sort -u | wc -l)" != "${#synopses[@]}" ]; then
+  printf 'packages share a synopsis:\n%s\n' "${synopses[@]}" >&2
+  exit 1
+fi
+[ "$(dpkg-deb -f dist/libwave-design-dev_*.deb Architecture)" = all ]
+usr=$root/usr
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+lib=$usr/lib/$multiarch
 export LD_LIBRARY_PATH=$lib
 
 echo "== the tools, from the unpacked packages"
@@ -33,17 +89,19 @@ for page in wavetool formdesigner; do
 done
 
 echo "== an application, against the unpacked development files"
-app=$root/app
-PKG_CONFIG_PATH=$lib/pkgconfig
-export PKG_CONFIG_PATH
+app=$scratch/app
 mkdir -p "$app"
-# shellcheck disable=SC2046 # pkg-config's flags are meant to split
-g++ -std=c++20 tests/package/consumer/main.cpp $(pkg-config --cflags --libs wave) -o "$app/pc-consumer"
+# wave.pc names /usr, where the packages would be installed: the sysroot points pkg-config
+# into the unpacked tree instead.
+pc_flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 \
+  pkg-config --cflags --libs wave)
+# shellcheck disable=SC2086 # pkg-config's flags are meant to split
+g++ tests/package/consumer/main.cpp $pc_flags -o "$app/pc-consumer"
 "$app/pc-consumer" "$build/example.wav"
 cmake -S tests/package/consumer -B "$app/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$app/cmake" >/dev/null
 "$app/cmake/consumer" "$build/example.wav"
 
 echo "== lintian"
-lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs dist/*.deb
+lintian --fail-on warning --suppress-tags initial-upload-closes-no-bugs dist/*.deb
 echo "packages in dist/: $(cd dist && echo *.deb)"
