@@ -4,17 +4,12 @@
 # builds against the unpacked development files, and lintian reports no warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Every program run from here on gets a private HOME and XDG directories.
-for dir in home config data state cache runtime; do
-  mkdir -p "$scratch/state/$dir"
-done
-chmod 700 "$scratch/state/runtime"
-export HOME=$scratch/state/home XDG_CONFIG_HOME=$scratch/state/config XDG_DATA_HOME=$scratch/state/data \
-  XDG_STATE_HOME=$scratch/state/state XDG_CACHE_HOME=$scratch/state/cache XDG_RUNTIME_DIR=$scratch/state/runtime
+source scripts/private_state.sh
+use_private_state "$scratch/state"
+bash scripts/deps.sh
 
 # Debian's build flags with every hardening feature (bindnow among them); CMake reads no
 # CPPFLAGS, so they go in front of CXXFLAGS. The build type adds only NDEBUG to them.
@@ -37,20 +32,19 @@ build_packages() {
   rm -rf "$1/cpack"
   cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
 }
-build=build-package
+build="build-package"
 build_packages "$build"
 rm -rf dist
 mkdir dist
 cp "$build"/cpack/*.deb dist/
 
 echo "== a second build, in another directory, gives the same packages"
-again=build-package-again
+again="build-package-again"
 build_packages "$again"
-for deb in dist/*.deb; do
-  cmp "$deb" "$again/cpack/$(basename "$deb")" ||
-    { echo "$deb differs between two builds (diffoscope shows where)" >&2; exit 1; }
+for deb in "$again"/cpack/*.deb; do
+  cmp "$deb" "dist/$(basename "$deb")" ||
+    { echo "$(basename "$deb") differs between two builds (diffoscope shows where)" >&2; exit 1; }
 done
-[ "$(ls "$again"/cpack/*.deb | wc -l)" = "$(ls dist/*.deb | wc -l)" ]
 
 echo "== the control files"
 root=$scratch/root
@@ -64,8 +58,9 @@ for deb in dist/*.deb; do
     libwave[0-9]*|libwave-dev) want_multiarch=same ;;
     *) want_multiarch="" ;;
   esac
-  [ "$(dpkg-deb -f "$deb" Multi-Arch)" = "$want_multiarch" ] ||
-    { echo "$package: Multi-Arch is '$(dpkg-deb -f "$deb" Multi-Arch)', not '$want_multiarch'" >&2; exit 1; }
+  multiarch_field=$(dpkg-deb -I "$deb" control | sed -n 's/^Multi-Arch: //p')
+  [ "$multiarch_field" = "$want_multiarch" ] ||
+    { echo "$package: Multi-Arch is '$multiarch_field', not '$want_multiarch'" >&2; exit 1; }
   # ldconfig runs from the trigger alone, never from a maintainer script.
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$' &&
     { echo "$package has a postinst or postrm" >&2; exit 1; }

@@ -16,11 +16,15 @@ private_state::private_state() {
     throw std::runtime_error("mkdtemp failed");
   m_root = tmpl;
   const struct {
-    const char* variable;
-    const char* dir;
-  } places[] = {{"HOME", "home"},           {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"}};
-  for (const auto& p : places) {
+    const char *variable;
+    const char *dir;
+  } places[] = {{"HOME", "home"},
+                {"XDG_CONFIG_HOME", "config"},
+                {"XDG_DATA_HOME", "data"},
+                {"XDG_STATE_HOME", "state"},
+                {"XDG_CACHE_HOME", "cache"},
+                {"XDG_RUNTIME_DIR", "runtime"}};
+  for (const auto &p : places) {
     const std::string dir = m_root + "/" + p.dir;
     if (::mkdir(dir.c_str(), 0700) != 0 || ::setenv(p.variable, dir.c_str(), 1) != 0)
       throw std::runtime_error("cannot make the private directory " + dir);

@@ -13,10 +13,10 @@ public:
   private_state();
   // Removes the directory with everything in it.
   ~private_state();
-  private_state(const private_state&) = delete;
-  private_state& operator=(const private_state&) = delete;
+  private_state(const private_state &) = delete;
+  private_state &operator=(const private_state &) = delete;
 
-  const std::string& root() const noexcept { return m_root; }
+  const std::string &root() const noexcept { return m_root; }
 
 private:
   std::string m_root;
