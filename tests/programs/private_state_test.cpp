@@ -18,28 +18,28 @@ namespace {
 
 using namespace test_support;
 
-const char *const variables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                 "XDG_STATE_HOME", "XDG_CACHE_HOME",  "XDG_RUNTIME_DIR"};
+const char* const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                 "XDG_RUNTIME_DIR"};
 
-std::string env(const char *name) {
-  const char *value = std::getenv(name);
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
   return value ? value : "";
 }
 
 // What a child started as the tests start programs says the variables are.
 std::string seen_by_child() {
   std::string script;
-  for (const char *v : variables)
+  for (const char* v : variables)
     script += std::string("printf '%s\\n' \"$") + v + "\";";
   return run_program("/bin/sh", {"-c", script}).out;
 }
 
 TEST(PrivateState, EveryVariableNamesAnEmptyPrivateDirectory) {
-  const passwd *user = ::getpwuid(::getuid());
+  const passwd* user = ::getpwuid(::getuid());
   ASSERT_NE(user, nullptr);
   const std::filesystem::path user_home = user->pw_dir;
   std::filesystem::path root;
-  for (const char *v : variables) {
+  for (const char* v : variables) {
     const std::filesystem::path dir = env(v);
     ASSERT_TRUE(dir.is_absolute()) << v << "=" << dir;
     if (root.empty())
@@ -48,7 +48,7 @@ TEST(PrivateState, EveryVariableNamesAnEmptyPrivateDirectory) {
     EXPECT_NE(dir, user_home) << v;
     EXPECT_FALSE(std::filesystem::equivalent(dir, user_home)) << v;
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << v << " is not fresh";
-    struct stat st {};
+    struct stat st{};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0) << v;
     EXPECT_EQ(st.st_uid, ::getuid()) << v;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << v;
@@ -57,7 +57,7 @@ TEST(PrivateState, EveryVariableNamesAnEmptyPrivateDirectory) {
 
 TEST(PrivateState, ProgramsStartedByTheTestsSeeIt) {
   std::string expected;
-  for (const char *v : variables)
+  for (const char* v : variables)
     expected += env(v) + "\n";
   EXPECT_EQ(seen_by_child(), expected);
 

@@ -2,24 +2,20 @@
 // that no test reads or writes the state of the user who runs it.
 #pragma once
 
-#include <string>
+#include "scratch_dir.h"
 
 namespace test_support {
 
 class private_state {
 public:
-  // Makes a fresh directory with home, config, data, state, cache and runtime inside
-  // and points HOME and the XDG variables at them.
+  // Makes home, config, data, state, cache and runtime in a fresh directory and points
+  // HOME and the XDG variables at them; the directory goes with the object.
   private_state();
-  // Removes the directory with everything in it.
-  ~private_state();
-  private_state(const private_state &) = delete;
-  private_state &operator=(const private_state &) = delete;
 
-  const std::string &root() const noexcept { return m_root; }
+  const std::string& root() const noexcept { return m_dir.str(); }
 
 private:
-  std::string m_root;
+  scratch_dir m_dir;
 };
 
 } // namespace test_support

@@ -11,7 +11,7 @@ __attribute__((init_priority(101))) const test_support::private_state state;
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -16,19 +16,19 @@ namespace {
 
 using namespace test_support;
 
-const std::string &capture_file = route_alsa(alsa_route::CaptureFile);
+const std::string& capture_file = route_alsa(alsa_route::CaptureFile);
 const bool codecs_missing = (winmm::replace_library_for_tests("libgsm.so.1", "libwave-absent-gsm.so.1"),
                              winmm::replace_library_for_tests("libmpg123.so.0", "libwave-absent-mpg123.so.0"), true);
 
 struct sound {
-  const char *name;
+  const char* name;
   bytes image;
   std::uint16_t channels;
   std::optional<bytes> decoded; // what reaches ALSA; none when it is refused
   std::string reason;
 };
 
-sound decoder_fixture(const char *name, std::uint16_t channels) {
+sound decoder_fixture(const char* name, std::uint16_t channels) {
   const std::string base = std::string("decoders/") + name;
   return {name, test_data(base + ".wav"), channels, test_data(base + ".s16"), ""};
 }
@@ -50,7 +50,7 @@ TEST(PlayWithoutCodecLibraries, OtherEncodingsPlayAndGsmAndMpegSayWhichLibraryIs
        "cannot load libmpg123.so.0: libwave-absent-mpg123.so.0: "},
       decoder_fixture("mulaw_stereo", 2),
   };
-  for (const auto &s : sounds) {
+  for (const auto& s : sounds) {
     temp_file file(s.image);
     TWave wave(nullptr);
     wave.LoadFromFile(file.path());
