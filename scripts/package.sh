@@ -98,5 +98,5 @@ cmake --build "$app/cmake" >/dev/null
 "$app/cmake/consumer" "$build/example.wav"
 
 echo "== lintian"
-lintian --fail-on warning --suppress-tags initial-upload-closes-no-bugs dist/*.deb
+lintian --fail-on warning dist/*.deb
 echo "packages in dist/: $(cd dist && echo *.deb)"
