@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages into dist/ and checks them: two builds give identical
-# packages; they unpack into a scratch root, the tools run from there, an application
-# builds against the unpacked development files, and lintian reports no warnings.
+# packages; they unpack into a scratch root, their libraries export only our names, the
+# tools run from there, an application builds against the unpacked development files,
+# and lintian reports no warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d)
@@ -88,6 +89,10 @@ for library in libasound2 libgsm1 libmpg123-0; do
   grep -qF "$library (>= $floor)" <<<"$relations" ||
     { echo "libwave0 should ask for $library (>= $floor): $relations" >&2; exit 1; }
 done
+
+echo "== exported symbols, of the unpacked libraries and design packages"
+mapfile -t shipped < <(find "$lib" -type f -name '*.so*' | sort)
+bash scripts/check_exports.sh "${shipped[@]}"
 
 echo "== the tools, from the unpacked packages"
 "$usr/bin/wavetool" info "$build/example.wav"
