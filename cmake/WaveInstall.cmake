@@ -21,7 +21,7 @@ endif()
 # ...) and the runtime's internal helpers stay private.
 set(wave_runtime_headers
   vcl/ClassRegistry.h vcl/Component.h vcl/Dialogs.h vcl/Exceptions.h vcl/Filer.h vcl/FormFiles.h
-  vcl/FormLimits.h vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/Sets.h vcl/Streams.h
+  vcl/FormLimits.h vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/SaveFile.h vcl/Sets.h vcl/Streams.h
   vcl/SysUtils.h vcl/TypInfo.h vcl/Writer.h
   winmm/MMSystem.h winmm/PlaySound.h)
 # What only designers and design packages include.
