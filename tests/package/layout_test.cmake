@@ -11,7 +11,7 @@ foreach(h IN LISTS headers)
     message(FATAL_ERROR "${h} is installed outside the project's include directory")
   endif()
 endforeach()
-foreach(private wave/vcl/CheckedMath.h wave/WaveMessages.h wave/winmm/sound_image.h
+foreach(private wave/vcl/CheckedMath.h wave/vcl/DepthGuard.h wave/WaveMessages.h wave/winmm/sound_image.h
         wave/winmm/sound_player.h wave/winmm/alsa_output.h)
   if(private IN_LIST headers)
     message(FATAL_ERROR "the private header ${private} is installed")
