@@ -53,7 +53,7 @@ synopses=()
 for deb in dist/*.deb; do
   dpkg-deb -x "$deb" "$root"
   package=$(dpkg-deb -f "$deb" Package)
-  echo "$package ($(dpkg-deb -f "$deb" Architecture)): Depends: $(dpkg-deb -f "$deb" Depends)"
+  echo "$package ($(dpkg-deb -f "$deb" Architecture)): $(dpkg-deb -f "$deb" Depends Recommends | tr "\n" " ")"
   synopses+=("$(dpkg-deb -f "$deb" Description | head -n 1)")
   case $package in
     libwave[0-9]*|libwave-dev) want_multiarch=same ;;
