@@ -60,6 +60,24 @@ function(wave_add_test name)
   endif()
 endfunction()
 
+# wave_private_state(test...): for tests not made by wave_add_test, whose programs make no
+# private state of their own: HOME and the XDG directories point into the build tree.
+function(wave_private_state)
+  foreach(test IN LISTS ARGN)
+    set(env)
+    set(places HOME home XDG_CONFIG_HOME config XDG_DATA_HOME data XDG_STATE_HOME state XDG_CACHE_HOME cache
+               XDG_RUNTIME_DIR runtime)
+    while(places)
+      list(POP_FRONT places variable subdir)
+      set(dir ${PROJECT_BINARY_DIR}/test-state/${test}/${subdir})
+      file(MAKE_DIRECTORY ${dir})
+      file(CHMOD ${dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+      list(APPEND env ${variable}=${dir})
+    endwhile()
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+  endforeach()
+endfunction()
+
 # wave_add_bench(name SOURCES a.cpp... [LIBS x...])
 function(wave_add_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
