@@ -46,7 +46,8 @@ TEST(PrivateState, EveryVariableNamesAnEmptyPrivateDirectory) {
       root = dir.parent_path();
     EXPECT_EQ(dir.parent_path(), root) << v << " lies outside the private directory";
     EXPECT_NE(dir, user_home) << v;
-    EXPECT_FALSE(std::filesystem::equivalent(dir, user_home)) << v;
+    std::error_code no_home; // the user's home may not exist at all
+    EXPECT_FALSE(std::filesystem::equivalent(dir, user_home, no_home)) << v;
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << v << " is not fresh";
     struct stat st{};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0) << v;
