@@ -23,7 +23,9 @@ export SOURCE_DATE_EPOCH
 # build_packages DIR: configures, builds and packages into DIR/cpack. The build directory's
 # name leaves no trace in the packages: it is mapped away like the source directory's, and
 # the libraries' build-tree run paths (blanked, not shrunk, when installed) are relative.
-build_packages() {
+# The umask is dpkg-buildpackage's, whatever the caller's: CPack takes modes from the disk.
+build_packages() (
+  umask 022
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
     -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
@@ -32,16 +34,16 @@ build_packages() {
   cmake --build "$1"
   rm -rf "$1/cpack"
   cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
-}
+)
 build="build-package"
 build_packages "$build"
 rm -rf dist
 mkdir dist
 cp "$build"/cpack/*.deb dist/
 
-echo "== a second build, in another directory, gives the same packages"
+echo "== a second build, in another directory, time zone and umask, gives the same packages"
 again="build-package-again"
-build_packages "$again"
+(umask 0002 && TZ=Pacific/Kiritimati build_packages "$again")
 for deb in "$again"/cpack/*.deb; do
   cmp "$deb" "dist/$(basename "$deb")" ||
     { echo "$(basename "$deb") differs between two builds (diffoscope shows where)" >&2; exit 1; }
