@@ -66,6 +66,10 @@ struct decoder_family {
   // decodes through, so that no caller waits for that; false with the reason. Null when
   // the family needs none.
   bool (*open_library)(std::string& error) = nullptr;
+  // Whether the format's block alignment is the byte size of the data's smallest whole
+  // part, so that less data than that holds no sound. Not for MPEG, where writers put a
+  // count of samples there.
+  bool block_align_is_bytes = true;
 };
 
 // A static one of these in a family's file adds the family to the player.
