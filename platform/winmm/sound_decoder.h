@@ -36,9 +36,10 @@ struct unplayable {
 struct decode_result {
   // Whole output frames written at the start of the buffer.
   std::size_t frames = 0;
-  // No frames follow these: the data is used up, or damage was met.
+  // No frames follow these: the data is used up, or damage ended the sound.
   bool end = false;
-  // Set when decoding stopped at damaged data: what was skipped, in words for the user.
+  // With the end: what of the data was damaged, skipped or repaired on the way, in words
+  // for the user; empty when nothing was. With no frames at all, why nothing decodes.
   std::string damage;
 };
 
