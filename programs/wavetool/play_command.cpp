@@ -99,6 +99,7 @@ int play_form(const std::string& path, const std::string& component, const play_
     report(name, path, wave->Name() + ": " + *failure);
     status = exit_not_a_wave;
   }
+  warn_if_cut(name, path + ": " + wave->Name(), *wave);
   return play_and_wait(*wave, path, status, how);
 }
 

@@ -101,6 +101,26 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
                        ": nothing was played: cannot open the sound device \"default\": No such device\n");
 }
 
+// A cut image is warned about wherever it comes from, and what it holds plays.
+TEST(WavetoolPlay, ACutImageIsWarnedAboutFromAFileOrAForm) {
+  const bytes samples = pattern(4 * 50, 6);
+  temp_file file(riff("WAVE", {fmt_chunk(s16_stereo), chunk_declaring("data", 4000, samples)}), "cut.wav");
+  const auto form = file.dir() + "/cut.dfm";
+  auto embedded = wavetool({"embed", "-o", form, file.path()});
+  ASSERT_EQ(embedded.exit_code, 0) << embedded.err;
+  const std::string warning = ": warning: data chunk claims 4000 bytes, file holds 200\n";
+  struct cut_case {
+    std::string path, where;
+  };
+  for (const auto& c : {cut_case{file.path(), file.path()}, cut_case{form, form + ": Wave1"}}) {
+    SCOPED_TRACE(c.path);
+    auto r = wavetool({"play", c.path});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "wavetool play: " + c.where + warning);
+    EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
+}
+
 // -D and --device name the ALSA PCM, as aplay's -D does; "default" is left alone.
 TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
   const bytes samples = pattern(4 * 900, 5);
