@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vcl {
@@ -50,27 +54,61 @@ template <class F> auto naming_file(const std::string& name, F&& f) {
 
 bool is_standard_stream(const std::string& name) noexcept { return name == "-"; }
 
+bool is_fifo(const std::string& name) noexcept {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Everything fd holds, up to its end; `what` names it in the error.
+std::vector<std::byte> read_to_end(int fd, const std::string& what) {
+  std::vector<std::byte> got;
+  std::byte block[64 * 1024];
+  for (;;) {
+    const auto n = ::read(fd, block, sizeof block);
+    if (n == 0)
+      return got;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      throw EReadError("Read error on " + what + ". " + std::strerror(errno));
+    }
+    got.insert(got.end(), block, block + n);
+  }
+}
+
 const std::vector<std::byte>& standard_input() {
   static std::vector<std::byte> bytes;
   static std::once_flag once;
   // A failed read leaves the flag unset, so a later call tries again.
-  std::call_once(once, [] {
-    std::vector<std::byte> got;
-    std::byte block[64 * 1024];
-    for (;;) {
-      const auto n = ::read(STDIN_FILENO, block, sizeof block);
-      if (n == 0)
-        break;
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        throw EReadError(std::string("Read error on standard input. ") + std::strerror(errno));
-      }
-      got.insert(got.end(), block, block + n);
-    }
-    bytes = std::move(got);
-  });
+  std::call_once(once, [] { bytes = read_to_end(STDIN_FILENO, "standard input"); });
   return bytes;
+}
+
+// A FIFO can be read only once, so its bytes are kept, by device and inode, for every
+// later open of it (a format check, then the read). Never destroyed: the bytes are
+// handed out as views.
+const std::vector<std::byte>& fifo_input(const std::string& name) {
+  static auto* held = new std::map<std::pair<dev_t, ino_t>, std::vector<std::byte>>;
+  static std::mutex lock;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0)
+    throw EFOpenError("Cannot open file \"" + name + "\". " + std::strerror(errno));
+  const std::lock_guard g(lock);
+  const auto key = std::make_pair(st.st_dev, st.st_ino);
+  if (auto found = held->find(key); found != held->end())
+    return found->second;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw EFOpenError("Cannot open file \"" + name + "\". " + std::strerror(errno));
+  std::vector<std::byte> bytes;
+  try {
+    bytes = read_to_end(fd, "file \"" + name + "\"");
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return held->emplace(key, std::move(bytes)).first->second;
 }
 
 } // namespace
@@ -78,8 +116,12 @@ const std::vector<std::byte>& standard_input() {
 std::unique_ptr<TStream> OpenInputFile(const std::string& FileName) {
   if (is_standard_stream(FileName))
     return std::make_unique<TCustomMemoryStream>(standard_input());
+  if (is_fifo(FileName))
+    return std::make_unique<TCustomMemoryStream>(fifo_input(FileName));
   return std::make_unique<TFileStream>(FileName, fmOpenRead);
 }
+
+bool IsStreamInput(const std::string& FileName) noexcept { return is_standard_stream(FileName) || is_fifo(FileName); }
 
 TFormFileFormat GetFormFileFormat(const std::string& FileName) { return format_of(*OpenInputFile(FileName)); }
 

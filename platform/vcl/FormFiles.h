@@ -19,8 +19,13 @@ enum class TFormFileFormat { ffBinary, ffText, ffNone };
 
 // The file to read: a TFileStream, or for "-" the whole of standard input, read once
 // on first use and held for the rest of the process, so that every later "-" sees the
-// same bytes. Raises EFOpenError, or EReadError when standard input cannot be read.
+// same bytes. A FIFO (process substitution's /dev/fd/N included) is read the same way,
+// once, waiting for its writer as cat does. Raises EFOpenError, or EReadError when the
+// stream cannot be read.
 WAVE_EXPORT std::unique_ptr<TStream> OpenInputFile(const std::string& FileName);
+
+// True for the names OpenInputFile reads whole into memory: "-" and FIFOs.
+WAVE_EXPORT bool IsStreamInput(const std::string& FileName) noexcept;
 
 // By content: the "TPF0" signature, or text opening with object, inherited or inline.
 WAVE_EXPORT TFormFileFormat GetFormFileFormat(const std::string& FileName);
@@ -47,6 +52,7 @@ WAVE_EXPORT void WriteFormFile(const std::string& FileName, TComponent& Root, bo
 #ifndef WAVE_NO_GLOBAL_NAMES
 using vcl::TFormFileFormat;
 using vcl::OpenInputFile;
+using vcl::IsStreamInput;
 using vcl::GetFormFileFormat;
 using vcl::ReadFormFile;
 using vcl::ConvertFormFile;

@@ -1,4 +1,4 @@
-// One playback stream on ALSA's "default" device, written to without blocking for long.
+// One playback stream on an ALSA device, written to without blocking for long.
 #pragma once
 
 #include "channel_map.h"
@@ -26,9 +26,9 @@ enum class output_result { Done, Stopped, Failed };
 
 class alsa_output {
 public:
-  // Loads libasound if need be and opens "default" for this format; on failure returns
-  // null and says why in error.
-  static std::unique_ptr<alsa_output> open(const sound_format& format, std::string& error);
+  // Loads libasound if need be and opens the PCM named device ("default" when empty) for
+  // this format; on failure returns null and says why in error.
+  static std::unique_ptr<alsa_output> open(const sound_format& format, const std::string& device, std::string& error);
   ~alsa_output();
   alsa_output(const alsa_output&) = delete;
   alsa_output& operator=(const alsa_output&) = delete;

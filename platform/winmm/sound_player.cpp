@@ -45,14 +45,15 @@ sound_player::~sound_player() {
   m_thread.join();
 }
 
-std::optional<std::uint64_t> sound_player::play(const void* image, const sound_stream& stream, bool only_if_quiet) {
+std::optional<std::uint64_t> sound_player::play(const void* image, const sound_stream& stream, bool loop,
+                                                bool only_if_quiet) {
   std::uint64_t id;
   {
     std::lock_guard g(m_lock);
     if (only_if_quiet && !is_idle())
       return std::nullopt;
     id = ++m_last_id;
-    m_pending = request{id, image, stream};
+    m_pending = request{id, image, stream, loop, m_device};
     m_reading.id = 0;
     m_frames = 0;
     m_error.clear();
@@ -94,6 +95,18 @@ void sound_player::release(const void* image) noexcept {
   m_settled.notify_all();
 }
 
+bool sound_player::is_playing(const void* image) noexcept {
+  if (!image)
+    return false;
+  std::lock_guard g(m_lock);
+  return (m_pending && m_pending->image == image) || (m_reading.id != 0 && m_reading.image == image);
+}
+
+void sound_player::set_device(std::string name) {
+  std::lock_guard g(m_lock);
+  m_device = std::move(name);
+}
+
 void sound_player::wait_until_idle() noexcept {
   std::unique_lock lk(m_lock);
   m_settled.wait(lk, [&] { return is_idle(); });
@@ -111,13 +124,41 @@ sound_status sound_player::status() {
 
 bool sound_player::must_stop(std::uint64_t id) const noexcept { return m_quit || m_pending || m_reading.id != id; }
 
-std::optional<decode_result> sound_player::decode_period(std::uint64_t id, sound_decoder& decoder,
-                                                         std::size_t frames) {
+std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
+  const auto& stream = m_reading.stream;
+  return stream.family->make(stream.layout.format, error);
+}
+
+std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
+                                                         std::size_t frames, std::size_t& pass_frames) {
   std::lock_guard g(m_lock);
   if (must_stop(id))
     return std::nullopt;
   const auto frame_bytes = m_reading.stream.output.frame_bytes;
-  return decoder.decode(m_reading.stream.layout.data, {m_buffer.data(), frames * frame_bytes});
+  decode_result period;
+  for (;;) {
+    auto part = decoder->decode(m_reading.stream.layout.data,
+                                {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
+    period.frames += part.frames;
+    pass_frames += part.frames;
+    if (period.damage.empty())
+      period.damage = std::move(part.damage);
+    // A pass that made no sound would loop without end.
+    if (!part.end || !m_reading.loop || pass_frames == 0) {
+      period.end = part.end;
+      return period;
+    }
+    pass_frames = 0;
+    std::string error;
+    decoder = make_decoder(error);
+    if (!decoder) {
+      period.end = true;
+      period.damage = std::move(error);
+      return period;
+    }
+    if (period.frames == frames)
+      return period;
+  }
 }
 
 void sound_player::run() noexcept {
@@ -151,11 +192,13 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     sound_format format;
     std::optional<channel_layout> channels;
     const decoder_family* family = nullptr;
+    std::string device;
     {
       std::lock_guard g(m_lock);
       if (must_stop(id))
         return {};
       family = m_reading.stream.family;
+      device = m_reading.device;
     }
     if (family->open_library && !family->open_library(error))
       return {error, {}};
@@ -163,23 +206,22 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       std::lock_guard g(m_lock);
       if (must_stop(id))
         return {};
-      const auto& stream = m_reading.stream;
-      format = stream.output;
-      channels = stream.channels;
-      // Made under the lock: the format's extra bytes lie in the image.
-      decoder = stream.family->make(stream.layout.format, error);
+      format = m_reading.stream.output;
+      channels = m_reading.stream.channels;
+      decoder = make_decoder(error);
       if (!decoder)
         return {error, {}};
     }
     // Decoded before the device opens, so that a sound with nothing to play never opens it.
+    std::size_t pass_frames = 0;
     m_buffer.resize(first_period_frames(format.rate) * format.frame_bytes);
-    auto result = decode_period(id, *decoder, first_period_frames(format.rate));
+    auto result = decode_period(id, decoder, first_period_frames(format.rate), pass_frames);
     if (!result)
       return {};
     if (result->frames == 0)
       return {result->damage, {}};
 
-    auto out = alsa_output::open(format, error);
+    auto out = alsa_output::open(format, device, error);
     if (!out)
       return {error, {}};
     const auto order = device_permutation(channels, out->channel_map());
@@ -203,7 +245,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       if (result->end || result->frames == 0)
         break;
       m_buffer.resize(out->period_frames() * format.frame_bytes);
-      result = decode_period(id, *decoder, out->period_frames());
+      result = decode_period(id, decoder, out->period_frames(), pass_frames);
       if (!result)
         return {};
     }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,12 +25,18 @@ public:
   static sound_player* running() noexcept;
 
   // Replaces what plays or waits with this sound and returns its number, or nothing
-  // when only_if_quiet is set and a sound is playing.
-  std::optional<std::uint64_t> play(const void* image, const sound_stream& stream, bool only_if_quiet);
+  // when only_if_quiet is set and a sound is playing. A looping sound starts over at its
+  // end until it is stopped or replaced.
+  std::optional<std::uint64_t> play(const void* image, const sound_stream& stream, bool loop, bool only_if_quiet);
   // Silence, unless only_if_quiet is set and a sound is playing: then false, and the
   // sound goes on. A non-empty reason records why the latest call played nothing.
   bool stop(std::string reason, bool only_if_quiet);
   void release(const void* image) noexcept;
+  // Whether this image's sound is waiting to play or playing (until the device has
+  // played it out).
+  bool is_playing(const void* image) noexcept;
+  // The ALSA PCM that sounds started from now on are played on.
+  void set_device(std::string name);
   void wait_until_idle() noexcept;
   void wait_until_ended(std::uint64_t sound) noexcept;
   sound_status status();
@@ -42,6 +49,8 @@ private:
     std::uint64_t id = 0;
     const void* image = nullptr;
     sound_stream stream;
+    bool loop = false;
+    std::string device;
   };
 
   sound_player();
@@ -53,9 +62,14 @@ private:
   };
   // Plays the sound in m_reading from open to close.
   outcome play_reading(std::uint64_t id) noexcept;
+  // The decoder for the sound in m_reading, made under the lock as the format's extra
+  // bytes lie in the image; null with the reason in error.
+  std::unique_ptr<sound_decoder> make_decoder(std::string& error);
   // Decodes the next frames into the front of m_buffer under the lock; nothing when the
-  // sound was stopped or released.
-  std::optional<decode_result> decode_period(std::uint64_t id, sound_decoder& decoder, std::size_t frames);
+  // sound was stopped or released. A looping sound goes on past its end within the same
+  // period, from a new decoder, so the seam has no gap and carries no decoder state.
+  std::optional<decode_result> decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
+                                             std::size_t frames, std::size_t& pass_frames);
   bool must_stop(std::uint64_t id) const noexcept;
   bool is_idle() const noexcept { return !m_pending && m_active == 0; }
 
@@ -72,6 +86,7 @@ private:
   std::uint64_t m_frames = 0;
   std::string m_error;
   std::string m_warning;
+  std::string m_device;
   std::vector<std::byte> m_buffer; // one period, decoded
   std::thread m_thread;
 };
