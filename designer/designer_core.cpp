@@ -551,8 +551,8 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
         throw EComponentError(files[i] + ": " + e.what());
       }
     }
+    select(dropped); // inside the group: redo selects them all again
   }
-  select(dropped);
   return dropped;
 }
 
