@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
       options_done = true;
       continue;
     }
-    if (opt.form.empty() && (options_done || !args[i].starts_with("-"))) {
+    // "-" is a file of that name, as after "--": standard input carries the commands.
+    if (opt.form.empty() && (options_done || !args[i].starts_with("-") || args[i] == "-")) {
       opt.form = args[i];
       continue;
     }
