@@ -68,19 +68,10 @@ bool is_ordinal(const TPropInfo& p) {
   return p.PropType && (p.PropType->Kind == TTypeKind::tkInteger || p.PropType->Kind == TTypeKind::tkEnumeration);
 }
 
-constexpr std::string_view blanks = " \t\r";
-
-std::string_view trim(std::string_view s) {
-  auto first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos)
-    return {};
-  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
 // Whether an ordinal property now shows what was typed: the same number, or the same
 // name with case ignored.
 bool shows_value(const std::string& shown, std::string_view typed) {
-  typed = trim(typed);
+  typed = Trim(typed);
   if (!typed.empty() && typed.front() == '+')
     typed.remove_prefix(1);
   std::int64_t a = 0, b = 0;
@@ -758,30 +749,19 @@ void designer_core::apply(const step& s, bool backwards) {
   m_selection = chosen.empty() ? std::vector<TComponent*>{m_form.get()} : chosen;
 }
 
-void designer_core::undo() {
-  if (m->done.empty())
-    throw EComponentError("Nothing to undo");
-  const bool modified_before = modified();
-  auto s = std::move(m->done.back());
-  m->done.pop_back();
-  apply(s, true);
-  m->undone.push_back(std::move(s));
-  m->tell([](designer_observer& o) {
-    o.form_changed();
-    o.selection_changed();
-  });
-  if (modified() != modified_before)
-    m->tell([&](designer_observer& o) { o.modified_changed(modified()); });
-}
+void designer_core::undo() { step_over(true); }
+void designer_core::redo() { step_over(false); }
 
-void designer_core::redo() {
-  if (m->undone.empty())
-    throw EComponentError("Nothing to redo");
+void designer_core::step_over(bool backwards) {
+  auto& from = backwards ? m->done : m->undone;
+  auto& to = backwards ? m->undone : m->done;
+  if (from.empty())
+    throw EComponentError(backwards ? "Nothing to undo" : "Nothing to redo");
   const bool modified_before = modified();
-  auto s = std::move(m->undone.back());
-  m->undone.pop_back();
-  apply(s, false);
-  m->done.push_back(std::move(s));
+  auto s = std::move(from.back());
+  from.pop_back();
+  apply(s, backwards);
+  to.push_back(std::move(s));
   m->tell([](designer_observer& o) {
     o.form_changed();
     o.selection_changed();

@@ -233,6 +233,8 @@ private:
   void replace_form(std::unique_ptr<TComponent> form);
   void notify_selection();
   void apply(const detail::step& s, bool backwards);
+  // Undo (backwards) or redo one step.
+  void step_over(bool backwards);
   // Says which of the components that held a sound before a change hold none now.
   void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
 

@@ -1,8 +1,8 @@
 // The designer core with the real mirlock package: every kind of change undone and
 // redone byte for byte, the selection, the inspector's rows, recovery and recent files.
 #include <designer_core.h>
-#include <package_loader.h>
 
+#include "mirlock_environment.h"
 #include "scratch_dir.h"
 #include "wav_builder.h"
 
@@ -29,15 +29,6 @@ using namespace test_support;
 using designer::designer_core;
 using designer::inspector_row;
 
-// The package is loaded once, as the designer loads it, and stays for the process.
-class mirlock_environment : public testing::Environment {
-public:
-  void SetUp() override {
-    package = designer::loaded_package::load(MIRLOCK_PATH, {});
-    package->register_package();
-  }
-  std::unique_ptr<designer::loaded_package> package;
-};
 const auto* const environment = testing::AddGlobalTestEnvironment(new mirlock_environment);
 
 bytes form_bytes(designer_core& core) {
