@@ -352,6 +352,8 @@ open_result designer_core::open(const std::string& name) {
   return result;
 }
 
+void designer_core::check_save_target(const std::string& path) { refuse_to_replace_other_data(path); }
+
 void designer_core::save(const std::string& path, bool as_text, const std::atomic<bool>* cancel) {
   refuse_to_replace_other_data(path);
   WriteFormFile(path, *m_form, as_text, {.Cancel = cancel});
@@ -422,7 +424,7 @@ open_result designer_core::recover(const std::string& copy) {
     note_recent_file(m->state_dir, m_file_name);
   m->saved_depth.reset();
   if (!fs::remove(copy_path, ec) || ec)
-    result.refused.push_back(copy + " could not be removed: " + ec.message());
+    result.notes.push_back(copy + " could not be removed: " + ec.message());
   m->tell([](designer_observer& o) {
     o.file_changed();
     o.modified_changed(true);

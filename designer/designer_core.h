@@ -66,6 +66,8 @@ public:
 struct open_result {
   // "Wave1: <why>", one per refused value; empty when everything was accepted.
   std::vector<std::string> refused;
+  // Anything else the front end should tell (a recovery copy that could not be removed).
+  std::vector<std::string> notes;
 };
 
 // Where a recovery copy went, or why it could not go anywhere.
@@ -123,6 +125,9 @@ public:
   // existing form file is the front end's question (replaces_another_file). A set cancel
   // flag aborts the save (EAbort) and leaves the file as it was.
   void save(const std::string& path, bool as_text, const std::atomic<bool>* cancel = nullptr);
+  // The refusal save makes, for a front end to check before it asks its own questions:
+  // EFCreateError when path holds something other than a form.
+  static void check_save_target(const std::string& path);
   // A regular file that is not the form's own file: a person may have mistyped its name.
   bool replaces_another_file(const std::string& path) const;
 

@@ -347,6 +347,8 @@ void designer_session::cmd_new(const command_info& cmd, const words& w) {
 }
 
 void designer_session::show_open_result(const designer::open_result& r) {
+  for (const auto& note : r.notes)
+    show_box("Warning", note);
   if (r.refused.empty())
     return;
   std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
@@ -405,6 +407,7 @@ void designer_session::cmd_save(const command_info& cmd, const std::string& line
 }
 
 bool designer_session::save_to(const std::string& path, bool as_text) {
+  designer::designer_core::check_save_target(path);
   if (m_in.interactive() && m_core.replaces_another_file(path) &&
       ask_question("Replace " + path + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
                    /*can_cancel=*/false) != reply::yes) {
