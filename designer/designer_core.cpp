@@ -26,6 +26,7 @@
 #include <charconv>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 namespace designer {
 namespace {
@@ -141,6 +142,7 @@ using detail::step;
 
 struct designer_core::impl {
   std::string state_dir;
+  std::size_t undo_memory_limit = 0;
   std::vector<designer_observer*> observers;
   std::vector<step> done;
   std::vector<step> undone;
@@ -159,6 +161,43 @@ struct designer_core::impl {
   template <class F> void tell(F f) {
     for (auto* o : std::vector(observers))
       f(*o);
+  }
+
+  // A new step: what was undone can no longer be redone, and the oldest steps go once
+  // the history's snapshots hold more than undo_memory_limit bytes (the latest stays).
+  void record(step s) {
+    done.push_back(std::move(s));
+    undone.clear();
+    if (saved_depth && *saved_depth >= done.size())
+      saved_depth.reset();
+    while (done.size() > 1 && history_bytes() > undo_memory_limit) {
+      done.erase(done.begin());
+      if (saved_depth && *saved_depth == 0)
+        saved_depth.reset();
+      else if (saved_depth)
+        --*saved_depth;
+    }
+  }
+
+  std::size_t history_bytes() const {
+    std::set<const std::string*> counted;
+    std::size_t total = 0;
+    const auto count = [&](const snapshot& b) {
+      if (b && counted.insert(b.get()).second)
+        total += b->size();
+    };
+    for (const auto& s : done)
+      for (const auto& p : s.parts) {
+        count(p.form_before);
+        count(p.form_after);
+        for (const auto& r : p.replaced) {
+          if (r.before)
+            count(r.before->bytes);
+          if (r.after)
+            count(r.after->bytes);
+        }
+      }
+    return total;
   }
 };
 
@@ -242,11 +281,9 @@ public:
       impl.group->parts.push_back(std::move(p));
       impl.group->selection_after = names_of(core.selection());
     } else {
-      impl.done.push_back(step{text, {}, selection_before, names_of(core.selection())});
-      impl.done.back().parts.push_back(std::move(p));
-      impl.undone.clear();
-      if (impl.saved_depth && *impl.saved_depth >= impl.done.size())
-        impl.saved_depth.reset();
+      step s{text, {}, selection_before, names_of(core.selection())};
+      s.parts.push_back(std::move(p));
+      impl.record(std::move(s));
     }
     impl.tell([](designer_observer& o) { o.form_changed(); });
     if (core.modified() != modified_before)
@@ -264,8 +301,9 @@ private:
   std::vector<component_state> m_before; // bytes empty: created by the change
 };
 
-designer_core::designer_core(std::string state_dir) : m(std::make_unique<impl>()) {
+designer_core::designer_core(std::string state_dir, std::size_t undo_memory_limit) : m(std::make_unique<impl>()) {
   m->state_dir = std::move(state_dir);
+  m->undo_memory_limit = undo_memory_limit;
   replace_form(make_form());
 }
 
@@ -789,10 +827,7 @@ designer_core::change_group::~change_group() {
   if (s.parts.empty())
     return;
   s.selection_after = names_of(m_core.selection());
-  m.done.push_back(std::move(s));
-  m.undone.clear();
-  if (m.saved_depth && *m.saved_depth >= m.done.size())
-    m.saved_depth.reset();
+  m.record(std::move(s));
   if (m_core.modified() != m.group_modified_before)
     m.tell([&](designer_observer& o) { o.modified_changed(m_core.modified()); });
 }

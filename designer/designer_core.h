@@ -88,7 +88,9 @@ class designer_core : public IDesigner {
 public:
   // state_dir: where recovery copies of forms without a file, their note and the
   // recent-file list live (see state_files.h); empty keeps none of them.
-  explicit designer_core(std::string state_dir);
+  // undo_memory_limit: how many bytes of snapshots the undo history may hold.
+  static constexpr std::size_t default_undo_memory_limit = std::size_t{1} << 30;
+  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit);
   ~designer_core() override;
   designer_core(const designer_core&) = delete;
   designer_core& operator=(const designer_core&) = delete;
@@ -184,6 +186,9 @@ public:
   void move_selection(int dx, int dy);
   static design_position position_of(const TComponent& component) noexcept;
 
+  // The history keeps every step while their snapshots (a component's bytes before and
+  // after) hold up to the undo memory limit; past it the oldest steps go, the latest
+  // always stays.
   bool can_undo() const noexcept;
   bool can_redo() const noexcept;
   // What undo or redo would do, as "Delete Wave1", "Set Tag"; empty when nothing.

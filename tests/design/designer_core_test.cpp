@@ -247,6 +247,28 @@ TEST_F(DesignerCore, AGroupIsOneStepNamedByIt) {
   EXPECT_NE(core.component_named("Wave2"), nullptr);
 }
 
+// Each step on Wave1 keeps its bytes before and after: a history of five times its size
+// holds two such steps, and the oldest goes first.
+TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
+  TMemoryStream one;
+  one.WriteComponent(&wave(1));
+  designer_core small(state.str(), 5 * static_cast<std::size_t>(one.Size()));
+  small.open(form_path);
+  small.select({&small.find_component("Wave1")});
+  for (const char* tag : {"1", "2", "3"})
+    small.set_property("Tag", tag);
+  small.undo();
+  small.undo();
+  EXPECT_FALSE(small.can_undo()) << "the first step went";
+  EXPECT_EQ(GetOrdProp(small.find_component("Wave1"), "Tag"), 1);
+  EXPECT_TRUE(small.modified()) << "the saved state cannot come back";
+  small.redo();
+  small.redo();
+  EXPECT_EQ(GetOrdProp(small.find_component("Wave1"), "Tag"), 3);
+  small.set_property("Tag", "4");
+  EXPECT_EQ(small.undo_text(), "Set Tag") << "a step larger than the limit alone is kept";
+}
+
 TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   core.select({&wave(1)});
   core.set_property("HasWaveData", "False");
