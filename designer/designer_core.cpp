@@ -811,25 +811,25 @@ void designer_core::step_over(bool backwards) {
 }
 
 designer_core::change_group::change_group(designer_core& core, std::string text) : m_core(core) {
-  auto& m = *core.m;
-  if (m.group_depth++ == 0) {
-    m.group = step{std::move(text), {}, names_of(core.selection()), names_of(core.selection())};
-    m.group_modified_before = core.modified();
+  auto& state = *core.m;
+  if (state.group_depth++ == 0) {
+    state.group = step{std::move(text), {}, names_of(core.selection()), names_of(core.selection())};
+    state.group_modified_before = core.modified();
   }
 }
 
 designer_core::change_group::~change_group() {
-  auto& m = *m_core.m;
-  if (--m.group_depth > 0 || !m.group)
+  auto& state = *m_core.m;
+  if (--state.group_depth > 0 || !state.group)
     return;
-  auto s = std::move(*m.group);
-  m.group.reset();
+  auto s = std::move(*state.group);
+  state.group.reset();
   if (s.parts.empty())
     return;
   s.selection_after = names_of(m_core.selection());
-  m.record(std::move(s));
-  if (m_core.modified() != m.group_modified_before)
-    m.tell([&](designer_observer& o) { o.modified_changed(m_core.modified()); });
+  state.record(std::move(s));
+  if (m_core.modified() != state.group_modified_before)
+    state.tell([&](designer_observer& o) { o.modified_changed(m_core.modified()); });
 }
 
 std::vector<inspector_row> designer_core::rows() { return inspector_rows(m_selection, this); }

@@ -80,7 +80,7 @@ std::vector<inspector_row> information_rows(const std::vector<TComponent*>& sele
     row.read_only = true;
     bool everywhere = true;
     for (std::size_t i = 1; i < each.size() && everywhere; ++i) {
-      auto it = std::find_if(each[i].begin(), each[i].end(), [&](const auto& f) { return f.first == name; });
+      auto it = std::find_if(each[i].begin(), each[i].end(), [&](const auto& f) { return f.first == row.name; });
       if (it == each[i].end())
         everywhere = false;
       else if (it->second != value)
