@@ -555,6 +555,8 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
   {
     change_group group(*this, files.size() == 1 ? "Drop " + fs::path(files.front()).filename().string()
                                                 : "Drop " + std::to_string(files.size()) + " sound files");
+    // Inside a group of the caller's, only what this drop adds is its own to take back.
+    const auto own_from = m->group ? m->group->parts.size() : 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         auto& c = drop(sound_class->ClassName,
@@ -570,9 +572,11 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
         change.commit();
       } catch (const std::exception& e) {
         // Nothing of a drop that failed stays: what was dropped so far goes again.
-        if (m->group) {
-          auto failed = std::move(*m->group);
-          m->group.reset();
+        if (m->group && m->group->parts.size() > own_from) {
+          step failed{{}, {}, m->group->selection_before, {}};
+          auto first = m->group->parts.begin() + static_cast<std::ptrdiff_t>(own_from);
+          failed.parts.assign(std::make_move_iterator(first), std::make_move_iterator(m->group->parts.end()));
+          m->group->parts.erase(first, m->group->parts.end());
           apply(failed, true);
           m->tell([](designer_observer& o) {
             o.form_changed();

@@ -356,6 +356,19 @@ TEST_F(DesignerCore, AFailedDropOfSoundFilesLeavesNothing) {
   EXPECT_FALSE(core.can_undo());
 }
 
+TEST_F(DesignerCore, AFailedDropInsideAGroupTakesBackOnlyItself) {
+  {
+    designer_core::change_group group(core, "Tidy");
+    core.rename(wave(2), "Knock");
+    EXPECT_THROW(core.drop_sound_files({chime_path, text_path}, designer::design_position{10, 400}), EComponentError);
+  }
+  EXPECT_EQ(core.components().size(), 3u);
+  EXPECT_NE(core.component_named("Knock"), nullptr);
+  EXPECT_EQ(core.undo_text(), "Tidy");
+  core.undo();
+  EXPECT_EQ(form_bytes(core), read_file(form_path));
+}
+
 TEST_F(DesignerCore, DroppedSoundFilesLieSideBySideAndAreSelected) {
   const auto dropped = core.drop_sound_files({chime_path, gsm_path}, designer::design_position{10, 400});
   ASSERT_EQ(dropped.size(), 2u);
