@@ -157,6 +157,9 @@ struct designer_core::impl {
   // Inside a change: an editor's Modified() is part of it.
   int changing = 0;
   std::string auditioned;
+  // A recovered form's file holds older work, or another form: the first save over it
+  // is a replacement to ask about.
+  bool file_holds_other_work = false;
 
   template <class F> void tell(F f) {
     for (auto* o : std::vector(observers))
@@ -352,6 +355,7 @@ void designer_core::replace_form(std::unique_ptr<TComponent> form) {
   m->saved_depth = 0;
   m->changed_outside = false;
   m->auditioned.clear();
+  m->file_holds_other_work = false;
 }
 
 void designer_core::new_form() {
@@ -400,6 +404,7 @@ void designer_core::save(const std::string& path, bool as_text, const std::atomi
   m_as_text = as_text;
   m->saved_depth = m->done.size();
   m->changed_outside = false;
+  m->file_holds_other_work = false;
   note_recent_file(m->state_dir, path);
   m->tell([](designer_observer& o) { o.file_changed(); });
   if (was_modified)
@@ -412,7 +417,7 @@ bool designer_core::replaces_another_file(const std::string& path) const {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
     return false;
-  return m_file_name.empty() || !fs::equivalent(path, m_file_name, ec);
+  return m_file_name.empty() || m->file_holds_other_work || !fs::equivalent(path, m_file_name, ec);
 }
 
 recovery_result designer_core::write_recovery_copy() noexcept {
@@ -461,6 +466,7 @@ open_result designer_core::recover(const std::string& copy) {
   if (!m_file_name.empty())
     note_recent_file(m->state_dir, m_file_name);
   m->saved_depth.reset();
+  m->file_holds_other_work = !m_file_name.empty() && fs::exists(m_file_name, ec);
   if (!fs::remove(copy_path, ec) || ec)
     result.notes.push_back(copy + " could not be removed: " + ec.message());
   m->tell([](designer_observer& o) {

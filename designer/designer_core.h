@@ -131,6 +131,7 @@ public:
   // EFCreateError when path holds something other than a form.
   static void check_save_target(const std::string& path);
   // A regular file that is not the form's own file: a person may have mistyped its name.
+  // After a recover, the form's own file too, until the first save: it holds older work.
   bool replaces_another_file(const std::string& path) const;
 
   // Writes the unsaved form where it will be found again: beside its file (FILE.save),
@@ -141,8 +142,9 @@ public:
   std::vector<std::string> recovery_copies() const;
   // Opens the recovery copy as its form: under the file it was the copy of (FILE for
   // FILE.save), or without a file for one from the state directory; with unsaved
-  // changes, since the file on disk is older. Then removes the copy, which the unsaved
-  // mark now protects. Raises what opening it raises, and then keeps the copy.
+  // changes, since the file on disk is older (and a save over it counts as replacing
+  // another file). Then removes the copy, which the unsaved mark now protects. Raises
+  // what opening it raises, and then keeps the copy.
   open_result recover(const std::string& copy);
   // Forms opened or saved, most recent first, existing files only; at most 10.
   std::vector<std::string> recent_files() const;

@@ -505,6 +505,7 @@ TEST_F(DesignerCore, InformationIsNeverStored) {
 // ---- Files: recovery copies and the recent-file list
 
 TEST_F(DesignerCore, ARecoveryCopyComesBackUnderItsFormsFile) {
+  const auto saved_before = read_file(form_path);
   core.select({&wave(2)});
   core.set_property("Tag", "9");
   const auto changed = form_bytes(core);
@@ -524,9 +525,11 @@ TEST_F(DesignerCore, ARecoveryCopyComesBackUnderItsFormsFile) {
   EXPECT_EQ(form_bytes(later), changed);
   EXPECT_FALSE(fs::exists(r.path));
   EXPECT_TRUE(later.recovery_copies().empty());
-  EXPECT_EQ(read_file(form_path), read_file(form_path)) << "the form's own file is untouched";
+  EXPECT_EQ(read_file(form_path), saved_before) << "the form's own file is untouched";
+  EXPECT_TRUE(later.replaces_another_file(form_path)) << "it holds older work";
   later.save(later.file_name(), false);
   EXPECT_EQ(read_file(form_path), changed);
+  EXPECT_FALSE(later.replaces_another_file(form_path));
 }
 
 TEST_F(DesignerCore, ARecoveryCopyOfANewFormComesBackWithoutAFile) {
