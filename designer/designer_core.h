@@ -174,8 +174,10 @@ public:
   void rename(TComponent& component, const std::string& new_name);
   // Gives the property the value on the whole selection, through its property editor:
   // text as typed (numbers, names of enumeration values, True/False, strings). Refuses
-  // read-only properties, texts over the editor's limit and values the property does not
-  // take. Clearing a held sound (HasWaveData False) says so in a ShowMessage.
+  // properties whose editor is read-only, texts over the editor's limit and values the
+  // property does not take; a property that shows the sound's format (a read_only row)
+  // takes the write, changes nothing and raises EPropertyError saying so. Clearing a
+  // held sound (HasWaveData False) is a step like any other, and says so in a ShowMessage.
   void set_property(std::string_view prop, const std::string& value);
   // Runs the property editor's dialog on the whole selection (TWaveEditor's open-file
   // dialog loads the file into every selected TWave); a value list steps to its next
