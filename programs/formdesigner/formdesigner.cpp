@@ -1,10 +1,12 @@
 // formdesigner: the form designer for a person at a terminal, or for a piped script.
+#include "command_words.h"
 #include "designer_session.h"
 #include "line_source.h"
-#include "package_loader.h"
-#include "package_search.h"
 #include "signal_watch.h"
-#include "state_files.h"
+
+#include <package_loader.h>
+#include <package_search.h>
+#include <state_files.h>
 
 #include <product_version.h>
 
@@ -45,7 +47,7 @@ constexpr const char* usage_text =
     "changes are asked about before they would be lost. In a script a command that would\n"
     "drop them is an error unless given --discard. On SIGHUP or SIGTERM unsaved changes\n"
     "go to a recovery copy (FORM.save, or Form1.dfm.save in the state directory), named\n"
-    "on stderr, and the next start mentions it.\n"
+    "on stderr, and the next start mentions it; the command 'recover' brings it back.\n"
     "\n"
     "Exit codes: 0 every command succeeded, 1 some command reported an error or unsaved\n"
     "changes were left, 2 a package was refused or FORM could not be opened, 64 wrong\n"
@@ -61,17 +63,17 @@ struct options {
 // ended it. Everything it loaded is gone when it returns.
 int design(options& opt, const std::string& state_dir, int& ended_by) {
   if (opt.packages.empty()) {
-    const auto dir = formdesigner::installed_package_dir();
-    opt.packages = formdesigner::packages_in(dir);
+    const auto dir = designer::installed_package_dir();
+    opt.packages = designer::packages_in(dir);
     // Else the palette is empty with no word why, as when run from the build tree.
     if (opt.packages.empty())
       std::fprintf(stderr, "formdesigner: no design packages in %s; load one with --package PATH\n",
                    dir.empty() ? "the installation's package directory" : dir.c_str());
   }
-  std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
+  std::vector<std::unique_ptr<designer::loaded_package>> packages;
   for (const auto& path : opt.packages) {
     try {
-      packages.push_back(formdesigner::loaded_package::load(path, packages));
+      packages.push_back(designer::loaded_package::load(path, packages));
       packages.back()->register_package();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "formdesigner: %s\n", e.what());
@@ -81,7 +83,7 @@ int design(options& opt, const std::string& state_dir, int& ended_by) {
 
   std::unique_ptr<formdesigner::line_source> input;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
-    const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
+    const auto history = designer::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
     try {
       input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
     } catch (const std::exception& e) {
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
       options_done = true;
       continue;
     }
-    if (opt.form.empty() && (options_done || !args[i].starts_with("-"))) {
+    // "-" is a file of that name, as after "--": standard input carries the commands.
+    if (opt.form.empty() && (options_done || !args[i].starts_with("-") || args[i] == "-")) {
       opt.form = args[i];
       continue;
     }
@@ -145,9 +148,10 @@ int main(int argc, char** argv) {
 
   std::setlocale(LC_CTYPE, ""); // line editing and box widths follow the user's character set
   formdesigner::signals::install();
-  const auto state_dir = formdesigner::state_directory();
-  for (const auto& copy : formdesigner::recovery_copies(state_dir))
-    std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
+  const auto state_dir = designer::state_directory();
+  for (const auto& copy : designer::recovery_copies(state_dir))
+    std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s; 'recover %s' opens it\n",
+                 copy.c_str(), formdesigner::quote_word(copy).c_str());
 
   int ended_by = 0;
   const int status = design(opt, state_dir, ended_by);
