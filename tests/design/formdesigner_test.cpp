@@ -75,8 +75,9 @@ TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
   EXPECT_EQ(info.exit_code, 0) << info.err;
   const std::string chime_image = "Encoding = PCM\nDuration = 0.000363\n";
   // Each drop found the next free place on the form, one grid step to the right.
-  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + "WaveLoadFile = ''\nLoop = False\nLeft = 16\nTop = 16\n" + chime_image +
-                          "\n[Wave2]\n" + chime_properties + "WaveLoadFile = ''\nLoop = False\nLeft = 64\nTop = 16\n" + chime_image);
+  const std::string unplaced = "WaveLoadFile = ''\nLoop = False\n";
+  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + unplaced + "Left = 16\nTop = 16\n" + chime_image + "\n[Wave2]\n" +
+                          chime_properties + unplaced + "Left = 64\nTop = 16\n" + chime_image);
   for (const char* name : {"Wave1", "Wave2"}) {
     const auto out = sound.dir() + "/" + name + ".wav";
     auto x = wavetool({"extract", form, "--component", name, "-o", out});
@@ -118,8 +119,8 @@ TEST(Formdesigner, LoopShowsInTheInspectorAndIsStoredWhenTrue) {
   EXPECT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("WaveLoadFile = ...\nLoop = True\n", first), std::string::npos) << r.out;
   const auto saved = read_file(form);
-  EXPECT_NE(std::string(reinterpret_cast<const char*>(saved.data()), saved.size()).find("    Loop = True\n    Left = 16\n    Top = 16\n    WaveData"),
-            std::string::npos);
+  const std::string text(reinterpret_cast<const char*>(saved.data()), saved.size());
+  EXPECT_NE(text.find("    Loop = True\n    Left = 16\n    Top = 16\n    WaveData"), std::string::npos) << text;
 }
 
 // Standard input carries the commands: a FORM called "-" is a file, as in the session.
