@@ -370,8 +370,9 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) {
-  const auto path = as_file_name(name);
+open_result designer_core::open(const std::string& name) { return read_form_file(as_file_name(name), true); }
+
+open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
   // A component that refuses its value (an image that does not parse) keeps what it
   // was given, and the rest of the form still opens.
@@ -384,7 +385,8 @@ open_result designer_core::open(const std::string& name) {
   replace_form(std::move(form));
   m_file_name = path;
   m_as_text = as_text;
-  note_recent_file(m->state_dir, path);
+  if (note_as_recent)
+    note_recent_file(m->state_dir, path);
   m->tell([](designer_observer& o) {
     o.form_replaced();
     o.file_changed();
@@ -461,7 +463,7 @@ open_result designer_core::recover(const std::string& copy) {
   std::error_code ec;
   const auto copy_dir = copy_path.has_parent_path() ? copy_path.parent_path() : fs::path(".");
   const bool had_no_file = !m->state_dir.empty() && fs::equivalent(copy_dir, m->state_dir, ec);
-  auto result = open(copy);
+  auto result = read_form_file(as_file_name(copy), false);
   m_file_name = had_no_file ? std::string() : (copy_dir / original).string();
   if (!m_file_name.empty())
     note_recent_file(m->state_dir, m_file_name);

@@ -578,6 +578,21 @@ TEST_F(DesignerCore, RecentFilesAreTheLatestFirstAndOnlyThoseThatExist) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The copy is gone once recovered: it must not push a form off the list.
+TEST_F(DesignerCore, ARecoveredCopyTakesNoPlaceAmongTheRecentFiles) {
+  for (int i = 0; i < 10; ++i)
+    core.save(dir / ("F" + std::to_string(i) + ".dfm"), false);
+  core.open(form_path);
+  core.set_property("Tag", "5");
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  later.recover(copy);
+  const auto list = later.recent_files();
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list.front(), fs::absolute(form_path).string());
+  EXPECT_EQ(list.back(), dir / "F1.dfm");
+}
+
 TEST_F(DesignerCore, WithoutAStateDirectoryNothingIsKept) {
   designer_core bare{std::string()};
   bare.save(dir / "Bare.dfm", false);
