@@ -486,6 +486,26 @@ INSTANTIATE_TEST_SUITE_P(
         rows_case{"WithTheForm", {0, 1}, {{"Tag", "0"}}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// WaveSize is what the data chunk claims; the rows say what a cut file really holds.
+TEST_F(DesignerCore, ACutSoundShowsTheDataItHolds) {
+  auto cut = chime();
+  cut.resize(cut.size() - 20);
+  const std::string cut_path = dir / "cut.wav";
+  write(cut_path, cut);
+  core.select({&wave(3)});
+  ui.answer = cut_path;
+  core.edit_property("WaveLoadFile");
+  std::map<std::string, std::string> shown_rows;
+  for (const auto& row : core.rows())
+    shown_rows[row.name] = row.value;
+  EXPECT_EQ(shown_rows["WaveSize"], "64");
+  EXPECT_EQ(shown_rows["WaveSizeHeld"], "44");
+  EXPECT_EQ(shown_rows["Duration"], "0.000249");
+  core.select({&wave(1)});
+  for (const auto& row : core.rows())
+    EXPECT_NE(row.name, "WaveSizeHeld") << "the chime is whole";
+}
+
 TEST_F(DesignerCore, RowsSayHowEachPropertyIsEdited) {
   core.select({&wave(1)});
   std::map<std::string, inspector_row> by_name;
