@@ -39,7 +39,7 @@ design_surface::design_surface(std::function<TComponent*()> form_view, selection
   setAccessibleDescription(
       QStringLiteral("The form's components at their design positions. Click selects, Ctrl+click adds, dragging "
                      "on empty space selects an area; drag or the arrow keys move, Delete deletes. Drop WAV "
-                     "files here to add a sound for each."));
+                     "files here to add a sound for each. While a palette component is pressed, a click or Return places it."));
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   setAutoFillBackground(true);
@@ -261,8 +261,14 @@ void design_surface::keyPressEvent(QKeyEvent* e) {
   case Qt::Key_Down:
     delta = {0, step};
     break;
-  case Qt::Key_Delete:
-    emit delete_requested();
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (m_placing)
+      emit place_requested(free_position());
+    return;
+  case Qt::Key_Escape:
+    if (m_placing)
+      emit placing_cancelled();
     return;
   default:
     return QWidget::keyPressEvent(e);

@@ -43,8 +43,10 @@ public:
 signals:
   void select_requested(std::vector<TComponent*> components);
   void move_requested(std::vector<TComponent*> components, QPoint delta);
-  void delete_requested();
+  // A click (or Return, at a free spot) while placing.
   void place_requested(QPoint at);
+  // Escape while placing.
+  void placing_cancelled();
   void context_menu_requested(QPoint global);
   // Anything dropped from outside: the receiver takes what it can and says why not.
   void drop_received(const QMimeData* mime, QPoint at);

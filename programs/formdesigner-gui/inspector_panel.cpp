@@ -60,39 +60,28 @@ void inspector_panel::show_rows(const std::string& heading, const std::vector<in
     auto* value = new QTableWidgetItem(qs(row.value));
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     using k = inspector_row::kind;
-    switch (row.how) {
-    case k::text:
-    case k::dialog:
-      flags |= Qt::ItemIsEditable;
-      break;
-    case k::boolean:
-      flags |= Qt::ItemIsUserCheckable;
-      value->setCheckState(row.value == "True" ? Qt::Checked : Qt::Unchecked);
-      break;
-    case k::read_only:
-    case k::information: {
+    const bool information = row.type == k::information;
+    if (row.read_only || information) {
       name->setForeground(palette().placeholderText());
       value->setForeground(palette().placeholderText());
       QFont f = value->font();
-      f.setItalic(row.how == k::information);
+      f.setItalic(information);
       value->setFont(f);
       name->setFont(f);
-      break;
-    }
-    case k::choice:
-      break;
+      const auto why = information ? QStringLiteral("Read from the sound; never stored")
+                                   : QStringLiteral("Shows the sound's format; cannot be changed here");
+      name->setToolTip(why);
+      value->setToolTip(why);
+    } else if (row.type == k::boolean) {
+      flags |= Qt::ItemIsUserCheckable;
+      value->setCheckState(row.value == "True" ? Qt::Checked : Qt::Unchecked);
+    } else if (row.type == k::text) {
+      flags |= Qt::ItemIsEditable;
     }
     value->setFlags(flags);
-    const char* what = row.how == k::information ? "Read from the sound; never stored"
-                       : row.how == k::read_only ? "Shows the sound's format; cannot be changed here"
-                                                 : nullptr;
-    if (what) {
-      name->setToolTip(QString::fromLatin1(what));
-      value->setToolTip(QString::fromLatin1(what));
-    }
     setItem(r, name_column, name);
     setItem(r, value_column, value);
-    if (row.how == k::choice) {
+    if (row.type == k::choice && !row.read_only) {
       auto* box = new QComboBox;
       box->setAccessibleName(qs(row.name));
       box->setAccessibleDescription(QStringLiteral("Chooses the value of %1").arg(qs(row.name)));
@@ -104,7 +93,8 @@ void inspector_panel::show_rows(const std::string& heading, const std::vector<in
                 after_this_event(this, [this, n, v = t.toStdString()] { emit value_edited(n, v); });
               });
       setCellWidget(r, value_column, box);
-    } else if (row.how == k::dialog) {
+    }
+    if (row.has_dialog && !row.read_only) {
       auto* holder = new QWidget;
       auto* line = new QHBoxLayout(holder);
       line->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +110,11 @@ void inspector_panel::show_rows(const std::string& heading, const std::vector<in
         after_this_event(this, [this, n] { emit dialog_requested(n); });
       });
       line->addWidget(dots);
-      setCellWidget(r, value_column, holder);
+      // A value list already fills the cell; its editor's dialog steps through it.
+      if (!cellWidget(r, value_column))
+        setCellWidget(r, value_column, holder);
+      else
+        delete holder;
     }
   }
   setUpdatesEnabled(true);
@@ -148,7 +142,7 @@ void inspector_panel::on_item_changed(QTableWidgetItem* item) {
   if (item->column() != value_column || item->row() < 0 || item->row() >= static_cast<int>(m_rows.size()))
     return;
   const auto& row = m_rows[static_cast<std::size_t>(item->row())];
-  std::string value = row.how == inspector_row::kind::boolean
+  std::string value = row.type == inspector_row::kind::boolean
                           ? (item->checkState() == Qt::Checked ? "True" : "False")
                           : item->text().toStdString();
   if (value == row.value)

@@ -1,7 +1,10 @@
-// The object inspector: one row per property of the selection, name and value. Values
-// are edited in place where their editor allows: text, a list of names, a check box
-// for Booleans, an ellipsis button for a dialog. Read-only rows show but never edit.
+// The object inspector: one row per property of the selection, name and value, as the
+// core gives them. Values are edited in place where their editor allows: text, a list
+// of names, a check box for Booleans, an ellipsis button for a dialog. Read-only rows
+// show but never edit.
 #pragma once
+
+#include <inspector_row.h>
 
 #include <QTableWidget>
 
@@ -12,20 +15,7 @@ class QAbstractButton;
 
 namespace formdesigner::window {
 
-struct inspector_row {
-  enum class kind {
-    text,        // typed in place
-    boolean,     // a check box
-    choice,      // one of choices
-    dialog,      // typed in place, and an ellipsis runs the editor's dialog
-    read_only,   // shown only: a property that cannot be set here
-    information, // shown only, never stored: what the sound is, read from it
-  };
-  std::string name;
-  std::string value; // empty when the selected components differ
-  kind how = kind::text;
-  std::vector<std::string> choices;
-};
+using designer::inspector_row;
 
 class inspector_panel : public QTableWidget {
   Q_OBJECT
