@@ -82,8 +82,8 @@ public:
   // Where a designer shows the component: left in the low 16 bits, top in the high 16.
   std::int32_t DesignInfo() const noexcept { return FDesignInfo; }
   void SetDesignInfo(std::int32_t Value) noexcept { FDesignInfo = Value; }
-  std::uint16_t DesignLeft() const noexcept { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(FDesignInfo) & 0xFFFFu); }
-  std::uint16_t DesignTop() const noexcept { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(FDesignInfo) >> 16); }
+  std::uint16_t DesignLeft() const noexcept;
+  std::uint16_t DesignTop() const noexcept;
 
   TComponentState ComponentState() const noexcept { return FComponentState; }
   // The designer marks its root; the mark reaches every owned component, now and later.
@@ -93,6 +93,9 @@ public:
   virtual void Loaded();
 
 protected:
+  // The design position, as the integers Left and Top; a class that adds properties of
+  // its own calls this first, so the position comes before them.
+  void DefineProperties(TFiler& Filer) override;
   virtual void Notification(TComponent& AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
   void SetComponentStateItem(TComponentStateItem Item, bool On) noexcept;

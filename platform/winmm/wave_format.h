@@ -93,4 +93,10 @@ std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
 // block-based encodings from `fact`, or else from the whole blocks held; MPEG only from `fact`.
 std::optional<double> duration_seconds(const wave_layout& layout);
 
+// How the tools show a format: its encoding's name, "(extensible)" after it for an
+// extensible format.
+std::string encoding_text(const wave_format_chunk& format);
+// Seconds to the microsecond at most, without trailing zeros: 0.00125, 0.6, 2.
+std::string duration_text(double seconds);
+
 } // namespace winmm

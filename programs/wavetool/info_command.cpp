@@ -33,8 +33,10 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "\n"
                              "A form file (binary or text) is read with the form reader instead, and each\n"
                              "TWave in it gets one block: a '[Name]' line, then its lines; blocks are separated\n"
-                             "by an empty line. A TWave whose image does not parse is listed too, as it holds\n"
-                             "it, with 'FILE: NAME: reason' on stderr.\n"
+                             "by an empty line. Where the form places the TWave, 'Left = N' and 'Top = N' (its\n"
+                             "design position, each only when not 0, as the form stores them) follow the\n"
+                             "published properties. A TWave whose image does not parse is listed too, as it\n"
+                             "holds it, with 'FILE: NAME: reason' on stderr.\n"
                              "\n"
                              "With more than one FILE, a 'FILE:' line comes before each file's block and an\n"
                              "empty line between files; a file that fails does not stop the others. '-' reads\n"
@@ -44,20 +46,10 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "opened or read or a form is malformed (2 wins over 1), 64 on a wrong command\n"
                              "line.\n";
 
-// Microseconds at most, without trailing zeros: 0.00125, 0.6, 2.
-std::string seconds_text(double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", seconds);
-  std::string s(text);
-  s.erase(s.find_last_not_of('0') + 1);
-  if (s.back() == '.')
-    s.pop_back();
-  return s;
-}
-
-// The published properties, then what only the image tells: the component keeps no
-// format tag, and its GetWaveFormatEx always says PCM. where names the file, and the
-// component in a form, for the warning about a cut data chunk.
+// The published properties, the design position a form gave it, then what only the image
+// tells: the component keeps no format tag, and its GetWaveFormatEx always says PCM.
+// where names the file, and the component in a form, for the warning about a cut data
+// chunk.
 void print_wave(const TWave& wave, const std::string& where) {
   std::string out;
   for (const auto& p : TWave::StaticClass.Properties) {
@@ -66,12 +58,16 @@ void print_wave(const TWave& wave, const std::string& where) {
       text = "'" + text + "'";
     out += std::string(p.Name) + " = " + text + "\n";
   }
+  if (wave.DesignLeft() != 0)
+    out += "Left = " + std::to_string(wave.DesignLeft()) + "\n";
+  if (wave.DesignTop() != 0)
+    out += "Top = " + std::to_string(wave.DesignTop()) + "\n";
   const auto scanned = winmm::scan_wave_image(wave.Image());
   if (const auto* layout = std::get_if<winmm::wave_layout>(&scanned)) {
     const auto& format = layout->format;
-    out += "Encoding = " + winmm::encoding_name(format.tag) + (format.extensible ? " (extensible)" : "") + "\n";
+    out += "Encoding = " + winmm::encoding_text(format) + "\n";
     if (const auto seconds = winmm::duration_seconds(*layout))
-      out += "Duration = " + seconds_text(*seconds) + "\n";
+      out += "Duration = " + winmm::duration_text(*seconds) + "\n";
     if (layout->declared_data_size > layout->data.size())
       report(name, where,
              "data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +

@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace formdesigner;
+using namespace designer;
 
 struct words_case {
   const char* name;

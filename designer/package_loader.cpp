@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace formdesigner {
+namespace designer {
 namespace {
 
 // The runtime the host itself is built on: always present.
@@ -98,4 +98,4 @@ void loaded_package::register_package() {
   entry_point(PackageRegisterSymbol)();
 }
 
-} // namespace formdesigner
+} // namespace designer

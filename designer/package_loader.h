@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace formdesigner {
+namespace designer {
 
 // A file that is not a usable design package; the message says why.
 class package_error : public std::runtime_error {
@@ -48,4 +48,4 @@ private:
   bool m_initialized = false;
 };
 
-} // namespace formdesigner
+} // namespace designer

@@ -3,7 +3,7 @@
 
 #include "completion.h"
 #include "line_source.h"
-#include "package_loader.h"
+#include <package_loader.h>
 
 #include <vcl/DesignIntf.h>
 #include <vcl/Dialogs.h>
@@ -20,6 +20,8 @@ class TComponent;
 class TPersistent;
 
 namespace formdesigner {
+
+using designer::loaded_package;
 
 struct command_word;
 struct command_info;

@@ -4,7 +4,7 @@
 #include "command_words.h"
 #include "message_box.h"
 #include "signal_watch.h"
-#include "state_files.h"
+#include <state_files.h>
 
 #include <vcl/Component.h>
 #include <vcl/ComponentNames.h>
@@ -631,15 +631,15 @@ void designer_session::end_by_signal(int sig) {
 void designer_session::write_recovery_copy() {
   std::vector<std::string> places;
   if (!m_file_name.empty())
-    places.push_back(recovery_copy_path(m_file_name, m_form->Name(), m_state_dir));
-  if (make_state_directory(m_state_dir))
-    places.push_back(recovery_copy_path({}, m_form->Name(), m_state_dir));
-  places.push_back(recovery_copy_path({}, m_form->Name(), "."));
+    places.push_back(designer::recovery_copy_path(m_file_name, m_form->Name(), m_state_dir));
+  if (designer::make_state_directory(m_state_dir))
+    places.push_back(designer::recovery_copy_path({}, m_form->Name(), m_state_dir));
+  places.push_back(designer::recovery_copy_path({}, m_form->Name(), "."));
   for (const auto& place : places) {
     try {
       // The form's own file may be private: its unsaved work is never anyone else's.
       WriteFormFile(place, *m_form, m_as_text, {.NewFileMode = 0600});
-      note_recovery_copy(m_state_dir, place);
+      designer::note_recovery_copy(m_state_dir, place);
       m_err << "formdesigner: unsaved changes to " << m_form->Name() << " written to "
             << std::filesystem::absolute(place).string() << '\n';
       return;

@@ -1,10 +1,10 @@
 // formdesigner: the form designer for a person at a terminal, or for a piped script.
 #include "designer_session.h"
 #include "line_source.h"
-#include "package_loader.h"
-#include "package_search.h"
+#include <package_loader.h>
+#include <package_search.h>
 #include "signal_watch.h"
-#include "state_files.h"
+#include <state_files.h>
 
 #include <product_version.h>
 
@@ -61,17 +61,17 @@ struct options {
 // ended it. Everything it loaded is gone when it returns.
 int design(options& opt, const std::string& state_dir, int& ended_by) {
   if (opt.packages.empty()) {
-    const auto dir = formdesigner::installed_package_dir();
-    opt.packages = formdesigner::packages_in(dir);
+    const auto dir = designer::installed_package_dir();
+    opt.packages = designer::packages_in(dir);
     // Else the palette is empty with no word why, as when run from the build tree.
     if (opt.packages.empty())
       std::fprintf(stderr, "formdesigner: no design packages in %s; load one with --package PATH\n",
                    dir.empty() ? "the installation's package directory" : dir.c_str());
   }
-  std::vector<std::unique_ptr<formdesigner::loaded_package>> packages;
+  std::vector<std::unique_ptr<designer::loaded_package>> packages;
   for (const auto& path : opt.packages) {
     try {
-      packages.push_back(formdesigner::loaded_package::load(path, packages));
+      packages.push_back(designer::loaded_package::load(path, packages));
       packages.back()->register_package();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "formdesigner: %s\n", e.what());
@@ -81,7 +81,7 @@ int design(options& opt, const std::string& state_dir, int& ended_by) {
 
   std::unique_ptr<formdesigner::line_source> input;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
-    const auto history = formdesigner::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
+    const auto history = designer::make_state_directory(state_dir) ? state_dir + "/history" : std::string();
     try {
       input = formdesigner::make_terminal_line_source(STDIN_FILENO, STDOUT_FILENO, history, std::cout);
     } catch (const std::exception& e) {
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
 
   std::setlocale(LC_CTYPE, ""); // line editing and box widths follow the user's character set
   formdesigner::signals::install();
-  const auto state_dir = formdesigner::state_directory();
-  for (const auto& copy : formdesigner::recovery_copies(state_dir))
+  const auto state_dir = designer::state_directory();
+  for (const auto& copy : designer::recovery_copies(state_dir))
     std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
 
   int ended_by = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace formdesigner {
+namespace designer {
 
 // The package directory of the installation whose executable is exe: it lies where the
 // installed package directory lies relative to the installed bin directory, so an
@@ -21,4 +21,4 @@ std::vector<std::string> packages_in(const std::filesystem::path& dir);
 // not depend on where the designer is started.
 std::filesystem::path installed_package_dir();
 
-} // namespace formdesigner
+} // namespace designer

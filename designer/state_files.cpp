@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace formdesigner {
+namespace designer {
 namespace {
 namespace fs = std::filesystem;
 
@@ -81,4 +81,4 @@ std::vector<std::string> recovery_copies(const std::string& state_dir) {
   return kept;
 }
 
-} // namespace formdesigner
+} // namespace designer

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace formdesigner {
+namespace designer {
 
 std::filesystem::path package_dir_for(const std::filesystem::path& exe) {
   return (exe.parent_path() / WAVE_PACKAGE_DIR_FROM_BIN).lexically_normal();
@@ -29,4 +29,4 @@ std::filesystem::path installed_package_dir() {
   return package_dir_for(exe);
 }
 
-} // namespace formdesigner
+} // namespace designer

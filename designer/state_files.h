@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace formdesigner {
+namespace designer {
 
 // The directory, or empty when neither XDG_STATE_HOME (absolute) nor HOME is set.
 std::string state_directory();
@@ -23,4 +23,4 @@ void note_recovery_copy(const std::string& state_dir, const std::string& copy);
 // The recovery copies noted that still exist; the note forgets those that are gone.
 std::vector<std::string> recovery_copies(const std::string& state_dir);
 
-} // namespace formdesigner
+} // namespace designer

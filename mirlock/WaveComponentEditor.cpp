@@ -1,0 +1,42 @@
+// The TWave component editor.
+#include "WaveComponentEditor.h"
+
+#include <Wave.h>
+#include <winmm/wave_format.h>
+
+#include <variant>
+
+namespace {
+TWave& wave_of(TComponentEditor& e) { return static_cast<TWave&>(e.Component()); }
+} // namespace
+
+int TWaveComponentEditor::GetVerbCount() { return 1; }
+
+std::string TWaveComponentEditor::GetVerb(int Index) {
+  return Index == 0 ? "Play" : TComponentEditor::GetVerb(Index);
+}
+
+void TWaveComponentEditor::ExecuteVerb(int Index) {
+  if (Index != 0)
+    TComponentEditor::ExecuteVerb(Index);
+  wave_of(*this).Play();
+}
+
+void TWaveComponentEditor::GetInformation(const TGetInformationProc& Proc) {
+  const auto image = wave_of(*this).Image();
+  if (image.empty())
+    return;
+  const auto scanned = winmm::scan_wave_image(image);
+  const auto* layout = std::get_if<winmm::wave_layout>(&scanned);
+  if (!layout) {
+    Proc("Encoding", "not a wave image: " + std::get<winmm::scan_failure>(scanned).reason);
+    return;
+  }
+  Proc("Encoding", winmm::encoding_text(layout->format));
+  if (const auto seconds = winmm::duration_seconds(*layout))
+    Proc("Duration", winmm::duration_text(*seconds));
+}
+
+void RegisterWaveComponentEditor() {
+  RegisterComponentEditor(&TWave::StaticClass, &NewComponentEditor<TWaveComponentEditor>);
+}
