@@ -36,6 +36,8 @@ inspector_panel::inspector_panel(QWidget* parent) : QTableWidget(0, 2, parent) {
   horizontalHeader()->setStretchLastSection(true);
   horizontalHeader()->setSectionResizeMode(name_column, QHeaderView::ResizeToContents);
   verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

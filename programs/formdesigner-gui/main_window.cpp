@@ -67,7 +67,7 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   setCentralWidget(centre);
   m_palette->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-  auto* dock = new QDockWidget(QStringLiteral("Object Inspector"), this);
+  auto* dock = m_inspector_dock = new QDockWidget(QStringLiteral("Object Inspector"), this);
   dock->setObjectName(QStringLiteral("inspector_dock"));
   dock->setAccessibleName(QStringLiteral("Object Inspector"));
   dock->setAccessibleDescription(m_inspector->accessibleDescription());
@@ -226,6 +226,11 @@ void main_window::make_menus_and_tools() {
   tools->addActions({a("edit_undo"), a("edit_redo")});
   tools->addSeparator();
   tools->addActions({a("sound_play"), a("sound_stop")});
+  for (auto* act : tools->actions())
+    if (auto* button = tools->widgetForAction(act); button && !act->isSeparator()) {
+      button->setAccessibleName(QString(act->text()).remove(u'&'));
+      button->setAccessibleDescription(act->statusTip());
+    }
 
   m_context = new QMenu(this);
   m_context->setObjectName(QStringLiteral("surface_menu"));
@@ -300,6 +305,7 @@ void main_window::refresh_inspector() {
     statusBar()->showMessage(qs(e.what()), 5000);
   }
   m_inspector->show_rows(heading, rows);
+  m_inspector_dock->setWindowTitle(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
 }
 
 TComponent* main_window::single_selected() const {

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 

@@ -109,7 +109,7 @@ void file_test::unsaved_changes_are_asked_about() {
   if (how == QStringLiteral("file_open") && answer != unsaved_answer::cancel)
     w.prompts.forms.push_back(other);
   leave_form(w, how);
-  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.unexpected.front().c_str());
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
   QVERIFY(w.prompts.unsaved.empty()); // asked exactly once
 
   const bool left = answer != unsaved_answer::cancel;
@@ -217,12 +217,15 @@ void file_test::a_recovery_copy_declined_stays() {
 
 void file_test::a_termination_signal_reaches_the_window() {
   designer_window w;
+  const auto earlier = w.core.recovery_copies();
   w.double_click_palette("TWave");
   termination_signals watch([&](int sig) { w.window->end_by_signal(sig); });
   std::raise(SIGHUP); // handled: the test goes on
   QTRY_COMPARE(w.window->ended_by_signal(), SIGHUP);
   QVERIFY(!w.window->isVisible());
-  const auto copies = w.core.recovery_copies();
+  auto copies = w.core.recovery_copies();
+  for (const auto& e : earlier)
+    std::erase(copies, e);
   QCOMPARE(copies.size(), std::size_t(1));
   QCOMPARE(ReadFormFile(copies.front())->ComponentCount(), 1);
   std::filesystem::remove(copies.front());

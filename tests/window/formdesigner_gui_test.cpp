@@ -1,6 +1,7 @@
 // formdesigner-gui's command line, from a separate process as a user starts it.
 #include "run_program.h"
 #include "scratch_dir.h"
+#include "wav_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "/nonexistent/form.dfm"},
                     refusal{"UnknownSelection", {"--package", MIRLOCK_PATH, "--select", "Wave9"}, 2,
                             "no component Wave9 on Form1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(FormdesignerGuiScreenshot, WritesAPictureOfTheWindow) {
   const scratch_dir dir;

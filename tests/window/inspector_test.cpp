@@ -88,7 +88,7 @@ void inspector_test::ellipsis_loads_the_chosen_file() {
   w.double_click_palette("TWave");
   w.prompts.files.push_back(file);
   w.click_ellipsis("WaveLoadFile");
-  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.unexpected.front().c_str());
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
   QCOMPARE(w.prompts.dialog_titles, std::vector<std::string>{"Select Sound File|Wave Files (*.WAV)|*.WAV|WAV"});
   QCOMPARE(w.prompts.box_texts(), std::vector<std::string>{"Wave Data loaded from File " + file});
   QCOMPARE(w.prompts.boxes.front().kind, box_kind::information);

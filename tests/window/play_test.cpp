@@ -6,7 +6,9 @@
 
 #include <winmm/PlaySound.h>
 
+#include <QMenu>
 #include <QTest>
+#include <QToolBar>
 
 using namespace window_test;
 using namespace test_support;

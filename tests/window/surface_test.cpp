@@ -181,6 +181,8 @@ void surface_test::arrows_move_the_selection_one_step_each() {
   QCOMPARE(int(wave->DesignLeft()), left + 1);
   QCOMPARE(int(wave->DesignTop()), top + 8);
   w.window->action(QStringLiteral("edit_undo"))->trigger();
+  wave = w.core.component_named("Wave1"); // an undo may make components anew
+  QVERIFY(wave);
   QCOMPARE(int(wave->DesignTop()), top);
   QCOMPARE(int(wave->DesignLeft()), left + 1);
 }
@@ -225,7 +227,10 @@ void surface_test::dropped_files() {
     QVERIFY(c->DesignLeft() >= at.x() && c->DesignTop() >= at.y());
     QCOMPARE(GetOrdProp(*c, "WaveSize"), std::int64_t(80));
   }
-  const auto boxes = w.prompts.boxes;
+  std::vector<shown_box> boxes; // the refusals; each load also says what it loaded
+  for (const auto& b : w.prompts.boxes)
+    if (b.kind == box_kind::warning)
+      boxes.push_back(b);
   QCOMPARE(boxes.empty(), refused.isEmpty());
   for (const auto& why : refused)
     QVERIFY2(QString::fromStdString(boxes.front().text).contains(why), boxes.front().text.c_str());

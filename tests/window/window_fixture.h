@@ -49,6 +49,8 @@ struct prompt_script {
   std::vector<std::string> unexpected;
 
   std::vector<std::string> box_texts() const;
+  // For a failure message: the first question nobody answered, "" when none.
+  const char* first_unexpected() const { return unexpected.empty() ? "" : unexpected.front().c_str(); }
 };
 window_prompts answering(prompt_script& script);
 
