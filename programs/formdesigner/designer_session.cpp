@@ -4,16 +4,14 @@
 #include "command_words.h"
 #include "message_box.h"
 #include "signal_watch.h"
+
 #include <state_files.h>
 
 #include <vcl/Component.h>
-#include <vcl/ComponentNames.h>
 #include <vcl/Exceptions.h>
 #include <vcl/FormFiles.h>
-#include <vcl/Forms.h>
 #include <vcl/Palette.h>
 #include <vcl/SysUtils.h>
-#include <vcl/TypInfo.h>
 
 #include <algorithm>
 #include <array>
@@ -44,12 +42,21 @@ constexpr const char* help_text =
     "  save [--text|--binary] [FILE]\n"
     "                             save the form; FILE: where it came from, in the format\n"
     "                             it came in; quote a name with blanks, -- ends options\n"
+    "  recover [COPY]             list the recovery copies; with COPY, open it as its form\n"
+    "                             (under the file it was the copy of), unsaved, and remove it\n"
     "  drop CLASS                 put a new component of a palette class on the form, selected\n"
+    "  list                       the form's components: name, class and position\n"
     "  select NAME...             select these components (the form by its own name)\n"
-    "  delete NAME                delete a component from the form\n"
-    "  inspect                    the published properties of the selection; ' ...' marks a dialog\n"
+    "  delete NAME...             delete components from the form\n"
+    "  rename NAME NEWNAME        give a component another name\n"
+    "  move NAME LEFT TOP         put a component at that place on the form\n"
+    "  inspect                    the properties of the selection; ' ...' marks a dialog;\n"
+    "                             Encoding and Duration tell about a sound and are not stored\n"
     "  set PROP VALUE             give PROP the rest of the line as its value, on the whole selection\n"
     "  edit PROP                  run PROP's editor (its dialog) on the whole selection\n"
+    "  undo, redo                 take back the last change, or make it again\n"
+    "  play [NAME]                play the sound of a component (else the selected one)\n"
+    "  stop                       stop the sound that plays\n"
     "  help                       this list\n"
     "  quit [--discard]           leave the designer\n"
     "Unsaved changes are never dropped silently: at a terminal, quit, new, open and Ctrl-D ask\n"
@@ -67,12 +74,20 @@ constexpr command_info commands[] = {
     {"new", 0, 1, "new [--discard]", {"--discard"}},
     {"open", 1, any, "open [--discard] FILE", {"--discard"}},
     {"save", 0, any, "save [--text|--binary] [FILE]", {"--text", "--binary"}},
+    {"recover", 0, any, "recover [COPY]", {}},
     {"drop", 1, 1, "drop CLASS", {}},
+    {"list", 0, 0, "list", {}},
     {"select", 1, any, "select NAME...", {}},
-    {"delete", 1, 1, "delete NAME", {}},
+    {"delete", 1, any, "delete NAME...", {}},
+    {"rename", 2, 2, "rename NAME NEWNAME", {}},
+    {"move", 3, 3, "move NAME LEFT TOP", {}},
     {"inspect", 0, 0, "inspect", {}},
     {"set", 1, any, "set PROP VALUE", {}},
     {"edit", 1, 1, "edit PROP", {}},
+    {"undo", 0, 0, "undo", {}},
+    {"redo", 0, 0, "redo", {}},
+    {"play", 0, 1, "play [NAME]", {}},
+    {"stop", 0, 0, "stop", {}},
     {"help", 0, any, "help", {}},
     {"quit", 0, 1, "quit [--discard]", {"--discard"}},
     {"exit", 0, 1, "exit [--discard]", {"--discard"}},
@@ -100,13 +115,6 @@ std::string_view trim(std::string_view s) {
   if (first == std::string_view::npos)
     return {};
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
-std::unique_ptr<TComponent> make_form() {
-  std::unique_ptr<TComponent> form = std::make_unique<TForm>(nullptr);
-  form->SetName("Form1");
-  form->SetDesigning(true);
-  return form;
 }
 
 // The options a command takes and its operands. Words after "--", and quoted ones,
@@ -163,46 +171,11 @@ std::string file_operand(const std::string& line, const parsed_args& a, const co
   return as_file_name(ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin)));
 }
 
-// A file that holds something other than a form (a sound, a text) is the user's data,
-// which a save would replace.
-void refuse_to_replace_other_data(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec)
-    return;
-  try {
-    if (GetFormFileFormat(path) != TFormFileFormat::ffNone)
-      return;
-  } catch (const EFOpenError&) {
-    return; // cannot tell; the save itself reports what it meets
-  }
-  throw EFCreateError(path + " holds something other than a form; a save would replace it. "
-                             "Remove it first, or save under another name");
-}
-
-bool is_ordinal(const TPropInfo& p) {
-  return p.PropType && (p.PropType->Kind == TTypeKind::tkInteger || p.PropType->Kind == TTypeKind::tkEnumeration);
-}
-
-// Whether an ordinal property now shows what was typed: the same number, or the same
-// name with case ignored.
-bool shows_value(const std::string& shown, std::string_view typed) {
-  typed = trim(typed);
-  if (!typed.empty() && typed.front() == '+')
-    typed.remove_prefix(1);
-  std::int64_t a = 0, b = 0;
-  auto [end_a, ec_a] = std::from_chars(shown.data(), shown.data() + shown.size(), a);
-  auto [end_b, ec_b] = std::from_chars(typed.data(), typed.data() + typed.size(), b);
-  if (ec_a == std::errc{} && ec_b == std::errc{} && end_a == shown.data() + shown.size() &&
-      end_b == typed.data() + typed.size())
-    return a == b;
-  return SameText(shown, typed);
-}
-
 } // namespace
 
 designer_session::designer_session(line_source& in, std::ostream& out, std::ostream& err,
                                    std::span<const std::unique_ptr<loaded_package>> packages, std::string state_dir)
-    : m_in(in), m_out(out), m_err(err), m_packages(packages), m_state_dir(std::move(state_dir)) {
+    : m_in(in), m_out(out), m_err(err), m_packages(packages), m_core(std::move(state_dir)) {
   m_previous_message_handler = SetShowMessageHandler([this](const std::string& msg) { show_box("Message", msg); });
   m_previous_dialog_handler = SetOpenDialogHandler([this](const TOpenDialog& d) {
     bool asked = false;
@@ -222,8 +195,6 @@ designer_session::designer_session(line_source& in, std::ostream& out, std::ostr
         },
         m_out);
   });
-  replace_form(make_form());
-  m_modified = false;
 }
 
 designer_session::~designer_session() {
@@ -308,6 +279,20 @@ bool designer_session::execute(const std::string& line) {
       cmd_set(line, w);
     else if (name == "edit")
       cmd_edit(w);
+    else if (name == "rename")
+      cmd_rename(w);
+    else if (name == "move")
+      cmd_move(w);
+    else if (name == "undo" || name == "redo")
+      cmd_undo(name == "redo");
+    else if (name == "list")
+      cmd_list();
+    else if (name == "play")
+      cmd_play(w);
+    else if (name == "stop")
+      cmd_stop();
+    else if (name == "recover")
+      cmd_recover(*cmd, line, w);
   } catch (const std::exception& e) {
     show_error(e.what());
   }
@@ -367,31 +352,19 @@ void designer_session::cmd_new(const command_info& cmd, const words& w) {
     throw EConvertError(std::string("Usage: ") + cmd.usage);
   if (!may_drop_changes(has_option(a, "--discard")))
     return;
-  replace_form(make_form());
-  m_file_name.clear();
-  m_as_text = false;
-  m_modified = false;
+  m_core.new_form();
 }
 
-void designer_session::open(const std::string& name) {
-  const auto path = as_file_name(name);
-  const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
-  // A component that refuses its value (an image that does not parse) keeps what it
-  // was given, and the rest of the form still opens.
-  std::string refused;
-  auto form = ReadFormFile(path, [&](TComponent& component, const Exception& e) {
-    refused += "\n" + component.Name() + ": " + e.Message();
-    return true;
-  });
-  form->SetDesigning(true);
-  replace_form(std::move(form));
-  m_file_name = path;
-  m_as_text = as_text;
-  m_modified = false;
-  if (!refused.empty())
-    show_box("Warning", m_form->Name() + " was opened, but these components did not accept what the form holds:" +
-                            refused);
+void designer_session::show_open_result(const designer::open_result& r) {
+  if (r.refused.empty())
+    return;
+  std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
+  for (const auto& line : r.refused)
+    text += "\n" + line;
+  show_box("Warning", text);
 }
+
+void designer_session::open(const std::string& name) { show_open_result(m_core.open(name)); }
 
 void designer_session::cmd_open(const command_info& cmd, const std::string& line, const words& w) {
   auto a = parse_args(w, cmd);
@@ -401,8 +374,31 @@ void designer_session::cmd_open(const command_info& cmd, const std::string& line
   if (!may_drop_changes(has_option(a, "--discard")))
     return;
   open(path);
-  m_out << "Opened " << m_form->Name() << " (" << m_form->ClassName() << ", " << m_form->ComponentCount()
+  const auto& form = m_core.form();
+  m_out << "Opened " << form.Name() << " (" << form.ClassName() << ", " << form.ComponentCount()
         << " components) from " << path << '\n';
+}
+
+void designer_session::cmd_recover(const command_info& cmd, const std::string& line, const words& w) {
+  auto a = parse_args(w, cmd);
+  auto copy = file_operand(line, a, cmd);
+  if (copy.empty()) {
+    const auto copies = m_core.recovery_copies();
+    if (copies.empty())
+      m_out << "(no recovery copies)\n";
+    for (const auto& c : copies)
+      m_out << c << '\n';
+    return;
+  }
+  if (!may_drop_changes(false))
+    return;
+  const auto r = m_core.recover(copy);
+  const auto& form = m_core.form();
+  m_out << "Recovered " << form.Name() << " from " << copy;
+  if (!m_core.file_name().empty())
+    m_out << " as " << m_core.file_name();
+  m_out << "; save it to keep it\n";
+  show_open_result(r);
 }
 
 void designer_session::cmd_save(const command_info& cmd, const std::string& line, const words& w) {
@@ -411,15 +407,14 @@ void designer_session::cmd_save(const command_info& cmd, const std::string& line
     throw EConvertError("Give --text or --binary, not both");
   auto path = file_operand(line, a, cmd);
   if (path.empty())
-    path = m_file_name;
+    path = m_core.file_name();
   if (path.empty())
     throw EConvertError("Usage: save [--text|--binary] FILE; this form has no file yet");
-  save_to(path, has_option(a, "--text") || (m_as_text && !has_option(a, "--binary")));
+  save_to(path, has_option(a, "--text") || (m_core.as_text() && !has_option(a, "--binary")));
 }
 
 bool designer_session::save_to(const std::string& path, bool as_text) {
-  refuse_to_replace_other_data(path);
-  if (m_in.interactive() && replaces_another_file(path) &&
+  if (m_in.interactive() && m_core.replaces_another_file(path) &&
       ask_question("Replace " + path + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
                    /*can_cancel=*/false) != reply::yes) {
     m_out << "Not saved; " << path << " is as it was\n";
@@ -428,108 +423,126 @@ bool designer_session::save_to(const std::string& path, bool as_text) {
   // Only a Ctrl-C from now on cancels this save.
   signals::cancel_flag() = false;
   try {
-    WriteFormFile(path, *m_form, as_text, {.Cancel = &signals::cancel_flag()});
+    m_core.save(path, as_text, &signals::cancel_flag());
   } catch (const EAbort&) {
     throw EAbort("The save was cancelled; " + path + " is as it was");
   }
-  m_file_name = path;
-  m_as_text = as_text;
-  m_modified = false;
-  m_out << "Saved " << m_form->Name() << " to " << path << (as_text ? " as text" : " as binary") << '\n';
+  m_out << "Saved " << m_core.form().Name() << " to " << path << (as_text ? " as text" : " as binary") << '\n';
   return true;
 }
 
-// A regular file that is not the form's own: a person may have typed its name by
-// mistake. Devices and FIFOs are written to, never replaced.
-bool designer_session::replaces_another_file(const std::string& path) const {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    return false;
-  return m_file_name.empty() || !std::filesystem::equivalent(path, m_file_name, ec);
-}
-
-void designer_session::replace_form(std::unique_ptr<TComponent> form) {
-  m_selection = {form.get()};
-  m_form = std::move(form);
-}
-
 void designer_session::cmd_drop(const words& w) {
-  const auto& class_name = w[1].text;
-  TClass c = FindPaletteClass(class_name);
-  if (!c)
-    throw EComponentError("No component " + class_name + " on the palette");
-  auto name = new_component_name(*m_form, c->ClassName);
-  TComponent* component = c->Create(m_form.get());
-  try {
-    component->SetName(name);
-  } catch (...) {
-    delete component;
-    throw;
-  }
-  m_selection = {component};
-  Modified();
-  m_out << "Dropped " << name << ": " << c->ClassName << '\n';
+  auto& c = m_core.drop(w[1].text);
+  m_out << "Dropped " << c.Name() << ": " << c.ClassName() << '\n';
 }
 
-TComponent& designer_session::find_component(std::string_view name) const {
-  if (SameText(name, m_form->Name()))
-    return *m_form;
-  for (int i = 0; i < m_form->ComponentCount(); ++i)
-    if (SameText(name, m_form->Components(i)->Name()))
-      return *m_form->Components(i);
-  throw EComponentError("No component named " + std::string(name) + " on " + m_form->Name());
+void designer_session::cmd_list() {
+  const auto& form = m_core.form();
+  m_out << form.Name() << " (" << form.ClassName() << ")";
+  const auto all = m_core.components();
+  if (all.empty())
+    m_out << ": no components";
+  m_out << '\n';
+  for (auto* c : all) {
+    const auto at = designer::designer_core::position_of(*c);
+    m_out << "  " << c->Name() << ": " << c->ClassName() << " at " << at.left << ", " << at.top << '\n';
+  }
 }
 
 void designer_session::cmd_select(const words& w) {
   std::vector<TComponent*> chosen;
-  for (std::size_t i = 1; i < w.size(); ++i) {
-    auto* c = &find_component(w[i].text);
-    if (std::find(chosen.begin(), chosen.end(), c) == chosen.end())
-      chosen.push_back(c);
-  }
-  m_selection = std::move(chosen);
+  for (std::size_t i = 1; i < w.size(); ++i)
+    chosen.push_back(&m_core.find_component(w[i].text));
+  m_core.select(std::move(chosen));
 }
 
 void designer_session::cmd_delete(const words& w) {
-  auto& c = find_component(w[1].text);
-  if (&c == m_form.get())
-    throw EComponentError("The form itself cannot be deleted; 'new' starts another");
-  std::erase(m_selection, &c);
-  delete &c;
-  if (m_selection.empty())
-    m_selection = {m_form.get()};
-  Modified();
+  std::vector<TComponent*> doomed;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    auto* c = &m_core.find_component(w[i].text);
+    if (std::find(doomed.begin(), doomed.end(), c) == doomed.end())
+      doomed.push_back(c);
+  }
+  m_core.remove(doomed);
 }
 
-std::vector<TPersistent*> designer_session::selection() const {
-  return {m_selection.begin(), m_selection.end()};
+void designer_session::cmd_rename(const words& w) { m_core.rename(m_core.find_component(w[1].text), w[2].text); }
+
+namespace {
+
+std::uint16_t coordinate(const std::string& text) {
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value > 65535)
+    throw EConvertError("'" + text + "' is not a place on the form: 0 to 65535 pixels");
+  return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+void designer_session::cmd_move(const words& w) {
+  auto& c = m_core.find_component(w[1].text);
+  m_core.move({{&c, designer::design_position{coordinate(w[2].text), coordinate(w[3].text)}}});
+}
+
+void designer_session::cmd_undo(bool redo) {
+  const auto what = redo ? m_core.redo_text() : m_core.undo_text();
+  if (what.empty())
+    throw EComponentError(redo ? "Nothing to redo" : "Nothing to undo");
+  if (redo)
+    m_core.redo();
+  else
+    m_core.undo();
+  m_out << (redo ? "Redone: " : "Undone: ") << what << '\n';
+}
+
+void designer_session::cmd_play(const words& w) {
+  TComponent* c = nullptr;
+  if (w.size() > 1)
+    c = &m_core.find_component(w[1].text);
+  else {
+    for (auto* s : m_core.selection())
+      if (!c && m_core.can_play(*s))
+        c = s;
+    if (!c)
+      throw EComponentError("Nothing selected can be played; select a component with a sound, or name it");
+  }
+  m_core.play(*c);
+  const auto status = m_core.audition();
+  if (!status.error.empty())
+    throw EComponentError(c->Name() + " cannot be played: " + status.error);
+  m_out << "Playing " << c->Name() << "; 'stop' ends it\n";
+  if (!status.warning.empty())
+    show_box("Warning", status.warning);
+}
+
+void designer_session::cmd_stop() {
+  const auto status = m_core.audition();
+  m_core.stop();
+  if (status.component.empty())
+    m_out << "Nothing was playing\n";
+  else
+    m_out << "Stopped " << status.component << '\n';
+  if (!status.error.empty())
+    show_box("Warning", status.component + " did not play to its end: " + status.error);
+  else if (!status.warning.empty())
+    show_box("Warning", status.warning);
 }
 
 void designer_session::cmd_inspect() {
-  auto sel = selection();
+  const auto& sel = m_core.selection();
   m_out << "Selected:";
-  for (std::size_t i = 0; i < m_selection.size(); ++i)
-    m_out << (i ? ", " : " ") << m_selection[i]->Name() << " (" << m_selection[i]->ClassName() << ')';
+  for (std::size_t i = 0; i < sel.size(); ++i)
+    m_out << (i ? ", " : " ") << sel[i]->Name() << " (" << sel[i]->ClassName() << ')';
   m_out << '\n';
-  for (const auto& editor : GetComponentProperties(sel, this)) {
-    auto value = editor->AllEqual() ? editor->GetValue() : std::string();
-    m_out << editor->GetName() << " =";
-    if (!value.empty())
-      m_out << ' ' << value;
-    if (editor->GetAttributes().Contains(paDialog))
+  for (const auto& row : m_core.rows()) {
+    m_out << row.name << " =";
+    if (!row.value.empty())
+      m_out << ' ' << row.value;
+    if (row.has_dialog)
       m_out << " ...";
     m_out << '\n';
   }
-}
-
-std::unique_ptr<TPropertyEditor> designer_session::editor_for(std::string_view prop) {
-  auto sel = selection();
-  for (auto& editor : GetComponentProperties(sel, this))
-    if (SameText(editor->GetName(), prop))
-      return std::move(editor);
-  if (m_selection.size() > 1 && GetPropInfo(*m_selection.front(), prop))
-    throw EPropertyError("Property " + std::string(prop) + " cannot be edited on several components at once");
-  throw EPropertyError("No property " + std::string(prop) + " on the selection");
 }
 
 void designer_session::cmd_set(const std::string& line, const words& w) {
@@ -537,33 +550,15 @@ void designer_session::cmd_set(const std::string& line, const words& w) {
   auto rest = std::string_view(line).substr(w[1].end);
   auto start = rest.find_first_not_of(" \t");
   const std::string value(start == std::string_view::npos ? std::string_view{} : rest.substr(start));
-  auto editor = editor_for(w[1].text);
-  if (editor->GetAttributes().Contains(paReadOnly))
-    throw EPropertyError("Property " + editor->GetName() + " is read-only");
-  auto limit = editor->GetEditLimit();
-  if (limit > 0 && value.size() > static_cast<std::size_t>(limit))
-    throw EPropertyError("A value for " + editor->GetName() + " may have at most " + std::to_string(limit) +
-                         " characters");
-  editor->Activate();
-  editor->SetValue(value);
-  // The format properties take a write and keep showing the sound's format.
-  if (is_ordinal(editor->GetPropInfo()) && !shows_value(editor->GetValue(), value))
-    throw EPropertyError(editor->GetName() + " cannot be set: it shows the sound's format");
+  m_core.set_property(w[1].text, value);
 }
 
-void designer_session::cmd_edit(const words& w) {
-  auto editor = editor_for(w[1].text);
-  auto attributes = editor->GetAttributes();
-  if (!attributes.Contains(paDialog) && !attributes.Contains(paValueList))
-    throw EPropertyError("Property " + editor->GetName() + " has no editor dialog; use 'set'");
-  editor->Activate();
-  editor->Edit();
-}
+void designer_session::cmd_edit(const words& w) { m_core.edit_property(w[1].text); }
 
 bool designer_session::may_drop_changes(bool discard) {
-  if (!m_modified || discard)
+  if (!m_core.modified() || discard)
     return true;
-  const auto& name = m_form->Name();
+  const auto& name = m_core.form().Name();
   if (!m_in.interactive())
     throw EConvertError(name + " has unsaved changes; save them first, or add --discard to drop them");
   switch (ask_question("Save changes to " + name + "? [y/n/c] ", "Please answer y (save), n (discard) or c (cancel).",
@@ -575,7 +570,7 @@ bool designer_session::may_drop_changes(bool discard) {
   case reply::yes:
     break;
   }
-  auto path = m_file_name;
+  auto path = m_core.file_name();
   if (path.empty()) {
     auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
     if (file.status != input_status::line || file.text.empty())
@@ -583,7 +578,7 @@ bool designer_session::may_drop_changes(bool discard) {
     path = as_file_name(ExpandHomeDir(file.text));
   }
   try {
-    return save_to(path, m_as_text);
+    return save_to(path, m_core.as_text());
   } catch (const std::exception& e) {
     show_error(e.what());
     return false;
@@ -608,13 +603,14 @@ designer_session::reply designer_session::ask_question(const std::string& prompt
 }
 
 bool designer_session::may_end() {
-  if (!m_modified)
+  if (!m_core.modified())
     return true;
   if (m_in.interactive() && !m_in.ended())
     return may_drop_changes(false);
   ++m_failures;
   if (!m_in.interactive()) {
-    m_err << "formdesigner: " << m_form->Name() << " has unsaved changes; the script ended without saving them\n";
+    m_err << "formdesigner: " << m_core.form().Name()
+          << " has unsaved changes; the script ended without saving them\n";
     return true;
   }
   // Nobody is left to ask.
@@ -624,29 +620,16 @@ bool designer_session::may_end() {
 
 void designer_session::end_by_signal(int sig) {
   m_ended_by_signal = sig;
-  if (m_modified)
+  if (m_core.modified())
     write_recovery_copy();
 }
 
 void designer_session::write_recovery_copy() {
-  std::vector<std::string> places;
-  if (!m_file_name.empty())
-    places.push_back(designer::recovery_copy_path(m_file_name, m_form->Name(), m_state_dir));
-  if (designer::make_state_directory(m_state_dir))
-    places.push_back(designer::recovery_copy_path({}, m_form->Name(), m_state_dir));
-  places.push_back(designer::recovery_copy_path({}, m_form->Name(), "."));
-  for (const auto& place : places) {
-    try {
-      // The form's own file may be private: its unsaved work is never anyone else's.
-      WriteFormFile(place, *m_form, m_as_text, {.NewFileMode = 0600});
-      designer::note_recovery_copy(m_state_dir, place);
-      m_err << "formdesigner: unsaved changes to " << m_form->Name() << " written to "
-            << std::filesystem::absolute(place).string() << '\n';
-      return;
-    } catch (const std::exception& e) {
-      m_err << "formdesigner: cannot write a recovery copy to " << place << ": " << e.what() << '\n';
-    }
-  }
+  const auto r = m_core.write_recovery_copy();
+  for (const auto& failure : r.failures)
+    m_err << "formdesigner: cannot write a recovery copy to " << failure << '\n';
+  if (!r.path.empty())
+    m_err << "formdesigner: unsaved changes to " << m_core.form().Name() << " written to " << r.path << '\n';
 }
 
 std::vector<std::string> designer_session::command_names() const {
@@ -657,17 +640,17 @@ std::vector<std::string> designer_session::command_names() const {
 }
 
 std::vector<std::string> designer_session::component_names() const {
-  std::vector<std::string> out{m_form->Name()};
-  for (int i = 0; i < m_form->ComponentCount(); ++i)
-    out.push_back(m_form->Components(i)->Name());
+  std::vector<std::string> out{m_core.form().Name()};
+  for (auto* c : m_core.components())
+    out.push_back(c->Name());
   return out;
 }
 
 std::vector<std::string> designer_session::property_names() {
   std::vector<std::string> out;
-  auto sel = selection();
-  for (const auto& editor : GetComponentProperties(sel, this))
-    out.push_back(editor->GetName());
+  for (const auto& row : m_core.rows())
+    if (row.type != designer::inspector_row::kind::information)
+      out.push_back(row.name);
   return out;
 }
 
@@ -687,13 +670,15 @@ completion designer_session::complete(std::string_view before) {
     c.candidates = names_starting_with(typed, options);
   else if (name == "open" || name == "save")
     c.candidates = file_candidates(typed);
+  else if (name == "recover" && index == 1)
+    c.candidates = names_starting_with(typed, m_core.recovery_copies());
   else if (name == "drop" && index == 1) {
     std::vector<std::string> classes;
     for (const auto& page : GetPalettePages())
       for (auto cls : page.Classes)
         classes.emplace_back(cls->ClassName);
     c.candidates = names_starting_with(typed, classes);
-  } else if (name == "select" || (name == "delete" && index == 1))
+  } else if (name == "select" || name == "delete" || ((name == "rename" || name == "move" || name == "play") && index == 1))
     c.candidates = names_starting_with(typed, component_names());
   else if ((name == "set" || name == "edit") && index == 1)
     c.candidates = names_starting_with(typed, property_names());

@@ -1,11 +1,13 @@
-// One designer session: a form, its selection and the commands a person gives.
+// One terminal designer session: the commands a person or a script gives, over the
+// designer core that holds the form.
 #pragma once
 
 #include "completion.h"
 #include "line_source.h"
+
+#include <designer_core.h>
 #include <package_loader.h>
 
-#include <vcl/DesignIntf.h>
 #include <vcl/Dialogs.h>
 #include <vcl/OpenDialog.h>
 
@@ -16,9 +18,6 @@
 #include <string_view>
 #include <vector>
 
-class TComponent;
-class TPersistent;
-
 namespace formdesigner {
 
 using designer::loaded_package;
@@ -26,7 +25,7 @@ using designer::loaded_package;
 struct command_word;
 struct command_info;
 
-class designer_session : public IDesigner {
+class designer_session {
 public:
   // Lines come from in; at a terminal (in.interactive()) questions are asked and boxes
   // wait for Enter; a script's lines are echoed, so the output reads like a typed
@@ -34,7 +33,7 @@ public:
   // a file gets its recovery copy.
   designer_session(line_source& in, std::ostream& out, std::ostream& err,
                    std::span<const std::unique_ptr<loaded_package>> packages, std::string state_dir = {});
-  ~designer_session() override;
+  ~designer_session();
   designer_session(const designer_session&) = delete;
   designer_session& operator=(const designer_session&) = delete;
 
@@ -52,7 +51,7 @@ public:
   // The completion of a command line typed so far.
   completion complete(std::string_view before_cursor);
 
-  void Modified() override { m_modified = true; }
+  designer::designer_core& core() noexcept { return m_core; }
   int failures() const noexcept { return m_failures; }
   // SIGTERM or SIGHUP that ended run(), else 0.
   int ended_by_signal() const noexcept { return m_ended_by_signal; }
@@ -71,15 +70,18 @@ private:
   void cmd_inspect();
   void cmd_set(const std::string& line, const words& w);
   void cmd_edit(const words& w);
+  void cmd_rename(const words& w);
+  void cmd_move(const words& w);
+  void cmd_undo(bool redo);
+  void cmd_list();
+  void cmd_play(const words& w);
+  void cmd_stop();
+  void cmd_recover(const command_info& cmd, const std::string& line, const words& w);
   void cmd_help();
 
   // False when the person at the terminal would not replace another file there.
   bool save_to(const std::string& path, bool as_text);
-  bool replaces_another_file(const std::string& path) const;
-  void replace_form(std::unique_ptr<TComponent> form);
-  TComponent& find_component(std::string_view name) const;
-  std::vector<TPersistent*> selection() const;
-  std::unique_ptr<TPropertyEditor> editor_for(std::string_view prop);
+  void show_open_result(const designer::open_result& r);
   std::vector<std::string> command_names() const;
   std::vector<std::string> component_names() const;
   std::vector<std::string> property_names();
@@ -104,12 +106,7 @@ private:
   std::ostream& m_out;
   std::ostream& m_err;
   std::span<const std::unique_ptr<loaded_package>> m_packages;
-  std::string m_state_dir;
-  std::unique_ptr<TComponent> m_form;
-  std::string m_file_name; // where the form was opened from or last saved to
-  bool m_as_text = false;  // the format it was opened in or last saved as
-  std::vector<TComponent*> m_selection;
-  bool m_modified = false;
+  designer::designer_core m_core;
   int m_failures = 0;
   int m_ended_by_signal = 0;
   TShowMessageHandler m_previous_message_handler;

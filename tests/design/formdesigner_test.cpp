@@ -70,8 +70,10 @@ TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
 
   auto info = wavetool({"info", form});
   EXPECT_EQ(info.exit_code, 0) << info.err;
-  const std::string chime_image = "WaveLoadFile = ''\nEncoding = PCM\nDuration = 0.000363\n";
-  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + chime_image + "\n[Wave2]\n" + chime_properties + chime_image);
+  const std::string chime_image = "Encoding = PCM\nDuration = 0.000363\n";
+  // Each drop found the next free place on the form, one grid step to the right.
+  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + "WaveLoadFile = ''\nLeft = 16\nTop = 16\n" + chime_image +
+                          "\n[Wave2]\n" + chime_properties + "WaveLoadFile = ''\nLeft = 64\nTop = 16\n" + chime_image);
   for (const char* name : {"Wave1", "Wave2"}) {
     const auto out = sound.dir() + "/" + name + ".wav";
     auto x = wavetool({"extract", form, "--component", name, "-o", out});
