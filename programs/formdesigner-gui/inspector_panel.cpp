@@ -63,7 +63,12 @@ void inspector_panel::show_rows(const std::string& heading, const std::vector<in
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     using k = inspector_row::kind;
     const bool information = row.type == k::information;
-    if (row.read_only || information) {
+    if (row.type == k::boolean) {
+      // The core decides whether a Boolean takes the new value (a held sound can be
+      // cleared, none can be made up), and says why when it does not.
+      flags |= Qt::ItemIsUserCheckable;
+      value->setCheckState(row.value == "True" ? Qt::Checked : Qt::Unchecked);
+    } else if (row.read_only || information) {
       name->setForeground(palette().placeholderText());
       value->setForeground(palette().placeholderText());
       QFont f = value->font();
@@ -74,9 +79,6 @@ void inspector_panel::show_rows(const std::string& heading, const std::vector<in
                                    : QStringLiteral("Shows the sound's format; cannot be changed here");
       name->setToolTip(why);
       value->setToolTip(why);
-    } else if (row.type == k::boolean) {
-      flags |= Qt::ItemIsUserCheckable;
-      value->setCheckState(row.value == "True" ? Qt::Checked : Qt::Unchecked);
     } else if (row.type == k::text) {
       flags |= Qt::ItemIsEditable;
     }

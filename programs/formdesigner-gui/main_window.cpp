@@ -240,13 +240,16 @@ void main_window::make_menus_and_tools() {
 }
 
 template <class F> bool main_window::attempt(F f) {
+  bool done = false;
   try {
     f();
-    return true;
+    done = true;
   } catch (const std::exception& e) {
     show_error(e.what());
-    return false;
   }
+  // A group of changes becomes its undo step only once the call returns.
+  update_actions();
+  return done;
 }
 
 void main_window::show_error(const std::string& text) { m_prompts.show_box(box_kind::error, "Error", text); }
