@@ -1,6 +1,7 @@
 // The window designer as a user meets it, each run beside its floor in the same loop,
 // so drift in the machine's load touches both alike:
-//  - start to first painted window, beside the smallest Qt program showing one window;
+//  - start to first painted window, beside the smallest Qt program showing one window
+//    (both exit once the window is painted);
 //  - opening and showing a form holding a 64 MiB sound, beside the terminal designer's
 //    open of the same form.
 // The programs run on Qt's offscreen platform with a private HOME.
@@ -92,11 +93,9 @@ template <class Measured, class Floor> void beside_floor(benchmark::State& state
 }
 
 void BM_WindowStartToFirstPaint(benchmark::State& state) {
-  const auto png = (work_dir() / "shot.png").string();
   beside_floor(
-      state,
-      [&](bool& ok) { return seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH, "--screenshot", png}, ok); },
-      [&](bool& ok) { return seconds_for({MINIMAL_QT_WINDOW_PATH, png}, ok); });
+      state, [&](bool& ok) { return seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH, "--exit-when-shown"}, ok); },
+      [&](bool& ok) { return seconds_for({MINIMAL_QT_WINDOW_PATH}, ok); });
 }
 
 void BM_OpenForm64MiBSound(benchmark::State& state) {
@@ -112,11 +111,10 @@ void BM_OpenForm64MiBSound(benchmark::State& state) {
       return;
     }
   }
-  const auto png = (work_dir() / "big.png").string();
   beside_floor(
       state,
       [&](bool& ok) {
-        return seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH, "--screenshot", png, form.string()}, ok);
+        return seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH, "--exit-when-shown", form.string()}, ok);
       },
       [&](bool& ok) { return seconds_for({FORMDESIGNER_PATH, "--package", MIRLOCK_PATH}, ok, script.c_str()); });
 }
@@ -132,6 +130,10 @@ int main(int argc, char** argv) {
   ::setenv("HOME", home.c_str(), 1);
   for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
     ::setenv(xdg, (home + "/" + xdg).c_str(), 1);
+  const auto runtime = home + "/runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +31,8 @@ constexpr int exit_startup_failed = 2; // a package was refused or the form coul
 constexpr int exit_usage = 64;
 
 constexpr const char* usage_text =
-    "Usage: formdesigner-gui [--package PATH]... [--select NAME] [--screenshot PNG] [--] [FORM]\n"
+    "Usage: formdesigner-gui [--package PATH]... [--select NAME] [--screenshot PNG | --exit-when-shown]\n"
+    "                        [--] [FORM]\n"
     "\n"
     "The form designer in a window: loads each design-only package, calls its Register,\n"
     "and shows the form in FORM (binary or text), else an empty form Form1.\n"
@@ -39,9 +42,10 @@ constexpr const char* usage_text =
     "                    without it, the installed packages load\n"
     "  --select NAME     select the component NAME once the form is open\n"
     "  --screenshot PNG  write a picture of the window to PNG once it is shown, and exit\n"
+    "  --exit-when-shown exit once the window is shown and painted (to time the start)\n"
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
-    "Qt's own options (-platform NAME, ...) are taken as well.\n"
+    "Options with one dash (-platform NAME, -style NAME, ...) are Qt's own.\n"
     "\n"
     "On SIGHUP or SIGTERM unsaved changes go to a recovery copy, as in formdesigner, and\n"
     "the next start offers to restore it. Exit codes: 0 closed, 2 a package was refused or\n"
@@ -53,15 +57,24 @@ struct options {
   std::string form;
   std::string select;
   std::string screenshot;
+  bool exit_when_shown = false;
 };
+
+// Qt's options that take a value, so that the value is not taken for FORM.
+bool qt_option_takes_value(std::string_view a) {
+  constexpr std::string_view with_value[] = {"-platform", "-platformpluginpath", "-platformtheme", "-plugin",
+                                             "-qwindowgeometry", "-qwindowicon", "-qwindowtitle", "-style",
+                                             "-stylesheet", "-session", "-display", "-geometry", "-title",
+                                             "-name"};
+  return std::find(std::begin(with_value), std::end(with_value), a) != std::end(with_value);
+}
 
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "formdesigner-gui: %s\nTry 'formdesigner-gui --help'.\n", what.c_str());
   return exit_usage;
 }
 
-// Our own options, after Qt took its own out of argv (--help and --version are gone by
-// then); -1 to go on, else an exit code.
+// Our own options; those with one dash are left to Qt. -1 to go on, else an exit code.
 int parse(int argc, char** argv, options& opt) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -87,6 +100,15 @@ int parse(int argc, char** argv, options& opt) {
         return usage_error("--screenshot needs a file");
       continue;
     }
+    if (!options_done && a == "--exit-when-shown") {
+      opt.exit_when_shown = true;
+      continue;
+    }
+    if (!options_done && a.size() > 1 && a[0] == '-' && a[1] != '-') {
+      if (qt_option_takes_value(a))
+        ++i;
+      continue;
+    }
     if (!options_done && a == "--") {
       options_done = true;
       continue;
@@ -101,7 +123,10 @@ int parse(int argc, char** argv, options& opt) {
   return -1;
 }
 
-int design(options& opt, int& ended_by) {
+using package_list = std::vector<std::unique_ptr<designer::loaded_package>>;
+
+// Loads and registers the packages named, or else the installed ones; false when one is refused.
+bool load_packages(options& opt, package_list& packages) {
   if (opt.packages.empty()) {
     const auto dir = designer::installed_package_dir();
     opt.packages = designer::packages_in(dir);
@@ -109,27 +134,20 @@ int design(options& opt, int& ended_by) {
       std::fprintf(stderr, "formdesigner-gui: no design packages in %s; load one with --package PATH\n",
                    dir.empty() ? "the installation's package directory" : dir.c_str());
   }
-  std::vector<std::unique_ptr<designer::loaded_package>> packages;
   for (const auto& path : opt.packages) {
     try {
       packages.push_back(designer::loaded_package::load(path, packages));
       packages.back()->register_package();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "formdesigner-gui: %s\n", e.what());
-      return exit_startup_failed;
+      return false;
     }
   }
+  return true;
+}
 
-  // After the packages, so the form, whose code they hold, goes first.
-  designer::designer_core core(designer::state_directory());
-  if (!opt.form.empty()) {
-    try {
-      core.open(opt.form);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner-gui: %s\n", e.what());
-      return exit_startup_failed;
-    }
-  }
+// The window's whole life; ended_by is the SIGTERM or SIGHUP that ended it.
+int run_window(const options& opt, designer::designer_core& core, int& ended_by) {
   if (!opt.select.empty()) {
     auto* c = core.component_named(opt.select);
     if (!c) {
@@ -138,14 +156,14 @@ int design(options& opt, int& ended_by) {
     }
     core.select({c});
   }
-
   formdesigner::window::main_window window(core, {});
   window.set_prompts(formdesigner::window::qt_prompts(&window));
   formdesigner::window::termination_signals watch([&](int sig) { window.end_by_signal(sig); });
   window.show();
-  if (!opt.screenshot.empty()) {
+  if (!opt.screenshot.empty() || opt.exit_when_shown) {
     QTimer::singleShot(0, &window, [&] {
-      if (!window.grab().save(QString::fromStdString(opt.screenshot), "PNG"))
+      const QPixmap painted = window.grab();
+      if (!opt.screenshot.empty() && !painted.save(QString::fromStdString(opt.screenshot), "PNG"))
         std::fprintf(stderr, "formdesigner-gui: cannot write %s\n", opt.screenshot.c_str());
       window.close_without_asking();
     });
@@ -172,15 +190,36 @@ int main(int argc, char** argv) {
       return exit_ok;
     }
   }
+  options opt;
+  if (const int done = parse(argc, argv, opt); done >= 0)
+    return done;
+  package_list packages;
+  if (!load_packages(opt, packages))
+    return exit_startup_failed;
+  // After the packages, so the form, whose code they hold, goes first.
+  designer::designer_core core(designer::state_directory());
+  // The form is read while Qt starts: nothing else touches the core until the read is over.
+  std::future<std::string> opened;
+  if (!opt.form.empty())
+    opened = std::async(std::launch::async, [&]() -> std::string {
+      try {
+        core.open(opt.form);
+        return {};
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+    });
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("formdesigner-gui"));
   QApplication::setApplicationDisplayName(QStringLiteral("Wave Form Designer"));
   QApplication::setDesktopFileName(QStringLiteral("formdesigner-gui"));
-  options opt;
-  if (const int done = parse(argc, argv, opt); done >= 0)
-    return done;
+  if (opened.valid())
+    if (const auto failure = opened.get(); !failure.empty()) {
+      std::fprintf(stderr, "formdesigner-gui: %s\n", failure.c_str());
+      return exit_startup_failed;
+    }
   int ended_by = 0;
-  const int status = design(opt, ended_by);
+  const int status = run_window(opt, core, ended_by);
   if (ended_by > 0) {
     // Die of the signal, as the terminal designer does; the unsaved work is safe by now.
     std::fflush(nullptr);
