@@ -11,13 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -58,22 +58,36 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   m_scroll->setFocusPolicy(Qt::NoFocus);
   m_inspector = new inspector_panel;
 
-  auto* centre = new QWidget;
-  auto* column = new QVBoxLayout(centre);
+  auto* form_side = new QWidget;
+  auto* column = new QVBoxLayout(form_side);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(m_palette);
   column->addWidget(m_scroll, 1);
-  setCentralWidget(centre);
   m_palette->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-  auto* dock = m_inspector_dock = new QDockWidget(QStringLiteral("Object Inspector"), this);
-  dock->setObjectName(QStringLiteral("inspector_dock"));
-  dock->setAccessibleName(QStringLiteral("Object Inspector"));
-  dock->setAccessibleDescription(m_inspector->accessibleDescription());
-  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-  dock->setWidget(m_inspector);
-  addDockWidget(Qt::RightDockWidgetArea, dock);
+  // A splitter rather than a dock: a dock's title buttons load the image plugins at start.
+  auto* inspector_side = new QWidget;
+  auto* stack = new QVBoxLayout(inspector_side);
+  stack->setContentsMargins(4, 2, 0, 0);
+  stack->setSpacing(2);
+  m_inspector_heading = new QLabel;
+  m_inspector_heading->setObjectName(QStringLiteral("inspector_heading"));
+  m_inspector_heading->setAccessibleName(QStringLiteral("Inspected components"));
+  m_inspector_heading->setAccessibleDescription(QStringLiteral("What the object inspector shows"));
+  QFont bold = m_inspector_heading->font();
+  bold.setBold(true);
+  m_inspector_heading->setFont(bold);
+  stack->addWidget(m_inspector_heading);
+  stack->addWidget(m_inspector, 1);
+  auto* split = new QSplitter;
+  split->setObjectName(QStringLiteral("panels"));
+  split->setChildrenCollapsible(false);
+  split->addWidget(form_side);
+  split->addWidget(inspector_side);
+  split->setStretchFactor(0, 1);
+  split->setSizes({640, 260});
+  setCentralWidget(split);
 
   m_encoding = new QLabel;
   m_duration = new QLabel;
@@ -308,7 +322,7 @@ void main_window::refresh_inspector() {
     statusBar()->showMessage(qs(e.what()), 5000);
   }
   m_inspector->show_rows(heading, rows);
-  m_inspector_dock->setWindowTitle(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
+  m_inspector_heading->setText(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
 }
 
 TComponent* main_window::single_selected() const {

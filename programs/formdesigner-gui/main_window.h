@@ -12,7 +12,6 @@
 #include <QMainWindow>
 
 class QAction;
-class QDockWidget;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -105,7 +104,7 @@ private:
   design_surface* m_surface;
   QScrollArea* m_scroll;
   inspector_panel* m_inspector;
-  QDockWidget* m_inspector_dock;
+  QLabel* m_inspector_heading;
   QLabel* m_encoding;
   QLabel* m_duration;
   QLabel* m_player;
