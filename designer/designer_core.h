@@ -14,6 +14,7 @@
 
 #include "inspector_row.h"
 
+#include <vcl/Component.h>
 #include <vcl/DesignIntf.h>
 #include <vcl/TypInfo.h>
 
@@ -25,8 +26,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class TComponent;
 
 namespace designer {
 

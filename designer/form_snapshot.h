@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+namespace vcl {
 class TComponent;
+} // namespace vcl
 
 namespace designer {
 
@@ -12,17 +14,17 @@ namespace designer {
 using snapshot = std::shared_ptr<const std::string>;
 
 // The component and what it owns, in the binary form format.
-snapshot take_snapshot(TComponent& component);
+snapshot take_snapshot(vcl::TComponent& component);
 // A new component read from the snapshot, owned by owner at index in its list (the
 // components after it move up). A value the component refuses (a sound that does not
 // parse) stays as it was read, as when a form is opened.
-TComponent& restore_snapshot(TComponent& owner, int index, const std::string& bytes);
+vcl::TComponent& restore_snapshot(vcl::TComponent& owner, int index, const std::string& bytes);
 // A whole form read from a snapshot of its root; the caller owns it.
-std::unique_ptr<TComponent> restore_form(const std::string& bytes);
+std::unique_ptr<vcl::TComponent> restore_form(const std::string& bytes);
 
 // The component's place in its owner's list.
-int index_in_owner(const TComponent& component) noexcept;
+int index_in_owner(const vcl::TComponent& component) noexcept;
 // Moves an owned component to index in its owner's list.
-void move_to_index(TComponent& component, int index);
+void move_to_index(vcl::TComponent& component, int index);
 
 } // namespace designer

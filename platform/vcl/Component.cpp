@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cassert>
 
+namespace vcl {
+
 namespace {
 const TPropInfo component_props[] = {
     // The name lives in the component header of a form, never among its properties.
@@ -164,3 +166,5 @@ bool IsValidIdent(std::string_view Ident) noexcept {
     return false;
   return std::all_of(Ident.begin() + 1, Ident.end(), [&](char c) { return alpha(c) || digit(c); });
 }
+
+} // namespace vcl

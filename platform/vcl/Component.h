@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TFiler;
 class TReader;
 class TWriter;
 
-class TObject {
+class WAVE_EXPORT TObject {
 public:
   TObject() = default;
   TObject(const TObject&) = delete;
@@ -30,7 +34,7 @@ public:
   bool InheritsFrom(TClass Ancestor) const noexcept { return ClassType()->InheritsFrom(Ancestor); }
 };
 
-class TPersistent : public TObject {
+class WAVE_EXPORT TPersistent : public TObject {
 public:
   static const TClassInfo StaticClass;
   TClass ClassType() const noexcept override { return &StaticClass; }
@@ -58,7 +62,7 @@ inline constexpr TComponentStateItem csDesigning = TComponentStateItem::csDesign
 
 enum class TOperation : std::uint8_t { opInsert, opRemove };
 
-class TComponent : public TPersistent {
+class WAVE_EXPORT TComponent : public TPersistent {
 public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
@@ -116,6 +120,24 @@ private:
 };
 
 // Creates a component of class C for a metaclass's virtual constructor.
-template <class C> TComponent* CreateComponent(TComponent* AOwner) { return new C(AOwner); }
+template <class C> WAVE_EXPORT TComponent* CreateComponent(TComponent* AOwner) { return new C(AOwner); }
 
-bool IsValidIdent(std::string_view Ident) noexcept;
+WAVE_EXPORT bool IsValidIdent(std::string_view Ident) noexcept;
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TObject;
+using vcl::TPersistent;
+using vcl::TComponentStateItem;
+using vcl::TComponentState;
+using vcl::csLoading;
+using vcl::csReading;
+using vcl::csWriting;
+using vcl::csDestroying;
+using vcl::csDesigning;
+using vcl::TOperation;
+using vcl::TComponent;
+using vcl::CreateComponent;
+using vcl::IsValidIdent;
+#endif

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+namespace vcl {
 namespace {
 
 struct registration {
@@ -75,3 +76,5 @@ std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent& Component, IDes
     return best(Component, Designer);
   return std::make_unique<TComponentEditor>(Component, Designer);
 }
+
+} // namespace vcl

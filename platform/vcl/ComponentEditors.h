@@ -9,12 +9,16 @@
 #include <memory>
 #include <string>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TComponent;
 class IDesigner;
 
 using TGetInformationProc = std::function<void(const std::string& Name, const std::string& Value)>;
 
-class TComponentEditor {
+class WAVE_EXPORT TComponentEditor {
 public:
   TComponentEditor(TComponent& AComponent, IDesigner* ADesigner) noexcept
       : FComponent(AComponent), FDesigner(ADesigner) {}
@@ -45,7 +49,18 @@ template <class E> std::unique_ptr<TComponentEditor> NewComponentEditor(TCompone
 
 // Ties EditorClass to ComponentClass and its descendants; the most derived
 // registration wins, then the later one.
-void RegisterComponentEditor(TClass ComponentClass, TComponentEditorClass EditorClass);
+WAVE_EXPORT void RegisterComponentEditor(TClass ComponentClass, TComponentEditorClass EditorClass);
 // The editor for the component: its class's registration, else one with no verbs and
 // no information.
-std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent& Component, IDesigner* Designer);
+WAVE_EXPORT std::unique_ptr<TComponentEditor> GetComponentEditor(TComponent& Component, IDesigner* Designer);
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TGetInformationProc;
+using vcl::TComponentEditor;
+using vcl::TComponentEditorClass;
+using vcl::NewComponentEditor;
+using vcl::RegisterComponentEditor;
+using vcl::GetComponentEditor;
+#endif

@@ -45,7 +45,7 @@ constexpr const char* usage_text =
     "changes are asked about before they would be lost. In a script a command that would\n"
     "drop them is an error unless given --discard. On SIGHUP or SIGTERM unsaved changes\n"
     "go to a recovery copy (FORM.save, or Form1.dfm.save in the state directory), named\n"
-    "on stderr, and the next start mentions it.\n"
+    "on stderr, and the next start mentions it; the command 'recover' brings it back.\n"
     "\n"
     "Exit codes: 0 every command succeeded, 1 some command reported an error or unsaved\n"
     "changes were left, 2 a package was refused or FORM could not be opened, 64 wrong\n"
@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
       options_done = true;
       continue;
     }
-    if (opt.form.empty() && (options_done || !args[i].starts_with("-"))) {
+    // "-" is a file of that name, as after "--": standard input carries the commands.
+    if (opt.form.empty() && (options_done || !args[i].starts_with("-") || args[i] == "-")) {
       opt.form = args[i];
       continue;
     }

@@ -76,8 +76,8 @@ private:
     const auto n = ::read(m_fd, chunk, sizeof chunk);
     if (n > 0)
       m_buffer.append(chunk, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      m_eof = true;
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+      m_eof = true; // a descriptor made non-blocking by another program waits again, as at a terminal
   }
 
   int m_fd;

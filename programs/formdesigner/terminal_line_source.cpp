@@ -7,16 +7,22 @@
 
 #include <histedit.h>
 
+#include <vcl/FormFiles.h>
+#include <vcl/Streams.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace formdesigner {
@@ -226,24 +232,43 @@ private:
     std::fflush(m_out.get());
   }
 
-  // A whole new file each time, so a crash never leaves half a history.
-  void save_history() {
+  // A whole new file each time, through the safe saver: private from the start (what was
+  // typed may name private files), synced, and never half written. A failure is told
+  // once and never reaches the line editor.
+  void save_history() noexcept {
     if (m_history_file.empty())
       return;
-    const auto temp = m_history_file + ".tmp-" + std::to_string(::getpid());
-    if (history(m_commands.get(), &m_event, H_SAVE, temp.c_str()) >= 0) {
-      std::error_code ec;
-      // What was typed may name private files: the history is the user's alone.
-      std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                   ec);
-      std::filesystem::rename(temp, m_history_file, ec);
-      if (!ec)
-        return;
+    try {
+      // The editor writes through a FILE that must have a descriptor of its own.
+      const int fd = ::memfd_create("history", MFD_CLOEXEC);
+      std::unique_ptr<FILE, int (*)(FILE*)> scratch(fd < 0 ? nullptr : ::fdopen(fd, "w+"), &std::fclose);
+      if (!scratch) {
+        if (fd >= 0)
+          ::close(fd);
+        throw std::runtime_error(std::strerror(errno));
+      }
+      if (history(m_commands.get(), &m_event, H_SAVE_FP, scratch.get()) < 0 || std::fflush(scratch.get()) != 0)
+        throw std::runtime_error("the line editor could not write it");
+      std::string text;
+      std::rewind(scratch.get());
+      char block[4096];
+      for (std::size_t n; (n = std::fread(block, 1, sizeof block, scratch.get())) > 0;)
+        text.append(block, n);
+      SaveFileSafely(
+          m_history_file,
+          [&](TStream& out) {
+            for (std::size_t at = 0; at < text.size();) {
+              const auto n = static_cast<std::int32_t>(std::min<std::size_t>(text.size() - at, 1 << 20));
+              out.WriteBuffer(text.data() + at, n);
+              at += static_cast<std::size_t>(n);
+            }
+          },
+          {.NewFileMode = 0600});
+    } catch (const std::exception& e) {
+      if (!m_history_warned)
+        std::fprintf(stderr, "formdesigner: cannot save the history to %s: %s\n", m_history_file.c_str(), e.what());
+      m_history_warned = true;
     }
-    std::filesystem::remove(temp);
-    if (!m_history_warned)
-      std::fprintf(stderr, "formdesigner: cannot save the history to %s\n", m_history_file.c_str());
-    m_history_warned = true;
   }
 
   int m_in_fd;

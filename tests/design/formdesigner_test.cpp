@@ -110,9 +110,13 @@ TEST(Formdesigner, AFormNamedDashIsAFile) {
   run_options in_dir;
   in_dir.input = "inspect\nquit\n";
   in_dir.working_dir = dir.str();
-  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "--", "-"}, in_dir);
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  for (const std::vector<std::string>& form : {std::vector<std::string>{"--", "-"}, std::vector<std::string>{"-"}}) {
+    std::vector<std::string> args{"--package", MIRLOCK_PATH};
+    args.insert(args.end(), form.begin(), form.end());
+    auto r = run_program(FORMDESIGNER_PATH, args, in_dir);
+    EXPECT_EQ(r.exit_code, 0) << form.size() << r.out << r.err;
+    EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  }
 }
 
 // A script's save is what its author wrote: another form file is replaced unasked.
