@@ -7,7 +7,9 @@
 #include <string>
 
 class QFileDialog;
+namespace vcl {
 class TOpenDialog;
+}
 
 namespace formdesigner::window {
 
@@ -18,7 +20,7 @@ QStringList name_filters(const std::string& filter);
 
 // Title, name filters, default extension, file name and starting directory of dialog
 // taken from d. The platform theme's own dialog is used where it has one.
-void configure_open_dialog(QFileDialog& dialog, const TOpenDialog& d, const QString& directory);
+void configure_open_dialog(QFileDialog& dialog, const vcl::TOpenDialog& d, const QString& directory);
 
 // The two form formats a save can choose between; the first is binary.
 QStringList form_save_filters();

@@ -7,7 +7,9 @@
 #include <string>
 
 class QWidget;
+namespace vcl {
 class TOpenDialog;
+}
 
 namespace formdesigner::window {
 
@@ -27,7 +29,7 @@ struct window_prompts {
   std::function<std::optional<std::string>()> choose_form_to_open;
   std::function<std::optional<save_choice>(const std::string& suggested, bool as_text)> choose_form_to_save;
   // The TOpenDialog of a property editor.
-  std::function<std::optional<std::string>(const TOpenDialog&)> choose_file;
+  std::function<std::optional<std::string>(const vcl::TOpenDialog&)> choose_file;
 };
 
 // The Qt dialogs, parented to parent, opening where the person last chose a file.
