@@ -521,10 +521,10 @@ void main_window::edit_delete() {
 void main_window::edit_select_all() { attempt([&] { m_core.select(m_core.components()); }); }
 
 void main_window::run_current_dialog() {
-  const int r = m_inspector->currentRow();
-  if (r < 0)
+  auto* row = m_inspector->item(m_inspector->currentRow(), 0);
+  if (!row)
     return;
-  const auto name = m_inspector->item(r, 0)->text().toStdString();
+  const auto name = row->text().toStdString();
   attempt([&] { m_core.edit_property(name); });
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace formdesigner::window {
@@ -41,6 +42,8 @@ palette_panel::palette_panel(QWidget* parent) : QTabWidget(parent), m_group(new 
       QStringLiteral("The components the loaded packages offer, one tab per page. Press a component, then "
                      "click the form to place it, or double-click it to place it at a free spot."));
   setDocumentMode(true);
+  tabBar()->setAccessibleName(QStringLiteral("Palette pages"));
+  tabBar()->setAccessibleDescription(QStringLiteral("One tab per palette page"));
   m_group->setExclusive(false);
   reload();
 }

@@ -83,7 +83,7 @@ void controls_test::every_control_has_an_accessible_name_and_description() {
     if (!control || !widget->isVisibleTo(w.window.get()))
       continue;
     // Qt's own parts of a control take their names from it.
-    if (qobject_cast<QTabBar*>(widget) || widget->objectName().startsWith(u"qt_") ||
+    if (widget->objectName().startsWith(u"qt_") ||
         widget->inherits("QScrollBar") || widget->inherits("QHeaderView") || widget->inherits("QDockWidgetTitleButton") ||
         widget->inherits("QToolBarExtension"))
       continue;
