@@ -11,7 +11,8 @@ cmake --build "$build" --target formdesigner-gui mirlock wavetool example_wav >/
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_STATE_HOME=$work/home/.local/state
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME"
 
 # Two sounds at design positions: the text form gets Left and Top after each WaveSize.

@@ -46,6 +46,12 @@ design_surface::design_surface(std::function<TComponent*()> form_view, selection
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(0xf4, 0xf5, 0xf7));
   setPalette(pal);
+  // The dot grid as one tiled brush: a point per grid cell would be thousands of calls.
+  m_grid_cell = QPixmap(grid, grid);
+  m_grid_cell.fill(pal.color(QPalette::Window));
+  QPainter dot(&m_grid_cell);
+  dot.setPen(QColor(0xc4, 0xc8, 0xcf));
+  dot.drawPoint(0, 0);
 }
 
 std::vector<TComponent*> design_surface::components() const {
@@ -127,12 +133,7 @@ QPoint design_surface::clamped_drag_offset(QPoint raw) const {
 
 void design_surface::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  p.fillRect(e->rect(), palette().window());
-  p.setPen(QColor(0xc4, 0xc8, 0xcf));
-  const QRect r = e->rect();
-  for (int x = r.left() - r.left() % grid; x <= r.right(); x += grid)
-    for (int y = r.top() - r.top() % grid; y <= r.bottom(); y += grid)
-      p.drawPoint(x, y);
+  p.fillRect(e->rect(), QBrush(m_grid_cell));
 
   const auto sel = m_selected();
   const auto fm = fontMetrics();

@@ -5,6 +5,7 @@
 
 #include <vcl/Component.h>
 
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -78,6 +79,7 @@ private:
   bool m_band_adds = false;
   QPoint m_drag_offset;
   bool m_placing = false;
+  QPixmap m_grid_cell;
 };
 
 } // namespace formdesigner::window
