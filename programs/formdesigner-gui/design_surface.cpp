@@ -62,6 +62,11 @@ std::vector<TComponent*> design_surface::components() const {
   return out;
 }
 
+bool design_surface::has_movable_selection() const {
+  const auto sel = m_selected();
+  return std::any_of(sel.begin(), sel.end(), [this](TComponent* c) { return c != m_form(); });
+}
+
 bool design_surface::is_selected(const TComponent* c) const {
   const auto sel = m_selected();
   return std::find(sel.begin(), sel.end(), c) != sel.end();
@@ -238,10 +243,8 @@ void design_surface::mouseReleaseEvent(QMouseEvent* e) {
     emit select_requested(chosen);
   } else if (done == gesture::dragging) {
     const QPoint delta = std::exchange(m_drag_offset, QPoint());
-    auto moved = m_selected();
-    std::erase(moved, m_form());
-    if (!delta.isNull() && !moved.empty())
-      emit move_requested(moved, delta);
+    if (!delta.isNull() && has_movable_selection())
+      emit move_requested(delta);
     update();
   }
 }
@@ -274,11 +277,9 @@ void design_surface::keyPressEvent(QKeyEvent* e) {
   default:
     return QWidget::keyPressEvent(e);
   }
-  auto moved = m_selected();
-  std::erase(moved, m_form());
   delta = clamped_drag_offset(delta);
-  if (!moved.empty() && !delta.isNull())
-    emit move_requested(moved, delta);
+  if (!delta.isNull() && has_movable_selection())
+    emit move_requested(delta);
 }
 
 void design_surface::contextMenuEvent(QContextMenuEvent* e) {

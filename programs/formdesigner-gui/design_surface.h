@@ -43,7 +43,8 @@ public:
 
 signals:
   void select_requested(std::vector<TComponent*> components);
-  void move_requested(std::vector<TComponent*> components, QPoint delta);
+  // Moving the selected components (never the form) by delta.
+  void move_requested(QPoint delta);
   // A click (or Return, at a free spot) while placing.
   void place_requested(QPoint at);
   // Escape while placing.
@@ -68,6 +69,7 @@ protected:
 private:
   std::vector<TComponent*> components() const;
   bool is_selected(const TComponent* c) const;
+  bool has_movable_selection() const;
   // The offset the components being dragged are drawn at.
   QPoint clamped_drag_offset(QPoint raw) const;
 

@@ -32,6 +32,11 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// A point of the surface as a design position, kept within its 16-bit halves.
+designer::design_position position_at(QPoint p) {
+  return {static_cast<std::uint16_t>(std::clamp(p.x(), 0, 0xFFFF)), static_cast<std::uint16_t>(std::clamp(p.y(), 0, 0xFFFF))};
+}
+
 QString information_value(const std::vector<designer::inspector_row>& rows, std::string_view name) {
   for (const auto& r : rows)
     if (r.type == designer::inspector_row::kind::information && r.name == name)
@@ -116,15 +121,8 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   connect(m_surface, &design_surface::placing_cancelled, m_palette, &palette_panel::disarm);
   connect(m_surface, &design_surface::select_requested, this,
           [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
-  connect(m_surface, &design_surface::move_requested, this, [this](std::vector<TComponent*> moved, QPoint delta) {
-    std::vector<std::pair<TComponent*, designer::design_position>> moves;
-    for (auto* c : moved) {
-      const auto p = designer::designer_core::position_of(*c);
-      moves.push_back({c, {static_cast<std::uint16_t>(std::clamp(p.left + delta.x(), 0, 65535)),
-                           static_cast<std::uint16_t>(std::clamp(p.top + delta.y(), 0, 65535))}});
-    }
-    attempt([&] { m_core.move(moves); });
-  });
+  connect(m_surface, &design_surface::move_requested, this,
+          [this](QPoint delta) { attempt([&] { m_core.move_selection(delta.x(), delta.y()); }); });
   connect(m_surface, &design_surface::context_menu_requested, this, [this](QPoint at) { m_context->popup(at); });
   connect(m_surface, &design_surface::drop_received, this,
           [this](const QMimeData* mime, QPoint at) { drop_files(*mime, at); });
@@ -533,9 +531,7 @@ void main_window::place_armed(QPoint at) {
   m_palette->disarm();
   if (!c)
     return;
-  const designer::design_position p{static_cast<std::uint16_t>(std::clamp(at.x(), 0, 65535)),
-                                    static_cast<std::uint16_t>(std::clamp(at.y(), 0, 65535))};
-  attempt([&] { m_core.drop(c->ClassName, p); });
+  attempt([&] { m_core.drop(c->ClassName, position_at(at)); });
 }
 
 // ---- Sound
@@ -552,9 +548,7 @@ void main_window::stop_playing() { m_core.stop(); }
 void main_window::drop_files(const QMimeData& mime, QPoint at) {
   const auto sorted = sort_dropped(mime);
   if (!sorted.sounds.empty()) {
-    const designer::design_position p{static_cast<std::uint16_t>(std::clamp(at.x(), 0, 65535)),
-                                      static_cast<std::uint16_t>(std::clamp(at.y(), 0, 65535))};
-    attempt([&] { m_core.drop_sound_files(sorted.sounds, p); });
+    attempt([&] { m_core.drop_sound_files(sorted.sounds, position_at(at)); });
   }
   if (!sorted.refused.empty()) {
     std::string text = sorted.sounds.empty() ? "Nothing was added: only WAV files can be dropped on the form."
