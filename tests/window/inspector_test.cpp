@@ -2,10 +2,15 @@
 // a multiple selection, values edited in place.
 #include "window_fixture.h"
 
+#include <form_builder.h>
+#include <scratch_dir.h>
+
 #include <vcl/Component.h>
 
 #include <QAbstractButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace window_test;
 
@@ -19,6 +24,7 @@ private slots:
   void ellipsis_loads_the_chosen_file_data();
   void ellipsis_loads_the_chosen_file();
   void cancelled_dialog_changes_nothing();
+  void a_file_that_is_no_wave_shows_the_parsers_message_and_stays_held();
   void two_selected_both_get_the_file();
   void format_rows_cannot_be_edited();
   void boolean_row_is_a_checkbox_that_clears_with_an_undo_step();
@@ -113,6 +119,27 @@ void inspector_test::cancelled_dialog_changes_nothing() {
   QCOMPARE(w.saved(), before);
   QVERIFY(w.prompts.boxes.empty());
   QCOMPARE(w.core.undo_text(), undo_before);
+}
+
+void inspector_test::a_file_that_is_no_wave_shows_the_parsers_message_and_stays_held() {
+  test_support::scratch_dir dir;
+  const auto file = dir.file("notes.wav", "these are not the bytes of a sound\n");
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.files.push_back(file);
+  w.click_ellipsis("WaveLoadFile");
+  QCOMPARE(w.prompts.boxes.size(), std::size_t(1));
+  QCOMPARE(w.prompts.boxes.front().kind, box_kind::error);
+  QVERIFY2(w.prompts.boxes.front().text.find("Not a valid Wave File") != std::string::npos,
+           w.prompts.boxes.front().text.c_str());
+  // The component keeps what it was given: the form holds the bytes, and an undo drops them.
+  QCOMPARE(w.inspector().value_of("HasWaveData"), std::string("False"));
+  const auto saved = w.saved();
+  const auto held = test_support::to_bytes("these are not the bytes of a sound\n");
+  QVERIFY(std::search(saved.begin(), saved.end(), held.begin(), held.end()) != saved.end());
+  w.window->action(QStringLiteral("edit_undo"))->trigger();
+  const auto undone = w.saved();
+  QVERIFY(std::search(undone.begin(), undone.end(), held.begin(), held.end()) == undone.end());
 }
 
 void inspector_test::two_selected_both_get_the_file() {
