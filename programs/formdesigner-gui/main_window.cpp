@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -111,6 +112,15 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
 
   make_actions();
   make_menus_and_tools();
+
+  // The player's word on a sound (a damaged part skipped, an error) comes while it plays.
+  m_audition_watch = new QTimer(this);
+  m_audition_watch->setInterval(200);
+  connect(m_audition_watch, &QTimer::timeout, this, [this] {
+    update_status();
+    if (!m_core.audition().playing)
+      m_audition_watch->stop();
+  });
 
   connect(m_palette, &palette_panel::armed_changed, this, [this](TClass c) { m_surface->set_placing(c != nullptr); });
   connect(m_palette, &palette_panel::drop_requested, this, [this](TClass c) {
@@ -537,8 +547,8 @@ void main_window::place_armed(QPoint at) {
 // ---- Sound
 
 void main_window::play_selected() {
-  if (auto* c = single_selected())
-    attempt([&] { m_core.play(*c); });
+  if (auto* c = single_selected(); c && attempt([&] { m_core.play(*c); }))
+    m_audition_watch->start();
 }
 
 void main_window::stop_playing() { m_core.stop(); }

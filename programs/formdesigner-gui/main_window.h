@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QMimeData;
 class QScrollArea;
+class QTimer;
 
 namespace formdesigner::window {
 
@@ -110,6 +111,7 @@ private:
   QLabel* m_player;
   QMenu* m_recent = nullptr;
   QMenu* m_context = nullptr;
+  QTimer* m_audition_watch = nullptr;
   int m_ended_by_signal = 0;
   bool m_closing_without_asking = false;
   TShowMessageHandler m_previous_message_handler;

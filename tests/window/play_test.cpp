@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include <alsa_sandbox.h>
+#include <scratch_dir.h>
 
 #include <winmm/PlaySound.h>
 
@@ -29,6 +30,7 @@ private slots:
   void play_sends_the_sound_to_alsa_data();
   void play_sends_the_sound_to_alsa();
   void play_is_offered_only_for_a_sound();
+  void the_players_word_on_a_sound_shows_in_the_status_bar();
 };
 
 void play_test::play_sends_the_sound_to_alsa_data() {
@@ -85,6 +87,21 @@ void play_test::play_is_offered_only_for_a_sound() {
   // Stop with nothing playing is harmless, and Shift+Space reaches it from the form.
   QTest::keyClick(&w.surface(), Qt::Key_Space, Qt::ShiftModifier);
   QVERIFY(w.prompts.boxes.empty());
+}
+
+void play_test::the_players_word_on_a_sound_shows_in_the_status_bar() {
+  scratch_dir dir;
+  const auto junk = dir.file("junk.wav", "RIFF, but not a sound at all");
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.files.push_back(junk);
+  w.click_ellipsis("WaveLoadFile"); // refused by the parser, and held all the same
+  w.click("Wave1");
+  QTest::keyClick(&w.surface(), Qt::Key_Space);
+  QTRY_VERIFY_WITH_TIMEOUT(!w.core.audition().playing, 20000);
+  QTRY_VERIFY2(w.window->sound_status().contains(QStringLiteral("Player: not a playable wave image")),
+               qPrintable(w.window->sound_status()));
+  QCOMPARE(take_capture(capture_path).samples.size(), std::size_t(0));
 }
 
 QTEST_MAIN(play_test)
