@@ -13,7 +13,9 @@
 #include <vcl/Component.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -213,6 +215,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("formdesigner-gui"));
   QApplication::setApplicationDisplayName(QStringLiteral("Wave Form Designer"));
   QApplication::setDesktopFileName(QStringLiteral("formdesigner-gui"));
+  {
+    // The style and the fonts are made ready while the form is still being read: the
+    // first widget to measure text would otherwise load them after the read.
+    QWidget early;
+    early.ensurePolished();
+    QFontMetrics(early.font()).horizontalAdvance(QStringLiteral("Wave1"));
+  }
   if (opened.valid())
     if (const auto failure = opened.get(); !failure.empty()) {
       std::fprintf(stderr, "formdesigner-gui: %s\n", failure.c_str());
