@@ -26,6 +26,7 @@
 #include <charconv>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 namespace designer {
 namespace {
@@ -68,19 +69,10 @@ bool is_ordinal(const TPropInfo& p) {
   return p.PropType && (p.PropType->Kind == TTypeKind::tkInteger || p.PropType->Kind == TTypeKind::tkEnumeration);
 }
 
-constexpr std::string_view blanks = " \t\r";
-
-std::string_view trim(std::string_view s) {
-  auto first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos)
-    return {};
-  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
 // Whether an ordinal property now shows what was typed: the same number, or the same
 // name with case ignored.
 bool shows_value(const std::string& shown, std::string_view typed) {
-  typed = trim(typed);
+  typed = Trim(typed);
   if (!typed.empty() && typed.front() == '+')
     typed.remove_prefix(1);
   std::int64_t a = 0, b = 0;
@@ -150,6 +142,7 @@ using detail::step;
 
 struct designer_core::impl {
   std::string state_dir;
+  std::size_t undo_memory_limit = 0;
   std::vector<designer_observer*> observers;
   std::vector<step> done;
   std::vector<step> undone;
@@ -164,10 +157,50 @@ struct designer_core::impl {
   // Inside a change: an editor's Modified() is part of it.
   int changing = 0;
   std::string auditioned;
+  // A recovered form's file holds older work, or another form: the first save over it
+  // is a replacement to ask about.
+  bool file_holds_other_work = false;
 
   template <class F> void tell(F f) {
     for (auto* o : std::vector(observers))
       f(*o);
+  }
+
+  // A new step: what was undone can no longer be redone, and the oldest steps go once
+  // the history's snapshots hold more than undo_memory_limit bytes (the latest stays).
+  void record(step s) {
+    done.push_back(std::move(s));
+    undone.clear();
+    if (saved_depth && *saved_depth >= done.size())
+      saved_depth.reset();
+    while (done.size() > 1 && history_bytes() > undo_memory_limit) {
+      done.erase(done.begin());
+      if (saved_depth && *saved_depth == 0)
+        saved_depth.reset();
+      else if (saved_depth)
+        --*saved_depth;
+    }
+  }
+
+  std::size_t history_bytes() const {
+    std::set<const std::string*> counted;
+    std::size_t total = 0;
+    const auto count = [&](const snapshot& b) {
+      if (b && counted.insert(b.get()).second)
+        total += b->size();
+    };
+    for (const auto& s : done)
+      for (const auto& p : s.parts) {
+        count(p.form_before);
+        count(p.form_after);
+        for (const auto& r : p.replaced) {
+          if (r.before)
+            count(r.before->bytes);
+          if (r.after)
+            count(r.after->bytes);
+        }
+      }
+    return total;
   }
 };
 
@@ -251,11 +284,9 @@ public:
       impl.group->parts.push_back(std::move(p));
       impl.group->selection_after = names_of(core.selection());
     } else {
-      impl.done.push_back(step{text, {}, selection_before, names_of(core.selection())});
-      impl.done.back().parts.push_back(std::move(p));
-      impl.undone.clear();
-      if (impl.saved_depth && *impl.saved_depth >= impl.done.size())
-        impl.saved_depth.reset();
+      step s{text, {}, selection_before, names_of(core.selection())};
+      s.parts.push_back(std::move(p));
+      impl.record(std::move(s));
     }
     impl.tell([](designer_observer& o) { o.form_changed(); });
     if (core.modified() != modified_before)
@@ -273,8 +304,9 @@ private:
   std::vector<component_state> m_before; // bytes empty: created by the change
 };
 
-designer_core::designer_core(std::string state_dir) : m(std::make_unique<impl>()) {
+designer_core::designer_core(std::string state_dir, std::size_t undo_memory_limit) : m(std::make_unique<impl>()) {
   m->state_dir = std::move(state_dir);
+  m->undo_memory_limit = undo_memory_limit;
   replace_form(make_form());
 }
 
@@ -323,6 +355,7 @@ void designer_core::replace_form(std::unique_ptr<TComponent> form) {
   m->saved_depth = 0;
   m->changed_outside = false;
   m->auditioned.clear();
+  m->file_holds_other_work = false;
 }
 
 void designer_core::new_form() {
@@ -361,6 +394,8 @@ open_result designer_core::open(const std::string& name) {
   return result;
 }
 
+void designer_core::check_save_target(const std::string& path) { refuse_to_replace_other_data(path); }
+
 void designer_core::save(const std::string& path, bool as_text, const std::atomic<bool>* cancel) {
   refuse_to_replace_other_data(path);
   WriteFormFile(path, *m_form, as_text, {.Cancel = cancel});
@@ -369,6 +404,7 @@ void designer_core::save(const std::string& path, bool as_text, const std::atomi
   m_as_text = as_text;
   m->saved_depth = m->done.size();
   m->changed_outside = false;
+  m->file_holds_other_work = false;
   note_recent_file(m->state_dir, path);
   m->tell([](designer_observer& o) { o.file_changed(); });
   if (was_modified)
@@ -381,7 +417,7 @@ bool designer_core::replaces_another_file(const std::string& path) const {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec))
     return false;
-  return m_file_name.empty() || !fs::equivalent(path, m_file_name, ec);
+  return m_file_name.empty() || m->file_holds_other_work || !fs::equivalent(path, m_file_name, ec);
 }
 
 recovery_result designer_core::write_recovery_copy() noexcept {
@@ -430,8 +466,9 @@ open_result designer_core::recover(const std::string& copy) {
   if (!m_file_name.empty())
     note_recent_file(m->state_dir, m_file_name);
   m->saved_depth.reset();
+  m->file_holds_other_work = !m_file_name.empty() && fs::exists(m_file_name, ec);
   if (!fs::remove(copy_path, ec) || ec)
-    result.refused.push_back(copy + " could not be removed: " + ec.message());
+    result.notes.push_back(copy + " could not be removed: " + ec.message());
   m->tell([](designer_observer& o) {
     o.file_changed();
     o.modified_changed(true);
@@ -524,6 +561,8 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
   {
     change_group group(*this, files.size() == 1 ? "Drop " + fs::path(files.front()).filename().string()
                                                 : "Drop " + std::to_string(files.size()) + " sound files");
+    // Inside a group of the caller's, only what this drop adds is its own to take back.
+    const auto own_from = m->group ? m->group->parts.size() : 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         auto& c = drop(sound_class->ClassName,
@@ -539,9 +578,11 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
         change.commit();
       } catch (const std::exception& e) {
         // Nothing of a drop that failed stays: what was dropped so far goes again.
-        if (m->group) {
-          auto failed = std::move(*m->group);
-          m->group.reset();
+        if (m->group && m->group->parts.size() > own_from) {
+          step failed{{}, {}, m->group->selection_before, {}};
+          auto first = m->group->parts.begin() + static_cast<std::ptrdiff_t>(own_from);
+          failed.parts.assign(std::make_move_iterator(first), std::make_move_iterator(m->group->parts.end()));
+          m->group->parts.erase(first, m->group->parts.end());
           apply(failed, true);
           m->tell([](designer_observer& o) {
             o.form_changed();
@@ -758,30 +799,19 @@ void designer_core::apply(const step& s, bool backwards) {
   m_selection = chosen.empty() ? std::vector<TComponent*>{m_form.get()} : chosen;
 }
 
-void designer_core::undo() {
-  if (m->done.empty())
-    throw EComponentError("Nothing to undo");
-  const bool modified_before = modified();
-  auto s = std::move(m->done.back());
-  m->done.pop_back();
-  apply(s, true);
-  m->undone.push_back(std::move(s));
-  m->tell([](designer_observer& o) {
-    o.form_changed();
-    o.selection_changed();
-  });
-  if (modified() != modified_before)
-    m->tell([&](designer_observer& o) { o.modified_changed(modified()); });
-}
+void designer_core::undo() { step_over(true); }
+void designer_core::redo() { step_over(false); }
 
-void designer_core::redo() {
-  if (m->undone.empty())
-    throw EComponentError("Nothing to redo");
+void designer_core::step_over(bool backwards) {
+  auto& from = backwards ? m->done : m->undone;
+  auto& to = backwards ? m->undone : m->done;
+  if (from.empty())
+    throw EComponentError(backwards ? "Nothing to undo" : "Nothing to redo");
   const bool modified_before = modified();
-  auto s = std::move(m->undone.back());
-  m->undone.pop_back();
-  apply(s, false);
-  m->done.push_back(std::move(s));
+  auto s = std::move(from.back());
+  from.pop_back();
+  apply(s, backwards);
+  to.push_back(std::move(s));
   m->tell([](designer_observer& o) {
     o.form_changed();
     o.selection_changed();
@@ -791,28 +821,25 @@ void designer_core::redo() {
 }
 
 designer_core::change_group::change_group(designer_core& core, std::string text) : m_core(core) {
-  auto& m = *core.m;
-  if (m.group_depth++ == 0) {
-    m.group = step{std::move(text), {}, names_of(core.selection()), names_of(core.selection())};
-    m.group_modified_before = core.modified();
+  auto& state = *core.m;
+  if (state.group_depth++ == 0) {
+    state.group = step{std::move(text), {}, names_of(core.selection()), names_of(core.selection())};
+    state.group_modified_before = core.modified();
   }
 }
 
 designer_core::change_group::~change_group() {
-  auto& m = *m_core.m;
-  if (--m.group_depth > 0 || !m.group)
+  auto& state = *m_core.m;
+  if (--state.group_depth > 0 || !state.group)
     return;
-  auto s = std::move(*m.group);
-  m.group.reset();
+  auto s = std::move(*state.group);
+  state.group.reset();
   if (s.parts.empty())
     return;
   s.selection_after = names_of(m_core.selection());
-  m.done.push_back(std::move(s));
-  m.undone.clear();
-  if (m.saved_depth && *m.saved_depth >= m.done.size())
-    m.saved_depth.reset();
-  if (m_core.modified() != m.group_modified_before)
-    m.tell([&](designer_observer& o) { o.modified_changed(m_core.modified()); });
+  state.record(std::move(s));
+  if (m_core.modified() != state.group_modified_before)
+    state.tell([&](designer_observer& o) { o.modified_changed(m_core.modified()); });
 }
 
 std::vector<inspector_row> designer_core::rows() { return inspector_rows(m_selection, this); }

@@ -66,6 +66,8 @@ public:
 struct open_result {
   // "Wave1: <why>", one per refused value; empty when everything was accepted.
   std::vector<std::string> refused;
+  // Anything else the front end should tell (a recovery copy that could not be removed).
+  std::vector<std::string> notes;
 };
 
 // Where a recovery copy went, or why it could not go anywhere.
@@ -86,7 +88,9 @@ class designer_core : public IDesigner {
 public:
   // state_dir: where recovery copies of forms without a file, their note and the
   // recent-file list live (see state_files.h); empty keeps none of them.
-  explicit designer_core(std::string state_dir);
+  // undo_memory_limit: how many bytes of snapshots the undo history may hold.
+  static constexpr std::size_t default_undo_memory_limit = std::size_t{1} << 30;
+  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit);
   ~designer_core() override;
   designer_core(const designer_core&) = delete;
   designer_core& operator=(const designer_core&) = delete;
@@ -123,7 +127,11 @@ public:
   // existing form file is the front end's question (replaces_another_file). A set cancel
   // flag aborts the save (EAbort) and leaves the file as it was.
   void save(const std::string& path, bool as_text, const std::atomic<bool>* cancel = nullptr);
+  // The refusal save makes, for a front end to check before it asks its own questions:
+  // EFCreateError when path holds something other than a form.
+  static void check_save_target(const std::string& path);
   // A regular file that is not the form's own file: a person may have mistyped its name.
+  // After a recover, the form's own file too, until the first save: it holds older work.
   bool replaces_another_file(const std::string& path) const;
 
   // Writes the unsaved form where it will be found again: beside its file (FILE.save),
@@ -134,8 +142,9 @@ public:
   std::vector<std::string> recovery_copies() const;
   // Opens the recovery copy as its form: under the file it was the copy of (FILE for
   // FILE.save), or without a file for one from the state directory; with unsaved
-  // changes, since the file on disk is older. Then removes the copy, which the unsaved
-  // mark now protects. Raises what opening it raises, and then keeps the copy.
+  // changes, since the file on disk is older (and a save over it counts as replacing
+  // another file). Then removes the copy, which the unsaved mark now protects. Raises
+  // what opening it raises, and then keeps the copy.
   open_result recover(const std::string& copy);
   // Forms opened or saved, most recent first, existing files only; at most 10.
   std::vector<std::string> recent_files() const;
@@ -165,8 +174,10 @@ public:
   void rename(TComponent& component, const std::string& new_name);
   // Gives the property the value on the whole selection, through its property editor:
   // text as typed (numbers, names of enumeration values, True/False, strings). Refuses
-  // read-only properties, texts over the editor's limit and values the property does not
-  // take. Clearing a held sound (HasWaveData False) says so in a ShowMessage.
+  // properties whose editor is read-only, texts over the editor's limit and values the
+  // property does not take; a property that shows the sound's format (a read_only row)
+  // takes the write, changes nothing and raises EPropertyError saying so. Clearing a
+  // held sound (HasWaveData False) is a step like any other, and says so in a ShowMessage.
   void set_property(std::string_view prop, const std::string& value);
   // Runs the property editor's dialog on the whole selection (TWaveEditor's open-file
   // dialog loads the file into every selected TWave); a value list steps to its next
@@ -179,6 +190,9 @@ public:
   void move_selection(int dx, int dy);
   static design_position position_of(const TComponent& component) noexcept;
 
+  // The history keeps every step while their snapshots (a component's bytes before and
+  // after) hold up to the undo memory limit; past it the oldest steps go, the latest
+  // always stays.
   bool can_undo() const noexcept;
   bool can_redo() const noexcept;
   // What undo or redo would do, as "Delete Wave1", "Set Tag"; empty when nothing.
@@ -233,6 +247,8 @@ private:
   void replace_form(std::unique_ptr<TComponent> form);
   void notify_selection();
   void apply(const detail::step& s, bool backwards);
+  // Undo (backwards) or redo one step.
+  void step_over(bool backwards);
   // Says which of the components that held a sound before a change hold none now.
   void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
 

@@ -25,20 +25,25 @@ const std::set<std::string, std::less<>>& properties_that_ignore_writes(TClass c
   auto [it, added] = known.try_emplace(c);
   if (!added || !c->Create)
     return it->second;
+  std::unique_ptr<TComponent> scratch;
   try {
-    std::unique_ptr<TComponent> scratch(c->Create(nullptr));
-    for (const auto* p : GetPropList(*scratch)) {
-      if (!p->PropType || !p->GetOrd || !p->SetOrd ||
-          (p->PropType->Kind != TTypeKind::tkInteger && p->PropType->Kind != TTypeKind::tkEnumeration))
-        continue;
+    scratch.reset(c->Create(nullptr));
+  } catch (...) {
+    return it->second; // a class that cannot be made shows its editors' attributes only
+  }
+  for (const auto* p : GetPropList(*scratch)) {
+    if (!p->PropType || !p->GetOrd || !p->SetOrd ||
+        (p->PropType->Kind != TTypeKind::tkInteger && p->PropType->Kind != TTypeKind::tkEnumeration))
+      continue;
+    try {
       const auto before = p->GetOrd(*scratch);
       const std::int64_t probe = before == 0 ? 1 : 0;
       p->SetOrd(*scratch, probe);
       if (p->GetOrd(*scratch) != probe)
         it->second.emplace(p->Name);
+    } catch (...) {
+      // A property that refuses the probe is left to its editor.
     }
-  } catch (...) {
-    // A class that cannot be probed shows its editors' attributes only.
   }
   return it->second;
 }
@@ -75,7 +80,7 @@ std::vector<inspector_row> information_rows(const std::vector<TComponent*>& sele
     row.read_only = true;
     bool everywhere = true;
     for (std::size_t i = 1; i < each.size() && everywhere; ++i) {
-      auto it = std::find_if(each[i].begin(), each[i].end(), [&](const auto& f) { return f.first == name; });
+      auto it = std::find_if(each[i].begin(), each[i].end(), [&](const auto& f) { return f.first == row.name; });
       if (it == each[i].end())
         everywhere = false;
       else if (it->second != value)

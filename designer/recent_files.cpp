@@ -3,7 +3,7 @@
 
 #include "state_files.h"
 
-#include <vcl/FormFiles.h>
+#include <vcl/SaveFile.h>
 #include <vcl/Streams.h>
 
 #include <algorithm>

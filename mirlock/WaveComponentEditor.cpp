@@ -6,6 +6,7 @@
 
 #include <variant>
 
+namespace mirlock {
 namespace {
 TWave& wave_of(TComponentEditor& e) { return static_cast<TWave&>(e.Component()); }
 } // namespace
@@ -40,3 +41,5 @@ void TWaveComponentEditor::GetInformation(const TGetInformationProc& Proc) {
 void RegisterWaveComponentEditor() {
   RegisterComponentEditor(&TWave::StaticClass, &NewComponentEditor<TWaveComponentEditor>);
 }
+
+} // namespace mirlock

@@ -3,6 +3,8 @@
 
 #include <vcl/ComponentEditors.h>
 
+namespace mirlock {
+
 class TWaveComponentEditor : public TComponentEditor {
 public:
   using TComponentEditor::TComponentEditor;
@@ -18,3 +20,5 @@ public:
 
 // Called by the package's Register after the unit's own.
 void RegisterWaveComponentEditor();
+
+} // namespace mirlock

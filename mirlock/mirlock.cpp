@@ -36,7 +36,7 @@ __attribute__((visibility("default"))) void Register() {
     throw EComponentError("Package mirlock: Register called before Initialize");
   Wave::Register();
   // The designer's verbs and information rows for TWave: the package's own addition.
-  RegisterWaveComponentEditor();
+  mirlock::RegisterWaveComponentEditor();
 }
 
 __attribute__((visibility("default"))) void Finalize() {

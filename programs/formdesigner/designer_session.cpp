@@ -108,15 +108,6 @@ const command_info* find_command(std::string_view name) {
   return nullptr;
 }
 
-constexpr std::string_view blanks = " \t\r";
-
-std::string_view trim(std::string_view s) {
-  auto first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos)
-    return {};
-  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
-}
-
 // The options a command takes and its operands. Words after "--", and quoted ones,
 // are never options.
 struct parsed_args {
@@ -217,7 +208,7 @@ int designer_session::run() {
         break;
       continue;
     }
-    auto text = trim(got.text);
+    auto text = Trim(got.text);
     if (text.empty() || text.front() == '#')
       continue;
     if (!m_in.interactive())
@@ -316,7 +307,7 @@ void designer_session::show_box(std::string_view title, std::string_view text) {
   if (!m_in.interactive() || m_in.has_unread())
     return;
   auto answer = m_in.read_line("[Enter] ");
-  if (answer.status == input_status::line && !trim(answer.text).empty())
+  if (answer.status == input_status::line && !Trim(answer.text).empty())
     m_in.unread(std::move(answer.text));
 }
 
@@ -356,6 +347,8 @@ void designer_session::cmd_new(const command_info& cmd, const words& w) {
 }
 
 void designer_session::show_open_result(const designer::open_result& r) {
+  for (const auto& note : r.notes)
+    show_box("Warning", note);
   if (r.refused.empty())
     return;
   std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
@@ -414,6 +407,7 @@ void designer_session::cmd_save(const command_info& cmd, const std::string& line
 }
 
 bool designer_session::save_to(const std::string& path, bool as_text) {
+  designer::designer_core::check_save_target(path);
   if (m_in.interactive() && m_core.replaces_another_file(path) &&
       ask_question("Replace " + path + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
                    /*can_cancel=*/false) != reply::yes) {
@@ -591,7 +585,7 @@ designer_session::reply designer_session::ask_question(const std::string& prompt
     auto got = m_in.read_line(prompt);
     if (got.status != input_status::line)
       return reply::cancel; // Ctrl-C, Ctrl-D or a signal: never yes
-    auto a = trim(got.text);
+    auto a = Trim(got.text);
     if (SameText(a, "y") || SameText(a, "yes"))
       return reply::yes;
     if (SameText(a, "n") || SameText(a, "no"))

@@ -1,9 +1,11 @@
 // formdesigner: the form designer for a person at a terminal, or for a piped script.
+#include "command_words.h"
 #include "designer_session.h"
 #include "line_source.h"
+#include "signal_watch.h"
+
 #include <package_loader.h>
 #include <package_search.h>
-#include "signal_watch.h"
 #include <state_files.h>
 
 #include <product_version.h>
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
   formdesigner::signals::install();
   const auto state_dir = designer::state_directory();
   for (const auto& copy : designer::recovery_copies(state_dir))
-    std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s\n", copy.c_str());
+    std::fprintf(stderr, "formdesigner: unsaved work from an earlier session was saved to %s; 'recover %s' opens it\n",
+                 copy.c_str(), formdesigner::quote_word(copy).c_str());
 
   int ended_by = 0;
   const int status = design(opt, state_dir, ended_by);

@@ -7,7 +7,7 @@
 
 #include <histedit.h>
 
-#include <vcl/FormFiles.h>
+#include <vcl/SaveFile.h>
 #include <vcl/Streams.h>
 
 #include <algorithm>

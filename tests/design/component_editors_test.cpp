@@ -10,15 +10,8 @@
 
 namespace {
 
+using test_support::TBigSample;
 using test_support::TSample;
-
-class TBigSample : public TSample {
-public:
-  using TSample::TSample;
-  static const TClassInfo StaticClass;
-  TClass ClassType() const noexcept override { return &StaticClass; }
-};
-const TClassInfo TBigSample::StaticClass{"TBigSample", &TSample::StaticClass, {}, &CreateComponent<TBigSample>};
 
 class THugeSample : public TBigSample {
 public:

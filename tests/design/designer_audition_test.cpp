@@ -1,9 +1,9 @@
 // Audition in the designer core: a TWave plays through its own Play into a captured
 // ALSA device, and the core reports the player's warning or error for that sound.
 #include <designer_core.h>
-#include <package_loader.h>
 
 #include "alsa_sandbox.h"
+#include "mirlock_environment.h"
 #include "scratch_dir.h"
 #include "wav_builder.h"
 
@@ -24,14 +24,6 @@ using designer::designer_core;
 
 const std::string& capture_path = route_alsa(alsa_route::CaptureFile);
 
-class mirlock_environment : public testing::Environment {
-public:
-  void SetUp() override {
-    package = designer::loaded_package::load(MIRLOCK_PATH, {});
-    package->register_package();
-  }
-  std::unique_ptr<designer::loaded_package> package;
-};
 const auto* const environment = testing::AddGlobalTestEnvironment(new mirlock_environment);
 
 bytes cut_by(const bytes& file, std::size_t n) { return bytes(file.begin(), file.end() - static_cast<std::ptrdiff_t>(n)); }

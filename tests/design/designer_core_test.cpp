@@ -1,8 +1,8 @@
 // The designer core with the real mirlock package: every kind of change undone and
 // redone byte for byte, the selection, the inspector's rows, recovery and recent files.
 #include <designer_core.h>
-#include <package_loader.h>
 
+#include "mirlock_environment.h"
 #include "scratch_dir.h"
 #include "wav_builder.h"
 
@@ -29,15 +29,6 @@ using namespace test_support;
 using designer::designer_core;
 using designer::inspector_row;
 
-// The package is loaded once, as the designer loads it, and stays for the process.
-class mirlock_environment : public testing::Environment {
-public:
-  void SetUp() override {
-    package = designer::loaded_package::load(MIRLOCK_PATH, {});
-    package->register_package();
-  }
-  std::unique_ptr<designer::loaded_package> package;
-};
 const auto* const environment = testing::AddGlobalTestEnvironment(new mirlock_environment);
 
 bytes form_bytes(designer_core& core) {
@@ -256,6 +247,28 @@ TEST_F(DesignerCore, AGroupIsOneStepNamedByIt) {
   EXPECT_NE(core.component_named("Wave2"), nullptr);
 }
 
+// Each step on Wave1 keeps its bytes before and after: a history of five times its size
+// holds two such steps, and the oldest goes first.
+TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
+  TMemoryStream one;
+  one.WriteComponent(&wave(1));
+  designer_core small(state.str(), 5 * static_cast<std::size_t>(one.Size()));
+  small.open(form_path);
+  small.select({&small.find_component("Wave1")});
+  for (const char* tag : {"1", "2", "3"})
+    small.set_property("Tag", tag);
+  small.undo();
+  small.undo();
+  EXPECT_FALSE(small.can_undo()) << "the first step went";
+  EXPECT_EQ(GetOrdProp(small.find_component("Wave1"), "Tag"), 1);
+  EXPECT_TRUE(small.modified()) << "the saved state cannot come back";
+  small.redo();
+  small.redo();
+  EXPECT_EQ(GetOrdProp(small.find_component("Wave1"), "Tag"), 3);
+  small.set_property("Tag", "4");
+  EXPECT_EQ(small.undo_text(), "Set Tag") << "a step larger than the limit alone is kept";
+}
+
 TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   core.select({&wave(1)});
   core.set_property("HasWaveData", "False");
@@ -341,6 +354,19 @@ TEST_F(DesignerCore, AFailedDropOfSoundFilesLeavesNothing) {
   }
   EXPECT_EQ(form_bytes(core), saved);
   EXPECT_FALSE(core.can_undo());
+}
+
+TEST_F(DesignerCore, AFailedDropInsideAGroupTakesBackOnlyItself) {
+  {
+    designer_core::change_group group(core, "Tidy");
+    core.rename(wave(2), "Knock");
+    EXPECT_THROW(core.drop_sound_files({chime_path, text_path}, designer::design_position{10, 400}), EComponentError);
+  }
+  EXPECT_EQ(core.components().size(), 3u);
+  EXPECT_NE(core.component_named("Knock"), nullptr);
+  EXPECT_EQ(core.undo_text(), "Tidy");
+  core.undo();
+  EXPECT_EQ(form_bytes(core), read_file(form_path));
 }
 
 TEST_F(DesignerCore, DroppedSoundFilesLieSideBySideAndAreSelected) {
@@ -479,6 +505,7 @@ TEST_F(DesignerCore, InformationIsNeverStored) {
 // ---- Files: recovery copies and the recent-file list
 
 TEST_F(DesignerCore, ARecoveryCopyComesBackUnderItsFormsFile) {
+  const auto saved_before = read_file(form_path);
   core.select({&wave(2)});
   core.set_property("Tag", "9");
   const auto changed = form_bytes(core);
@@ -498,9 +525,11 @@ TEST_F(DesignerCore, ARecoveryCopyComesBackUnderItsFormsFile) {
   EXPECT_EQ(form_bytes(later), changed);
   EXPECT_FALSE(fs::exists(r.path));
   EXPECT_TRUE(later.recovery_copies().empty());
-  EXPECT_EQ(read_file(form_path), read_file(form_path)) << "the form's own file is untouched";
+  EXPECT_EQ(read_file(form_path), saved_before) << "the form's own file is untouched";
+  EXPECT_TRUE(later.replaces_another_file(form_path)) << "it holds older work";
   later.save(later.file_name(), false);
   EXPECT_EQ(read_file(form_path), changed);
+  EXPECT_FALSE(later.replaces_another_file(form_path));
 }
 
 TEST_F(DesignerCore, ARecoveryCopyOfANewFormComesBackWithoutAFile) {

@@ -122,7 +122,9 @@ TEST(Recover, OpensTheCopyUnderItsFormsFileAndRemovesIt) {
   auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH},
                        "recover\nrecover " + copy + "\ninspect\nquit\nrecover\nsave\nquit\n");
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err; // the quit refused with unsaved changes
-  EXPECT_NE(r.err.find("unsaved work from an earlier session was saved to " + copy), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("unsaved work from an earlier session was saved to " + copy + "; 'recover " + copy + "' opens it\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.out.find("formdesigner> recover\n" + copy + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Recovered Form1 from " + copy + " as " + form + "; save it to keep it\n"), std::string::npos)
       << r.out;

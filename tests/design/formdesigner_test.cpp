@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 // The designer keeps a history and notes about recovery copies: never in the user's home.
 const temp_file state_marker(to_bytes(""), "state-home");
-const bool state_home_set = [] { return ::setenv("XDG_STATE_HOME", state_marker.dir().c_str(), 1) == 0; }();
+const bool state_home_set = [] {
+  return ::setenv("XDG_STATE_HOME", state_marker.dir().c_str(), 1) == 0 &&
+         ::setenv("HOME", state_marker.dir().c_str(), 1) == 0;
+}();
 
 program_result designer(const std::vector<std::string>& args, const std::string& script = {}) {
   return run_program(FORMDESIGNER_PATH, args, script);
