@@ -407,8 +407,13 @@ bool main_window::may_drop_changes() {
 }
 
 bool main_window::save_interactively(bool ask_where) {
-  if (!ask_where)
-    return save_to(m_core.file_name(), m_core.as_text());
+  if (!ask_where) {
+    // The form's own file may hold other work by now (a recovered copy is newer than it).
+    const auto& file = m_core.file_name();
+    if (m_core.replaces_another_file(file) && !m_prompts.ask_yes_no("Replace " + file + "?"))
+      return false;
+    return save_to(file, m_core.as_text());
+  }
   const auto suggested = m_core.file_name().empty() ? m_core.form().Name() + ".dfm" : m_core.file_name();
   auto choice = m_prompts.choose_form_to_save(suggested, m_core.as_text());
   if (!choice)

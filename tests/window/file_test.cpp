@@ -191,10 +191,20 @@ void file_test::recovery_copy_after_a_signal_is_offered_at_the_next_start() {
   QCOMPARE(next.saved(), unsaved);
   QVERIFY(next.window->isWindowModified());
   QCOMPARE(next.core.file_name().empty(), !has_file);
-  if (has_file)
-    QVERIFY(next.window->windowTitle().startsWith(QStringLiteral("kept.dfm")));
   QVERIFY(!std::filesystem::exists(copies.front()));
   QVERIFY(next.core.recovery_copies().empty());
+  if (has_file) {
+    QVERIFY(next.window->windowTitle().startsWith(QStringLiteral("kept.dfm")));
+    // The file on disk is older than the recovered work: a save over it asks first.
+    const auto on_disk = test_support::read_file(file);
+    next.prompts.yes_no.push_back(false);
+    QTest::keyClick(next.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(test_support::read_file(file), on_disk);
+    next.prompts.yes_no.push_back(true);
+    QTest::keyClick(next.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(test_support::read_file(file), unsaved);
+    QVERIFY(next.prompts.unexpected.empty());
+  }
 }
 
 void file_test::a_recovery_copy_declined_stays() {
