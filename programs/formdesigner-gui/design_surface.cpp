@@ -24,7 +24,6 @@ namespace {
 constexpr int label_gap = 2;
 constexpr int margin = 48;        // empty room right and below the last component
 constexpr int grid = 8;           // the form's dot grid, and a Shift+arrow step
-constexpr int free_spot_step = 56; // how far apart free_position tries spots
 constexpr int max_coordinate = std::numeric_limits<std::uint16_t>::max();
 
 QString name_of(const TComponent& c) { return QString::fromStdString(c.Name()); }
@@ -90,18 +89,6 @@ TComponent* design_surface::component_at(QPoint p) const {
     if (item_rect(**it).contains(p))
       return *it;
   return nullptr;
-}
-
-QPoint design_surface::free_position() const {
-  const auto all = components();
-  const int columns = std::max(1, (std::max(width(), 400) - grid) / free_spot_step);
-  for (int row = 0;; ++row)
-    for (int col = 0; col < columns; ++col) {
-      const QPoint at(grid * 2 + col * free_spot_step, grid * 2 + row * free_spot_step);
-      const QRect room(at, QSize(free_spot_step - grid, free_spot_step - grid));
-      if (std::none_of(all.begin(), all.end(), [&](TComponent* c) { return item_rect(*c).intersects(room); }))
-        return at;
-    }
 }
 
 void design_surface::refresh() {
@@ -268,7 +255,7 @@ void design_surface::keyPressEvent(QKeyEvent* e) {
   case Qt::Key_Return:
   case Qt::Key_Enter:
     if (m_placing)
-      emit place_requested(free_position());
+      emit place_anywhere_requested();
     return;
   case Qt::Key_Escape:
     if (m_placing)

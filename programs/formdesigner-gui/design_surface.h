@@ -30,8 +30,6 @@ public:
   QRect item_rect(const TComponent& c) const;
   // The component drawn at p, topmost first; null when none.
   TComponent* component_at(QPoint p) const;
-  // A spot where a new component overlaps none, scanning rows from the top left.
-  QPoint free_position() const;
 
   // Re-reads the form: sizes, positions, names.
   void refresh();
@@ -45,8 +43,10 @@ signals:
   void select_requested(std::vector<TComponent*> components);
   // Moving the selected components (never the form) by delta.
   void move_requested(QPoint delta);
-  // A click (or Return, at a free spot) while placing.
+  // A click while placing.
   void place_requested(QPoint at);
+  // Return while placing: wherever there is room.
+  void place_anywhere_requested();
   // Escape while placing.
   void placing_cancelled();
   void context_menu_requested(QPoint global);

@@ -127,7 +127,8 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
     attempt([&] { m_core.drop(c->ClassName); });
     m_surface->setFocus();
   });
-  connect(m_surface, &design_surface::place_requested, this, &main_window::place_armed);
+  connect(m_surface, &design_surface::place_requested, this, [this](QPoint at) { place_armed(position_at(at)); });
+  connect(m_surface, &design_surface::place_anywhere_requested, this, [this] { place_armed(std::nullopt); });
   connect(m_surface, &design_surface::placing_cancelled, m_palette, &palette_panel::disarm);
   connect(m_surface, &design_surface::select_requested, this,
           [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
@@ -541,12 +542,11 @@ void main_window::run_current_dialog() {
   attempt([&] { m_core.edit_property(name); });
 }
 
-void main_window::place_armed(QPoint at) {
+void main_window::place_armed(std::optional<designer::design_position> at) {
   TClass c = m_palette->armed();
   m_palette->disarm();
-  if (!c)
-    return;
-  attempt([&] { m_core.drop(c->ClassName, position_at(at)); });
+  if (c)
+    attempt([&] { m_core.drop(c->ClassName, at); });
 }
 
 // ---- Sound

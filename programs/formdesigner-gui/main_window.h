@@ -11,6 +11,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -92,7 +94,8 @@ private:
   void play_selected();
   void stop_playing();
   void run_current_dialog();
-  void place_armed(QPoint at);
+  // Drops the class armed on the palette; without a position, where there is room.
+  void place_armed(std::optional<designer::design_position> at);
   void fill_recent_menu();
   void update_title();
   void update_actions();
