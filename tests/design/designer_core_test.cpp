@@ -340,6 +340,15 @@ INSTANTIATE_TEST_SUITE_P(
                        core.set_property("SamplesPerSecond", "8000");
                      },
                      "SamplesPerSecond cannot be set: it shows the sound's format"},
+        refusal_case{"RenameToANonIdentifier",
+                     [](auto& core) { core.rename(core.find_component("Wave1"), "1st"); },
+                     "Component name \"1st\" is not a valid identifier"},
+        refusal_case{"MoveTheForm",
+                     [](auto& core) {
+                       core.move({{&core.find_component("Wave1"), designer::design_position{1, 1}},
+                                  {&core.form(), designer::design_position{5, 5}}});
+                     },
+                     "The form itself has no place on the form"},
         refusal_case{"NothingToUndo", [](auto& core) { core.undo(); }, "Nothing to undo"},
         refusal_case{"NothingToRedo", [](auto& core) { core.redo(); }, "Nothing to redo"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
