@@ -30,7 +30,8 @@ build_packages() (
     -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
     -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF \
+    -DWAVE_BUILD_WINDOW=ON >/dev/null
   cmake --build "$1"
   rm -rf "$1/cpack"
   cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
@@ -100,8 +101,21 @@ echo "== the tools, from the unpacked packages"
 "$usr/bin/wavetool" info "$build/example.wav"
 out=$(printf 'palette\nquit\n' | "$usr/bin/formdesigner")
 grep -q "Marrowlake: TWave" <<<"$out" || { echo "formdesigner found no design package: $out" >&2; exit 1; }
-for page in wavetool formdesigner; do
+for page in wavetool formdesigner formdesigner-gui; do
   man -l "$usr/share/man/man1/$page.1.gz" >/dev/null
+done
+
+echo "== the window designer, in a package of its own"
+"$usr/bin/formdesigner-gui" --version
+desktop-file-validate "$usr/share/applications/formdesigner-gui.desktop"
+[ -f "$usr/share/icons/hicolor/scalable/apps/formdesigner-gui.svg" ] || { echo "no icon" >&2; exit 1; }
+# Only the window's package may pull in Qt.
+for deb in dist/*.deb; do
+  case $(dpkg-deb -f "$deb" Package) in wave-designer) continue ;; esac
+  if dpkg-deb -f "$deb" Depends | grep -qi qt; then
+    echo "$deb depends on Qt: $(dpkg-deb -f "$deb" Depends)" >&2
+    exit 1
+  fi
 done
 
 echo "== an application, against the unpacked development files"
