@@ -80,17 +80,18 @@ lib=$usr/lib/$multiarch
 export LD_LIBRARY_PATH=$lib
 
 # The player opens its sound and codec libraries by name: each of those names is a string
-# in libwave-winmm. The version libwave0 asks for must be the newest that the library's
+# in libwave-winmm. The version the runtime package asks for must be the newest that the library's
 # symbols file gives for any of them.
-strings -n 4 "$lib/libwave-winmm.so.0" | sort -u >"$scratch/bound-names"
+soversion=$(sed -n 's/^set(WAVE_SOVERSION \([0-9]*\))$/\1/p' CMakeLists.txt)
+strings -n 4 "$lib/libwave-winmm.so.$soversion" | sort -u >"$scratch/bound-names"
 for library in libasound2 libgsm1 libmpg123-0; do
   symbols=$(dpkg-query --control-path "$library:$(dpkg --print-architecture)" symbols)
   floor=$(awk 'NR == FNR { bound[$1]; next } /^ / { split($1, s, "@"); if (s[1] in bound) print $2 }' \
     "$scratch/bound-names" "$symbols" | sort -V | tail -n 1)
   [ -n "$floor" ] || { echo "libwave-winmm binds nothing of $library" >&2; exit 1; }
-  relations=$(dpkg-deb -f dist/libwave0_*.deb Depends Recommends)
+  relations=$(dpkg-deb -f dist/libwave${soversion}_*.deb Depends Recommends)
   grep -qF "$library (>= $floor)" <<<"$relations" ||
-    { echo "libwave0 should ask for $library (>= $floor): $relations" >&2; exit 1; }
+    { echo "libwave${soversion} should ask for $library (>= $floor): $relations" >&2; exit 1; }
 done
 
 echo "== exported symbols, of the unpacked libraries and design packages"
