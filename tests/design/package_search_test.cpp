@@ -44,7 +44,7 @@ TEST_F(PackageDirectory, MissingOrEmptyDirectoryHoldsNone) {
 
 // The installed layout under any prefix, as the build's install rules lay it out.
 TEST(PackageDirFor, FollowsTheInstalledLayoutUnderAnyPrefix) {
-  for (const fs::path prefix : {"/usr", "/opt/wave-0.2", "/home/me/.local"})
+  for (const fs::path prefix : {"/usr", "/opt/wave-0.3", "/home/me/.local"})
     EXPECT_EQ(designer::package_dir_for(prefix / WAVE_INSTALL_BINDIR / "formdesigner"),
               (prefix / WAVE_INSTALL_PACKAGEDIR).lexically_normal())
         << prefix;
