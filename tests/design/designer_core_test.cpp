@@ -322,6 +322,23 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"RenameToATakenName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "wave2"); },
                      "A component named wave2 already exists"},
+        refusal_case{"RenameToTheFormsName",
+                     [](auto& core) { core.rename(core.find_component("Wave1"), "form1"); },
+                     "A component named form1 already exists"},
+        refusal_case{"RenameTheFormToAComponentsName", [](auto& core) { core.rename(core.form(), "WAVE3"); },
+                     "A component named WAVE3 already exists"},
+        refusal_case{"SetTheFormsNameOnAComponent",
+                     [](auto& core) {
+                       core.select({&core.find_component("Wave2")});
+                       core.set_property("Name", "Form1");
+                     },
+                     "A component named Form1 already exists"},
+        refusal_case{"SetAComponentsNameOnTheForm",
+                     [](auto& core) {
+                       core.select({&core.form()});
+                       core.set_property("Name", "wave1");
+                     },
+                     "A component named wave1 already exists"},
         refusal_case{"EditWithoutDialog",
                      [](auto& core) {
                        core.select({&core.find_component("Wave1")});
@@ -626,6 +643,22 @@ TEST_F(DesignerCore, SavingOverSomethingElseThanAFormIsRefused) {
   EXPECT_TRUE(core.replaces_another_file(chime_path));
   EXPECT_FALSE(core.replaces_another_file(form_path));
   EXPECT_FALSE(core.replaces_another_file(dir / "new.dfm"));
+}
+
+// Such a form is not ours (no designer or wavetool writes one), but it may come from
+// elsewhere: it is refused, and the open form stays.
+TEST_F(DesignerCore, AFormWithAComponentUnderItsOwnNameIsNotOpened) {
+  const std::string clash = dir / "Clash.txt";
+  std::ofstream(clash) << "object Main: TForm\n  object main: TWave\n  end\nend\n";
+  const auto before = form_bytes(core);
+  try {
+    core.open(clash);
+    ADD_FAILURE() << "opened";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("main has the form's own name"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(form_bytes(core), before);
+  EXPECT_EQ(core.file_name(), form_path);
 }
 
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {
