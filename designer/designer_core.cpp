@@ -370,8 +370,9 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) {
-  const auto path = as_file_name(name);
+open_result designer_core::open(const std::string& name) { return read_form_file(as_file_name(name), true); }
+
+open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
   // A component that refuses its value (an image that does not parse) keeps what it
   // was given, and the rest of the form still opens.
@@ -380,11 +381,17 @@ open_result designer_core::open(const std::string& name) {
     result.refused.push_back(component.Name() + ": " + e.Message());
     return true;
   });
+  // Names find components; one under the form's own name would be taken for the form.
+  for (int i = 0; i < form->ComponentCount(); ++i)
+    if (SameText(form->Components(i)->Name(), form->Name()))
+      throw EReadError(path + ": its component " + form->Components(i)->Name() +
+                       " has the form's own name; rename one of them in the text form");
   form->SetDesigning(true);
   replace_form(std::move(form));
   m_file_name = path;
   m_as_text = as_text;
-  note_recent_file(m->state_dir, path);
+  if (note_as_recent)
+    note_recent_file(m->state_dir, path);
   m->tell([](designer_observer& o) {
     o.form_replaced();
     o.file_changed();
@@ -461,7 +468,7 @@ open_result designer_core::recover(const std::string& copy) {
   std::error_code ec;
   const auto copy_dir = copy_path.has_parent_path() ? copy_path.parent_path() : fs::path(".");
   const bool had_no_file = !m->state_dir.empty() && fs::equivalent(copy_dir, m->state_dir, ec);
-  auto result = open(copy);
+  auto result = read_form_file(as_file_name(copy), false);
   m_file_name = had_no_file ? std::string() : (copy_dir / original).string();
   if (!m_file_name.empty())
     note_recent_file(m->state_dir, m_file_name);
@@ -615,10 +622,17 @@ void designer_core::remove(const std::vector<TComponent*>& doomed) {
   notify_selection();
 }
 
+void designer_core::refuse_taken_name(const TComponent& component, const std::string& name) const {
+  // The platform checks the owner's components only, not the form that owns them.
+  if (const auto* holder = component_named(name); holder && holder != &component)
+    throw EComponentError("A component named " + name + " already exists");
+}
+
 void designer_core::rename(TComponent& component, const std::string& new_name) {
   const auto old_name = component.Name();
   if (new_name == old_name)
     return;
+  refuse_taken_name(component, new_name);
   const auto selection_before = names_of(m_selection);
   component.SetName(new_name);
   part p;
@@ -661,6 +675,9 @@ void designer_core::set_property(std::string_view prop, const std::string& value
   if (limit > 0 && value.size() > static_cast<std::size_t>(limit))
     throw EPropertyError("A value for " + editor->GetName() + " may have at most " + std::to_string(limit) +
                          " characters");
+  if (SameText(editor->GetName(), "Name"))
+    for (const auto* c : m_selection)
+      refuse_taken_name(*c, value);
   const auto sounding = holding_sound(m_selection);
   {
     detail::change_record change(*this, *m, "Set " + editor->GetName(), m_selection);

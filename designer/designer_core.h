@@ -245,6 +245,12 @@ private:
   friend class detail::change_record;
 
   void replace_form(std::unique_ptr<TComponent> form);
+  // EComponentError when another component, the form included, has the name (case
+  // ignored): names find components, so two alike would be taken for each other.
+  void refuse_taken_name(const TComponent& component, const std::string& name) const;
+  // open, and note the file as a recent one unless told not to: a recovery copy is
+  // removed once read.
+  open_result read_form_file(const std::string& path, bool note_as_recent);
   void notify_selection();
   void apply(const detail::step& s, bool backwards);
   // Undo (backwards) or redo one step.

@@ -4,6 +4,7 @@
 #include <Wave.h>
 #include <winmm/wave_format.h>
 
+#include <string>
 #include <variant>
 
 namespace mirlock {
@@ -36,6 +37,9 @@ void TWaveComponentEditor::GetInformation(const TGetInformationProc& Proc) {
   Proc("Encoding", winmm::encoding_text(layout->format));
   if (const auto seconds = winmm::duration_seconds(*layout))
     Proc("Duration", winmm::duration_text(*seconds));
+  // A cut file: WaveSize is what it claims, Duration what it holds.
+  if (layout->declared_data_size > layout->data.size())
+    Proc("WaveSizeHeld", std::to_string(layout->data.size()));
 }
 
 void RegisterWaveComponentEditor() {

@@ -15,6 +15,7 @@ public:
   void ExecuteVerb(int Index) override;
   // "Encoding" and, where the image tells it, "Duration" in seconds: the published
   // properties do not show them (the format tag is not kept, a GSM sound has no bits).
+  // "WaveSizeHeld" too when the data chunk claims more bytes than the image holds.
   void GetInformation(const TGetInformationProc& Proc) override;
 };
 

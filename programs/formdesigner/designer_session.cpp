@@ -302,7 +302,7 @@ input designer_session::ask(std::string_view prompt, const completer& complete) 
 }
 
 void designer_session::show_box(std::string_view title, std::string_view text) {
-  m_out << framed(title, text) << std::flush;
+  m_out << framed(title, text, m_in.columns()) << std::flush;
   // A line typed ahead is not an Enter for the box: it stays the next command.
   if (!m_in.interactive() || m_in.has_unread())
     return;

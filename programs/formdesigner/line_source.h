@@ -4,6 +4,7 @@
 
 #include "completion.h"
 
+#include <cstddef>
 #include <deque>
 #include <iosfwd>
 #include <memory>
@@ -36,6 +37,9 @@ public:
   // No line can come any more: a script's end, or a terminal that went away. (Ctrl-D
   // at a terminal is an end, but the next line may still come.)
   virtual bool ended() const noexcept = 0;
+  // The terminal's width in columns, for what is shown to fit; 0 where lines are not
+  // shown on a terminal.
+  virtual std::size_t columns() const noexcept { return 0; }
 
   // One line. At a terminal the prompt is shown and Tab asks complete; a remembered
   // line goes into the history. A script's lines come without prompt or echo.

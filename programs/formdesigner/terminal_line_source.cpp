@@ -220,7 +220,7 @@ private:
     return CC_REDISPLAY;
   }
 
-  std::size_t columns() const {
+  std::size_t columns() const noexcept override {
     winsize ws{};
     if (::ioctl(m_out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
       return ws.ws_col;

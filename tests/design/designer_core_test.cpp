@@ -322,6 +322,23 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"RenameToATakenName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "wave2"); },
                      "A component named wave2 already exists"},
+        refusal_case{"RenameToTheFormsName",
+                     [](auto& core) { core.rename(core.find_component("Wave1"), "form1"); },
+                     "A component named form1 already exists"},
+        refusal_case{"RenameTheFormToAComponentsName", [](auto& core) { core.rename(core.form(), "WAVE3"); },
+                     "A component named WAVE3 already exists"},
+        refusal_case{"SetTheFormsNameOnAComponent",
+                     [](auto& core) {
+                       core.select({&core.find_component("Wave2")});
+                       core.set_property("Name", "Form1");
+                     },
+                     "A component named Form1 already exists"},
+        refusal_case{"SetAComponentsNameOnTheForm",
+                     [](auto& core) {
+                       core.select({&core.form()});
+                       core.set_property("Name", "wave1");
+                     },
+                     "A component named wave1 already exists"},
         refusal_case{"EditWithoutDialog",
                      [](auto& core) {
                        core.select({&core.find_component("Wave1")});
@@ -486,6 +503,26 @@ INSTANTIATE_TEST_SUITE_P(
         rows_case{"WithTheForm", {0, 1}, {{"Tag", "0"}}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// WaveSize is what the data chunk claims; the rows say what a cut file really holds.
+TEST_F(DesignerCore, ACutSoundShowsTheDataItHolds) {
+  auto cut = chime();
+  cut.resize(cut.size() - 20);
+  const std::string cut_path = dir / "cut.wav";
+  write(cut_path, cut);
+  core.select({&wave(3)});
+  ui.answer = cut_path;
+  core.edit_property("WaveLoadFile");
+  std::map<std::string, std::string> shown_rows;
+  for (const auto& row : core.rows())
+    shown_rows[row.name] = row.value;
+  EXPECT_EQ(shown_rows["WaveSize"], "64");
+  EXPECT_EQ(shown_rows["WaveSizeHeld"], "44");
+  EXPECT_EQ(shown_rows["Duration"], "0.000249");
+  core.select({&wave(1)});
+  for (const auto& row : core.rows())
+    EXPECT_NE(row.name, "WaveSizeHeld") << "the chime is whole";
+}
+
 TEST_F(DesignerCore, RowsSayHowEachPropertyIsEdited) {
   core.select({&wave(1)});
   std::map<std::string, inspector_row> by_name;
@@ -578,6 +615,21 @@ TEST_F(DesignerCore, RecentFilesAreTheLatestFirstAndOnlyThoseThatExist) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The copy is gone once recovered: it must not push a form off the list.
+TEST_F(DesignerCore, ARecoveredCopyTakesNoPlaceAmongTheRecentFiles) {
+  for (int i = 0; i < 10; ++i)
+    core.save(dir / ("F" + std::to_string(i) + ".dfm"), false);
+  core.open(form_path);
+  core.set_property("Tag", "5");
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  later.recover(copy);
+  const auto list = later.recent_files();
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list.front(), fs::absolute(form_path).string());
+  EXPECT_EQ(list.back(), dir / "F1.dfm");
+}
+
 TEST_F(DesignerCore, WithoutAStateDirectoryNothingIsKept) {
   designer_core bare{std::string()};
   bare.save(dir / "Bare.dfm", false);
@@ -591,6 +643,22 @@ TEST_F(DesignerCore, SavingOverSomethingElseThanAFormIsRefused) {
   EXPECT_TRUE(core.replaces_another_file(chime_path));
   EXPECT_FALSE(core.replaces_another_file(form_path));
   EXPECT_FALSE(core.replaces_another_file(dir / "new.dfm"));
+}
+
+// Such a form is not ours (no designer or wavetool writes one), but it may come from
+// elsewhere: it is refused, and the open form stays.
+TEST_F(DesignerCore, AFormWithAComponentUnderItsOwnNameIsNotOpened) {
+  const std::string clash = dir / "Clash.txt";
+  std::ofstream(clash) << "object Main: TForm\n  object main: TWave\n  end\nend\n";
+  const auto before = form_bytes(core);
+  try {
+    core.open(clash);
+    ADD_FAILURE() << "opened";
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("main has the form's own name"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(form_bytes(core), before);
+  EXPECT_EQ(core.file_name(), form_path);
 }
 
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {
