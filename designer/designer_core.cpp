@@ -882,8 +882,8 @@ void designer_core::play(TComponent& component) {
   const auto verb = play_verb(*editor);
   if (!verb)
     throw EComponentError(component.Name() + " (" + std::string(component.ClassName()) + ") has no sound to play");
-  m->auditioned = component.Name();
   editor->ExecuteVerb(*verb);
+  m->auditioned = component.Name();
   m->tell([](designer_observer& o) { o.audition_changed(); });
 }
 

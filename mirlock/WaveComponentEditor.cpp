@@ -2,6 +2,7 @@
 #include "WaveComponentEditor.h"
 
 #include <Wave.h>
+#include <vcl/Exceptions.h>
 #include <winmm/wave_format.h>
 
 #include <string>
@@ -19,9 +20,15 @@ std::string TWaveComponentEditor::GetVerb(int Index) {
 }
 
 void TWaveComponentEditor::ExecuteVerb(int Index) {
-  if (Index != 0)
+  if (Index != 0) {
     TComponentEditor::ExecuteVerb(Index);
-  wave_of(*this).Play();
+    return;
+  }
+  auto& wave = wave_of(*this);
+  // Play does nothing without an image, and the player's last word would be another sound's.
+  if (wave.Image().empty())
+    throw EComponentError(wave.Name() + " holds no sound: choose its WaveLoadFile first");
+  wave.Play();
 }
 
 void TWaveComponentEditor::GetInformation(const TGetInformationProc& Proc) {
@@ -35,8 +42,11 @@ void TWaveComponentEditor::GetInformation(const TGetInformationProc& Proc) {
     return;
   }
   Proc("Encoding", winmm::encoding_text(layout->format));
-  if (const auto seconds = winmm::duration_seconds(*layout))
+  const auto duration = winmm::duration_or_reason(*layout);
+  if (const auto* seconds = std::get_if<double>(&duration))
     Proc("Duration", winmm::duration_text(*seconds));
+  else
+    Proc("Duration", "unknown (" + std::get<winmm::unknown_duration>(duration).reason + ")");
   // A cut file: WaveSize is what it claims, Duration what it holds.
   if (layout->declared_data_size > layout->data.size())
     Proc("WaveSizeHeld", std::to_string(layout->data.size()));
