@@ -1,4 +1,5 @@
 // formdesigner-gui: the form designer in a window.
+#include "deferred_icon_style.h"
 #include "main_window.h"
 #include "termination_signals.h"
 #include "window_prompts.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("formdesigner-gui"));
   QApplication::setApplicationDisplayName(QStringLiteral("Wave Form Designer"));
   QApplication::setDesktopFileName(QStringLiteral("formdesigner-gui"));
+  QApplication::setStyle(new formdesigner::window::deferred_icon_style(QApplication::style()));
   int ended_by = 0;
   const int status = run_window(opt, core, opened, ended_by);
   if (ended_by > 0) {
