@@ -1,4 +1,5 @@
 // formdesigner-gui: the form designer in a window.
+#include "deferred_icon_style.h"
 #include "main_window.h"
 #include "termination_signals.h"
 #include "window_prompts.h"
@@ -13,9 +14,7 @@
 #include <vcl/Component.h>
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -148,8 +147,15 @@ bool load_packages(options& opt, package_list& packages) {
   return true;
 }
 
-// The window's whole life; ended_by is the SIGTERM or SIGHUP that ended it.
-int run_window(const options& opt, designer::designer_core& core, int& ended_by) {
+// The window's whole life; ended_by is the SIGTERM or SIGHUP that ended it. The widgets
+// are built while opened, the form's read, may still be going on.
+int run_window(const options& opt, designer::designer_core& core, std::future<std::string>& opened, int& ended_by) {
+  formdesigner::window::main_window window(core, {}, formdesigner::window::main_window::unattached);
+  if (opened.valid())
+    if (const auto failure = opened.get(); !failure.empty()) {
+      std::fprintf(stderr, "formdesigner-gui: %s\n", failure.c_str());
+      return exit_startup_failed;
+    }
   if (!opt.select.empty()) {
     auto* c = core.component_named(opt.select);
     if (!c) {
@@ -158,7 +164,7 @@ int run_window(const options& opt, designer::designer_core& core, int& ended_by)
     }
     core.select({c});
   }
-  formdesigner::window::main_window window(core, {});
+  window.attach();
   window.set_prompts(formdesigner::window::qt_prompts(&window));
   formdesigner::window::termination_signals watch([&](int sig) { window.end_by_signal(sig); });
   window.show();
@@ -215,20 +221,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("formdesigner-gui"));
   QApplication::setApplicationDisplayName(QStringLiteral("Wave Form Designer"));
   QApplication::setDesktopFileName(QStringLiteral("formdesigner-gui"));
-  {
-    // The style and the fonts are made ready while the form is still being read: the
-    // first widget to measure text would otherwise load them after the read.
-    QWidget early;
-    early.ensurePolished();
-    QFontMetrics(early.font()).horizontalAdvance(QStringLiteral("Wave1"));
-  }
-  if (opened.valid())
-    if (const auto failure = opened.get(); !failure.empty()) {
-      std::fprintf(stderr, "formdesigner-gui: %s\n", failure.c_str());
-      return exit_startup_failed;
-    }
+  QApplication::setStyle(new formdesigner::window::deferred_icon_style(QApplication::style()));
   int ended_by = 0;
-  const int status = run_window(opt, core, ended_by);
+  const int status = run_window(opt, core, opened, ended_by);
   if (ended_by > 0) {
     // Die of the signal, as the terminal designer does; the unsaved work is safe by now.
     std::fflush(nullptr);

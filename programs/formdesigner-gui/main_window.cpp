@@ -48,13 +48,20 @@ QString information_value(const std::vector<designer::inspector_row>& rows, std:
 } // namespace
 
 main_window::main_window(designer::designer_core& core, window_prompts prompts, QWidget* parent)
+    : main_window(core, std::move(prompts), unattached, parent) {
+  attach();
+}
+
+main_window::main_window(designer::designer_core& core, window_prompts prompts, unattached_t, QWidget* parent)
     : QMainWindow(parent), m_core(core), m_prompts(std::move(prompts)) {
   setObjectName(QStringLiteral("main_window"));
   setAccessibleName(QStringLiteral("Wave Form Designer"));
   setAccessibleDescription(QStringLiteral("Designs a form and its sound components"));
 
   m_palette = new palette_panel(this);
-  m_surface = new design_surface([this] { return &m_core.form(); }, [this] { return m_core.selection(); });
+  // Layouts ask the surface for its size while the widgets are built: no form until attached.
+  m_surface = new design_surface([this] { return m_attached ? &m_core.form() : nullptr; },
+                                 [this] { return m_attached ? m_core.selection() : std::vector<TComponent*>(); });
   m_scroll = new QScrollArea;
   m_scroll->setObjectName(QStringLiteral("surface_scroll"));
   m_scroll->setAccessibleName(QStringLiteral("Form area"));
@@ -153,16 +160,23 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
 
   QWidget::setTabOrder(m_palette, m_surface);
   QWidget::setTabOrder(m_surface, m_inspector);
+  resize(900, 560);
+}
 
+void main_window::attach() {
+  if (m_attached)
+    return;
+  m_attached = true;
   m_previous_message_handler = SetShowMessageHandler(
       [this](const std::string& msg) { m_prompts.show_box(box_kind::information, "Message", msg); });
   m_previous_dialog_handler = SetOpenDialogHandler([this](const TOpenDialog& d) { return m_prompts.choose_file(d); });
   m_core.add_observer(*this);
-  resize(900, 560);
   form_replaced();
 }
 
 main_window::~main_window() {
+  if (!m_attached)
+    return;
   m_core.remove_observer(*this);
   SetOpenDialogHandler(std::move(m_previous_dialog_handler));
   SetShowMessageHandler(std::move(m_previous_message_handler));

@@ -31,6 +31,11 @@ class main_window : public QMainWindow, private designer::designer_observer {
 public:
   // Installs the window's ShowMessage and TOpenDialog handlers for its lifetime.
   main_window(designer::designer_core& core, window_prompts prompts, QWidget* parent = nullptr);
+  // The widgets alone: until attach() they neither read nor hear the core, and the
+  // handlers stay as they are, so the core may still be busy on another thread.
+  struct unattached_t {};
+  static constexpr unattached_t unattached{};
+  main_window(designer::designer_core& core, window_prompts prompts, unattached_t, QWidget* parent = nullptr);
   ~main_window() override;
 
   palette_panel& palette() const noexcept { return *m_palette; }
@@ -42,6 +47,8 @@ public:
 
   // The prompts are made after the window when they are its children.
   void set_prompts(window_prompts prompts) { m_prompts = std::move(prompts); }
+  // Shows the core's form, hears its changes and installs the handlers; once only.
+  void attach();
   // Closes the window; unsaved changes are neither asked about nor saved.
   void close_without_asking();
 
@@ -117,6 +124,7 @@ private:
   QTimer* m_audition_watch = nullptr;
   int m_ended_by_signal = 0;
   bool m_closing_without_asking = false;
+  bool m_attached = false;
   TShowMessageHandler m_previous_message_handler;
   TOpenDialogHandler m_previous_dialog_handler;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -71,6 +72,17 @@ TEST(FormdesignerGuiScreenshot, WritesAPictureOfTheWindow) {
   EXPECT_EQ(std::to_integer<int>(png[1]), 'P');
   EXPECT_EQ(std::to_integer<int>(png[2]), 'N');
   EXPECT_EQ(std::to_integer<int>(png[3]), 'G');
+}
+
+TEST(FormdesignerGuiOpensItsForm, WhileTheWindowIsBuilt) {
+  const scratch_dir dir;
+  const auto form = dir / "seven.dfm";
+  std::ofstream(form) << "object Form7: TForm\n  object Wave3: TWave\n  end\nend\n";
+  auto shown = gui({"--package", MIRLOCK_PATH, "--select", "Wave3", "--exit-when-shown", form});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  auto missing = gui({"--package", MIRLOCK_PATH, "--select", "Wave1", "--exit-when-shown", form});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_NE(missing.err.find("no component Wave1 on Form7"), std::string::npos) << missing.err;
 }
 
 } // namespace
