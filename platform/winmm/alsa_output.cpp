@@ -134,19 +134,29 @@ alsa_output::~alsa_output() = default;
 output_result alsa_output::write(std::span<const std::byte> frames, const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
   const auto& alsa = library();
+  // A stream only underruns once it has been given frames. One that underruns again
+  // straight after its recovery will not recover: a sound server's stream does that
+  // when the server has gone.
+  bool recovered = false;
   while (!frames.empty()) {
     if (stop(std::chrono::milliseconds::zero()))
       return output_result::Stopped;
     const auto n = alsa.snd_pcm_writei(pcm, frames.data(), frames.size() / m_frame_bytes);
+    if (n > 0)
+      recovered = false;
     if (n >= 0) {
       frames = frames.subspan(static_cast<std::size_t>(n) * m_frame_bytes);
     } else if (n == -EAGAIN) {
       alsa.snd_pcm_wait(pcm, wait_ms);
+    } else if (n == -EPIPE && recovered) {
+      error = "the sound device stopped taking sound (has the sound server gone?)";
+      return output_result::Failed;
     } else if (n == -EPIPE) { // underrun: start again from here
       if (int rc = alsa.snd_pcm_prepare(pcm); rc < 0) {
         error = failure(alsa, "cannot recover the sound device from an underrun", rc);
         return output_result::Failed;
       }
+      recovered = true;
     } else if (n == -ESTRPIPE) { // suspended: wait for the device to come back
       int rc;
       while ((rc = alsa.snd_pcm_resume(pcm)) == -EAGAIN)
