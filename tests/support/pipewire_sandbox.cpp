@@ -6,6 +6,7 @@
 #include "run_program.h"
 #include "wav_builder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -66,7 +68,7 @@ bool has_alsa_plugin() {
 }
 
 // Starts a program with its output in a log file; it dies with this process.
-pid_t spawn(const std::vector<std::string>& argv, const std::string& log) {
+pid_t spawn(const std::vector<std::string>& argv, const std::string& log, int output_fd = -1) {
   std::vector<char*> args;
   for (const auto& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -84,7 +86,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& log) {
     if (in < 0 || out < 0)
       _exit(126);
     dup2(in, 0);
-    dup2(out, 1);
+    dup2(output_fd >= 0 ? output_fd : out, 1);
     dup2(out, 2);
     execv(args[0], args.data());
     _exit(127);
@@ -177,6 +179,8 @@ std::size_t recording::first_sound_frame() const {
   return channels ? samples.size() / channels : 0;
 }
 
+std::string pipewire_sandbox::tool_path(const std::string& name) { return program(name); }
+
 std::string pipewire_sandbox::missing() {
   std::string absent;
   for (const char* p : needed_programs)
@@ -218,6 +222,8 @@ pipewire_sandbox::pipewire_sandbox() : m_runtime_dir(m_dir / "run") {
 
 pipewire_sandbox::~pipewire_sandbox() {
   end_process(m_recorder, SIGINT);
+  if (m_live >= 0)
+    close(m_live);
   end_process(m_session_manager, SIGTERM);
   end_process(m_pipewire, SIGTERM);
   end_process(m_bus, SIGTERM);
@@ -241,6 +247,9 @@ void pipewire_sandbox::kill_server() {
   end_process(m_pipewire, SIGKILL);
   end_process(m_session_manager, SIGTERM);
   end_process(m_recorder, SIGTERM);
+  if (m_live >= 0)
+    close(m_live);
+  m_live = -1;
   m_sinks.clear();
 }
 
@@ -257,8 +266,26 @@ void pipewire_sandbox::wait_for_tool_output(const std::string& tool, const std::
 }
 
 void pipewire_sandbox::record_sink(const std::vector<std::string>& positions) {
+  m_recording_path = m_dir / "recording.wav";
+  std::error_code ec;
+  fs::remove(m_recording_path, ec);
+  start_recorder(positions, m_recording_path, -1);
+}
+
+void pipewire_sandbox::listen_to_sink(const std::vector<std::string>& positions) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  m_live = ends[0];
+  fcntl(m_live, F_SETFL, O_NONBLOCK);
+  start_recorder(positions, "-", ends[1]);
+  close(ends[1]);
+}
+
+void pipewire_sandbox::start_recorder(const std::vector<std::string>& positions, const std::string& output,
+                                      int output_fd, const std::string& latency) {
   if (m_recorder > 0)
-    throw std::logic_error("record_sink while a recording runs");
+    throw std::logic_error("a recording runs already");
   const auto name = "wave-test-" + joined(positions, "-");
   if (!m_sinks.contains(name)) {
     run_tool("pw-cli", {"create-node", "adapter",
@@ -271,15 +298,24 @@ void pipewire_sandbox::record_sink(const std::vector<std::string>& positions) {
   wait_for_tool_output("pw-metadata", {"0", "default.audio.sink"}, "\"name\":\"" + name + "\"", 1,
                        "the session manager did not make " + name + " the default sink");
 
-  m_recording_path = m_dir / "recording.wav";
-  std::error_code ec;
-  fs::remove(m_recording_path, ec);
   m_recording_channels = positions.size();
-  m_recorder =
-      spawn({program("pw-record"), "--target", name, "-P", "{ stream.capture.sink=true node.name=wave-test-recorder }",
-             "--format", "s16", "--rate", std::to_string(rate), "--channels", std::to_string(positions.size()),
-             "--channel-map", joined(positions, ","), m_recording_path},
-            m_dir / "pw-record.log");
+  std::vector<std::string> args = {program("pw-record"),
+                                   "--target",
+                                   name,
+                                   "-P",
+                                   "{ stream.capture.sink=true node.name=wave-test-recorder }",
+                                   "--format",
+                                   "s16",
+                                   "--rate",
+                                   std::to_string(rate),
+                                   "--channels",
+                                   std::to_string(positions.size()),
+                                   "--channel-map",
+                                   joined(positions, ",")};
+  if (!latency.empty())
+    args.push_back(latency);
+  args.push_back(output);
+  m_recorder = spawn(args, m_dir / "pw-record.log", output_fd);
   wait_for_tool_output("pw-link", {"-l"}, "|<- " + name + ":monitor_", positions.size(),
                        "the recorder was not linked to " + name);
 }
@@ -299,6 +335,55 @@ recording pipewire_sandbox::stop_recording() {
   r.channels = m_recording_channels;
   r.samples = recorded_samples(read_file(m_recording_path));
   return r;
+}
+
+pipewire_sandbox::live_read pipewire_sandbox::read_live(bool wait) {
+  if (m_live < 0)
+    throw std::logic_error("not listening to a sink");
+  pollfd p{m_live, POLLIN, 0};
+  if (wait && poll(&p, 1, 10'000) <= 0)
+    throw std::runtime_error("nothing came from the sink for 10 s");
+  char chunk[16384];
+  const auto n = read(m_live, chunk, sizeof chunk);
+  if (n == 0)
+    throw std::runtime_error("the recorder has gone");
+  if (n < 0)
+    return {};
+  // A sample other than zero has a byte other than zero.
+  const auto* first = std::find_if(chunk, chunk + n, [](char c) { return c != 0; });
+  const std::size_t frame_bytes = m_recording_channels * 2;
+  return {static_cast<std::size_t>(n) / frame_bytes,
+          first == chunk + n ? std::optional<std::size_t>() : static_cast<std::size_t>(first - chunk) / frame_bytes};
+}
+
+std::chrono::steady_clock::time_point pipewire_sandbox::wait_for_sound() {
+  std::size_t cycle = 0;
+  for (live_read r; (r = read_live(false)).frames > 0;)
+    cycle = r.frames;
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const auto r = read_live(true);
+    const auto now = std::chrono::steady_clock::now();
+    if (r.first_sound) {
+      // The recorder gets a cycle's frames as the cycle starts, and the sink plays them
+      // one after the other from then on; a read may hold more than one cycle.
+      const auto due = static_cast<double>(*r.first_sound) + static_cast<double>(std::min(cycle, r.frames)) -
+                       static_cast<double>(r.frames);
+      return now +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due / rate));
+    }
+    if (r.frames > 0)
+      cycle = r.frames;
+    if (now > give_up)
+      throw std::runtime_error("no sound reached the sink within 10 s");
+  }
+}
+
+void pipewire_sandbox::wait_for_silence() {
+  for (std::size_t quiet = 0; quiet < rate / 10;) {
+    const auto r = read_live(true);
+    quiet = r.first_sound ? 0 : quiet + r.frames;
+  }
 }
 
 int pipewire_sandbox::aplay(const std::string& wav_path) {

@@ -6,7 +6,9 @@
 
 #include "scratch_dir.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ public:
   // What this machine lacks for a private server (a program, pipewire's ALSA plugin);
   // empty when it has everything.
   static std::string missing();
+  // Where one of the programs it needs is; throws when it is not installed.
+  static std::string tool_path(const std::string& name);
 
   // Points this process's environment at private directories and the server, then
   // starts the session bus and the server. Make it before the player's first use.
@@ -53,11 +57,27 @@ public:
   // Lets the last quarter second reach the recorder, stops it and reads what it recorded.
   recording stop_recording();
 
+  // As record_sink, but what reaches the sink is read as it comes, for timing.
+  void listen_to_sink(const std::vector<std::string>& positions);
+  // Drops what came so far, then waits for a sample other than zero; returns when the
+  // sink plays it. Throws when none comes within 10 s.
+  std::chrono::steady_clock::time_point wait_for_sound();
+  // Waits for a tenth of a second of silence at the sink.
+  void wait_for_silence();
+
   // Runs aplay on a WAV file through the same server; its exit code.
   int aplay(const std::string& wav_path);
   const scratch_dir& dir() const noexcept { return m_dir; }
 
 private:
+  void start_recorder(const std::vector<std::string>& positions, const std::string& output, int output_fd,
+                      const std::string& latency = {});
+  struct live_read {
+    std::size_t frames = 0;
+    std::optional<std::size_t> first_sound; // the first frame not silent
+  };
+  // Reads what came from the listened sink, waiting for it when asked.
+  live_read read_live(bool wait);
   std::string run_tool(const std::string& tool, const std::vector<std::string>& args);
   void wait_for_tool_output(const std::string& tool, const std::vector<std::string>& args, const std::string& wanted,
                             std::size_t count, const std::string& what);
@@ -69,6 +89,7 @@ private:
   pid_t m_session_manager = -1;
   pid_t m_recorder = -1;
   std::string m_recording_path;
+  int m_live = -1; // the read end of the listened sink's pipe
   std::size_t m_recording_channels = 0;
   std::set<std::string> m_sinks; // made since the server started
   int m_server_starts = 0;
