@@ -4,6 +4,8 @@
 #include <vcl/Memory.h>
 #include <winmm/PlaySound.h>
 
+namespace Wave {
+
 namespace {
 const TPropInfo wave_props[] = {
     PublishedProperty<&TWave::AvgBytesPerSecond, &TWave::SetAvgBytesPerSecond>("AvgBytesPerSecond"),
@@ -68,3 +70,5 @@ std::span<const std::byte> TWave::SampleData() const noexcept {
   auto declared = static_cast<std::size_t>(static_cast<std::uint32_t>(FDataSize));
   return {FSampleStart, declared < left ? declared : left};
 }
+
+} // namespace Wave

@@ -11,22 +11,28 @@
 #include <span>
 #include <string>
 
+#include <WaveExport.h>
+
+namespace vcl {
 class TFiler;
 class TStream;
+} // namespace vcl
+
+namespace Wave {
 
 // Raised only by the wave parser, always with one of its fixed messages.
-class EWave : public Exception {
+class WAVE_EXPORT EWave : public vcl::Exception {
 public:
-  using Exception::Exception;
+  using vcl::Exception::Exception;
 };
 
-class TWave : public TComponent {
+class WAVE_EXPORT TWave : public vcl::TComponent {
 public:
-  using TComponent::TComponent;
+  using vcl::TComponent::TComponent;
   ~TWave() override;
 
-  static const TClassInfo StaticClass;
-  TClass ClassType() const noexcept override { return &StaticClass; }
+  static const vcl::TClassInfo StaticClass;
+  vcl::TClass ClassType() const noexcept override { return &StaticClass; }
 
   // Published, read-only in effect: a write lands in a sink that nothing reads.
   std::int32_t AvgBytesPerSecond() const noexcept { return FByteRate; }
@@ -57,9 +63,9 @@ public:
   // EFOpenError, EReadError, EOutOfMemory or EWave; on EWave the bytes stay held.
   void LoadFromFile(const std::string& FileName);
   // The same, from the stream's position to its end.
-  void LoadFromStream(TStream& Stream);
+  void LoadFromStream(vcl::TStream& Stream);
   // The format as the platform's record; the tag is always PCM.
-  WAVEFORMATEX GetWaveFormatEx() const noexcept;
+  winmm::WAVEFORMATEX GetWaveFormatEx() const noexcept;
 
   // Plays the held image once, asynchronously, straight from memory.
   virtual void Play();
@@ -71,15 +77,15 @@ public:
 
 protected:
   // Adds "WaveData": the image's byte count, then the image.
-  void DefineProperties(TFiler& Filer) override;
+  void DefineProperties(vcl::TFiler& Filer) override;
 
 private:
-  void LoadImage(TStream& Stream, const std::string& Source);
+  void LoadImage(vcl::TStream& Stream, const std::string& Source);
   void ProcessWaveFileData();
-  void ReadWave(TStream& Stream);
-  void WriteWave(TStream& Stream);
+  void ReadWave(vcl::TStream& Stream);
+  void WriteWave(vcl::TStream& Stream);
 
-  HMMIO FMemFile = nullptr;
+  winmm::HMMIO FMemFile = nullptr;
   std::int32_t FDiscardSize = 0;
   std::int32_t FDiscardRate = 0;
   std::uint16_t FDiscardWord = 0;
@@ -94,3 +100,10 @@ private:
   std::uint16_t FChannelCount = 0;
   std::int32_t FSampleRate = 0;
 };
+
+} // namespace Wave
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using Wave::EWave;
+using Wave::TWave;
+#endif

@@ -3,6 +3,10 @@
 
 #include <vcl/ClassRegistry.h>
 
+namespace Wave {
+
 namespace {
 const bool registered = (RegisterClass(&TWave::StaticClass), true);
 } // namespace
+
+} // namespace Wave

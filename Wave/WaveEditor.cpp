@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace Wave {
+
 void TWaveEditor::Edit() {
   // Owned here alone, so it is released on every path, a failed load included.
   auto dialog = std::make_unique<TOpenDialog>(nullptr);
@@ -18,3 +20,5 @@ void TWaveEditor::Edit() {
 }
 
 TPropertyAttributes TWaveEditor::GetAttributes() { return {paDialog, paMultiSelect}; }
+
+} // namespace Wave

@@ -3,17 +3,25 @@
 
 #include <vcl/DesignIntf.h>
 
+#include <WaveExport.h>
+
+namespace Wave {
+
 // Picks the WAV file for WaveLoadFile in an open-file dialog instead of typing its name.
-class TWaveEditor : public TStringProperty {
+class WAVE_EXPORT TWaveEditor : public vcl::TStringProperty {
 public:
   // Runs the dialog; on confirm every selected component loads the chosen file.
   void Edit() override;
   // An ellipsis, and usable on several components at once.
-  TPropertyAttributes GetAttributes() override;
+  vcl::TPropertyAttributes GetAttributes() override;
 };
 
-namespace Wave {
 // Called once by the designer host: ties TWaveEditor to WaveLoadFile and puts TWave on
 // the palette page "Marrowlake".
-void Register();
+WAVE_EXPORT void Register();
+
 } // namespace Wave
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using Wave::TWaveEditor;
+#endif

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace Wave {
+
 namespace {
 constexpr std::int32_t count_size = 4;
 
@@ -55,3 +57,5 @@ void TWave::ReadWave(TStream& Stream) {
   FImageSize = count;
   ProcessWaveFileData();
 }
+
+} // namespace Wave

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace Wave {
+
 void TWave::LoadFromFile(const std::string& FileName) {
   CleanUp();
   TFileStream stream(FileName, fmOpenRead);
@@ -51,3 +53,5 @@ void TWave::SetWaveFile(const std::string& Value) {
   if (ComponentState().Contains(csDesigning))
     ShowMessage(std::string(wave_messages::loaded_from_file) + Value);
 }
+
+} // namespace Wave

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace Wave {
+
 namespace wave_messages {
 inline constexpr std::string_view could_not_open = "Could not open Wave File";
 inline constexpr std::string_view not_a_wave_file = "Not a valid Wave File";
@@ -18,3 +20,5 @@ inline constexpr std::string_view dialog_default_ext = "WAV";
 inline constexpr std::string_view wave_data_without_count = "WaveData is too short to hold its byte count";
 inline constexpr std::string_view wave_data_short = "WaveData holds fewer image bytes than its count says";
 } // namespace wave_messages
+
+} // namespace Wave

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace Wave {
+
 namespace {
 
 struct reader_closer {
@@ -70,3 +72,5 @@ void TWave::ProcessWaveFileData() {
   FDataSize = static_cast<std::int32_t>(chunk.cksize);
   FSampleStart = FImage + chunk.dwDataOffset;
 }
+
+} // namespace Wave

@@ -36,6 +36,17 @@ function(wave_use_internal_flags target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:wave_internal_flags>)
 endfunction()
 
+# Only what WAVE_EXPORT marks leaves a shared library (see platform/WaveExport.h).
+function(wave_hide_symbols target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# The shared library target exports only the symbols its version script names.
+function(wave_export_only target map)
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # wave_add_test(name SOURCES a.cpp... [LIBS x...] [LABELS l...])
 function(wave_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})

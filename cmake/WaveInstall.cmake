@@ -25,7 +25,7 @@ set(wave_runtime_headers
   vcl/SysUtils.h vcl/TypInfo.h vcl/Writer.h
   winmm/MMSystem.h winmm/PlaySound.h)
 # What only designers and design packages include.
-set(wave_design_headers vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h vcl/Palette.h)
+set(wave_design_headers vcl/ComponentNames.h vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h vcl/Palette.h)
 
 function(wave_install_headers component dir)
   foreach(header IN LISTS ARGN)
@@ -33,7 +33,7 @@ function(wave_install_headers component dir)
     install(FILES ${dir}/${header} DESTINATION ${WAVE_INSTALL_INCLUDEDIR}/${subdir} COMPONENT ${component})
   endforeach()
 endfunction()
-wave_install_headers(Development ${PROJECT_SOURCE_DIR}/platform ${wave_runtime_headers})
+wave_install_headers(Development ${PROJECT_SOURCE_DIR}/platform WaveExport.h ${wave_runtime_headers})
 wave_install_headers(Development ${PROJECT_SOURCE_DIR}/Wave Wave.h)
 wave_install_headers(DesignDevelopment ${PROJECT_SOURCE_DIR}/platform ${wave_design_headers})
 wave_install_headers(DesignDevelopment ${PROJECT_SOURCE_DIR}/Wave WaveEditor.h)

@@ -37,12 +37,15 @@ std::vector<std::pair<std::string, bytes>> wave_seeds() {
   };
 }
 
-bytes form_with(std::initializer_list<bytes> images) {
+// One TWave per image; positions, where given, place them in turn.
+bytes form_with(std::initializer_list<bytes> images, std::vector<std::int32_t> positions = {}) {
   TForm form(nullptr);
   form.SetName("Form1");
   for (const auto& image : images) {
     auto* w = new TWave(&form);
     w->SetName("Wave" + std::to_string(form.ComponentCount()));
+    if (positions.size() >= static_cast<std::size_t>(form.ComponentCount()))
+      w->SetDesignInfo(positions[static_cast<std::size_t>(form.ComponentCount() - 1)]);
     temp_file f(image);
     try {
       w->LoadFromFile(f.path());
@@ -58,6 +61,9 @@ std::vector<std::pair<std::string, bytes>> form_seeds() {
       {"empty-form", form_with({})},
       {"one-wave", form_with({pcm_wav({}, {})})},
       {"parsed-and-unparsed", form_with({pcm_wav(stereo, pattern(64)), to_bytes("not a wave")})},
+      // Left only; both halves, Top 65535 as an Int32; Top only.
+      {"placed-waves", form_with({pcm_wav({}, {}), pcm_wav(stereo, pattern(8)), pcm_wav({}, pattern(3))},
+                                 {16, static_cast<std::int32_t>(0xFFFF0000u) | 300, 24 << 16})},
   };
 }
 

@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-class TComponent;
-class TPersistent;
 
 namespace formdesigner {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages into dist/ and checks them: they unpack into a scratch
-# root, the tools run from there, an application builds against the unpacked
-# development files, and lintian reports no errors.
+# root, their libraries export only our names, the tools run from there, an
+# application builds against the unpacked development files, and lintian reports
+# no errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -23,6 +24,10 @@ done
 usr=$root/usr-root/usr
 lib=$usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 export LD_LIBRARY_PATH=$lib
+
+echo "== exported symbols, of the unpacked libraries and design packages"
+mapfile -t shipped < <(find "$lib" -type f -name '*.so*' | sort)
+bash scripts/check_exports.sh "${shipped[@]}"
 
 echo "== the tools, from the unpacked packages"
 "$usr/bin/wavetool" info "$build/example.wav"

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace vcl {
+
 namespace {
 struct registry {
   std::mutex lock;
@@ -46,3 +48,5 @@ TClass FindClass(std::string_view ClassName) {
     return c;
   throw EClassNotFound("Class " + std::string(ClassName) + " not found");
 }
+
+} // namespace vcl

@@ -5,11 +5,24 @@
 
 #include <string_view>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 // Registering the same class twice is harmless; a different class under a taken name
 // raises EFilerError.
-void RegisterClass(TClass AClass);
-void UnRegisterClass(TClass AClass) noexcept;
+WAVE_EXPORT void RegisterClass(TClass AClass);
+WAVE_EXPORT void UnRegisterClass(TClass AClass) noexcept;
 // Null when no class of that name is registered.
-TClass GetClass(std::string_view ClassName) noexcept;
+WAVE_EXPORT TClass GetClass(std::string_view ClassName) noexcept;
 // Raises EClassNotFound naming the class.
-TClass FindClass(std::string_view ClassName);
+WAVE_EXPORT TClass FindClass(std::string_view ClassName);
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::RegisterClass;
+using vcl::UnRegisterClass;
+using vcl::GetClass;
+using vcl::FindClass;
+#endif

@@ -2,9 +2,13 @@
 #include "Component.h"
 
 #include "Exceptions.h"
+#include "Reader.h"
+#include "Writer.h"
 
 #include <algorithm>
 #include <cassert>
+
+namespace vcl {
 
 namespace {
 const TPropInfo component_props[] = {
@@ -126,6 +130,35 @@ void TComponent::Loaded() { SetComponentStateItem(csLoading, false); }
 
 void TComponent::Notification(TComponent&, TOperation) {}
 
+namespace {
+std::uint16_t design_half(std::int32_t DesignInfo, unsigned Shift) noexcept {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(DesignInfo) >> Shift);
+}
+} // namespace
+
+std::uint16_t TComponent::DesignLeft() const noexcept { return design_half(FDesignInfo, 0); }
+std::uint16_t TComponent::DesignTop() const noexcept { return design_half(FDesignInfo, 16); }
+
+void TComponent::DefineProperties(TFiler& Filer) {
+  TPersistent::DefineProperties(Filer);
+  struct half {
+    std::string_view name;
+    unsigned shift;
+  };
+  for (const half h : {half{"Left", 0}, half{"Top", 16}}) {
+    const auto value = design_half(FDesignInfo, h.shift);
+    Filer.DefineProperty(
+        h.name,
+        [this, h](TReader& Reader) {
+          // Only the low 16 bits count, whatever integer type the form used.
+          const auto read = static_cast<std::uint32_t>(Reader.ReadInteger()) & 0xFFFFu;
+          const auto kept = static_cast<std::uint32_t>(FDesignInfo) & ~(0xFFFFu << h.shift);
+          FDesignInfo = static_cast<std::int32_t>(kept | (read << h.shift));
+        },
+        [value](TWriter& Writer) { Writer.WriteInteger(value); }, value != 0);
+  }
+}
+
 bool IsValidIdent(std::string_view Ident) noexcept {
   auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -133,3 +166,5 @@ bool IsValidIdent(std::string_view Ident) noexcept {
     return false;
   return std::all_of(Ident.begin() + 1, Ident.end(), [&](char c) { return alpha(c) || digit(c); });
 }
+
+} // namespace vcl

@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TFiler;
 class TReader;
 class TWriter;
 
-class TObject {
+class WAVE_EXPORT TObject {
 public:
   TObject() = default;
   TObject(const TObject&) = delete;
@@ -30,7 +34,7 @@ public:
   bool InheritsFrom(TClass Ancestor) const noexcept { return ClassType()->InheritsFrom(Ancestor); }
 };
 
-class TPersistent : public TObject {
+class WAVE_EXPORT TPersistent : public TObject {
 public:
   static const TClassInfo StaticClass;
   TClass ClassType() const noexcept override { return &StaticClass; }
@@ -58,7 +62,7 @@ inline constexpr TComponentStateItem csDesigning = TComponentStateItem::csDesign
 
 enum class TOperation : std::uint8_t { opInsert, opRemove };
 
-class TComponent : public TPersistent {
+class WAVE_EXPORT TComponent : public TPersistent {
 public:
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
@@ -79,6 +83,12 @@ public:
   std::int32_t Tag() const noexcept { return FTag; }
   void SetTag(std::int32_t Value) noexcept { FTag = Value; }
 
+  // Where a designer shows the component: left in the low 16 bits, top in the high 16.
+  std::int32_t DesignInfo() const noexcept { return FDesignInfo; }
+  void SetDesignInfo(std::int32_t Value) noexcept { FDesignInfo = Value; }
+  std::uint16_t DesignLeft() const noexcept;
+  std::uint16_t DesignTop() const noexcept;
+
   TComponentState ComponentState() const noexcept { return FComponentState; }
   // The designer marks its root; the mark reaches every owned component, now and later.
   void SetDesigning(bool Value, bool SetChildren = true);
@@ -87,6 +97,9 @@ public:
   virtual void Loaded();
 
 protected:
+  // The design position, as the integers Left and Top; a class that adds properties of
+  // its own calls this first, so the position comes before them.
+  void DefineProperties(TFiler& Filer) override;
   virtual void Notification(TComponent& AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName);
   void SetComponentStateItem(TComponentStateItem Item, bool On) noexcept;
@@ -99,6 +112,7 @@ private:
   std::vector<TComponent*> FComponents;
   std::string FName;
   std::int32_t FTag = 0;
+  std::int32_t FDesignInfo = 0;
   TComponentState FComponentState;
 
   friend class TReader;
@@ -106,6 +120,24 @@ private:
 };
 
 // Creates a component of class C for a metaclass's virtual constructor.
-template <class C> TComponent* CreateComponent(TComponent* AOwner) { return new C(AOwner); }
+template <class C> WAVE_EXPORT TComponent* CreateComponent(TComponent* AOwner) { return new C(AOwner); }
 
-bool IsValidIdent(std::string_view Ident) noexcept;
+WAVE_EXPORT bool IsValidIdent(std::string_view Ident) noexcept;
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TObject;
+using vcl::TPersistent;
+using vcl::TComponentStateItem;
+using vcl::TComponentState;
+using vcl::csLoading;
+using vcl::csReading;
+using vcl::csWriting;
+using vcl::csDestroying;
+using vcl::csDesigning;
+using vcl::TOperation;
+using vcl::TComponent;
+using vcl::CreateComponent;
+using vcl::IsValidIdent;
+#endif

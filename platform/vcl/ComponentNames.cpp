@@ -5,6 +5,8 @@
 #include "FormLimits.h"
 #include "SysUtils.h"
 
+namespace vcl {
+
 namespace {
 
 bool name_taken(const TComponent& owner, std::string_view name) {
@@ -39,3 +41,5 @@ std::string component_name_problem(const TComponent& Owner, std::string_view Nam
     return "a component named " + quoted + " already exists (names ignore case)";
   return {};
 }
+
+} // namespace vcl

@@ -4,13 +4,24 @@
 #include <string>
 #include <string_view>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TComponent;
 
 // Wave1, Wave2, ...: the class name without its T and the first number that neither
 // the owner nor any component it owns uses, case ignored.
-std::string new_component_name(const TComponent& Owner, std::string_view ClassName);
+WAVE_EXPORT std::string new_component_name(const TComponent& Owner, std::string_view ClassName);
 
 // Why Name cannot name a new component of Owner, or empty when it can: it must be an
 // identifier short enough for a form, not the owner's own name and unlike every owned
 // component's, case ignored.
-std::string component_name_problem(const TComponent& Owner, std::string_view Name);
+WAVE_EXPORT std::string component_name_problem(const TComponent& Owner, std::string_view Name);
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::new_component_name;
+using vcl::component_name_problem;
+#endif

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 
+namespace vcl {
+
 namespace {
 
 struct ord_range {
@@ -324,3 +326,5 @@ std::vector<std::unique_ptr<TPropertyEditor>> GetComponentProperties(std::span<T
   }
   return out;
 }
+
+} // namespace vcl

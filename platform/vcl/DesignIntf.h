@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TPersistent;
 
 enum class TPropertyAttribute : std::uint8_t {
@@ -36,7 +40,7 @@ inline constexpr TPropertyAttribute paReadOnly = TPropertyAttribute::paReadOnly;
 inline constexpr TPropertyAttribute paRevertable = TPropertyAttribute::paRevertable;
 
 // What an editor tells the designer that owns the form it edits.
-class IDesigner {
+class WAVE_EXPORT IDesigner {
 public:
   virtual ~IDesigner() = default;
   virtual void Modified() = 0;
@@ -50,7 +54,7 @@ using TGetPropEditProc = std::function<void(std::unique_ptr<TPropertyEditor> Edi
 
 // Edits one published property on every selected component at once. The inspector
 // makes one editor per property and selection, through CreatePropertyEditor.
-class TPropertyEditor {
+class WAVE_EXPORT TPropertyEditor {
 public:
   TPropertyEditor() = default;
   TPropertyEditor(const TPropertyEditor&) = delete;
@@ -109,20 +113,20 @@ private:
 };
 
 // The ordinary editors of the property kinds.
-class TOrdinalProperty : public TPropertyEditor {
+class WAVE_EXPORT TOrdinalProperty : public TPropertyEditor {
 public:
   bool AllEqual() override;
   int GetEditLimit() override;
 };
 
-class TIntegerProperty : public TOrdinalProperty {
+class WAVE_EXPORT TIntegerProperty : public TOrdinalProperty {
 public:
   std::string GetValue() override;
   // Decimal text within the range of the property's type; EConvertError or EPropertyError otherwise.
   void SetValue(const std::string& Value) override;
 };
 
-class TEnumProperty : public TOrdinalProperty {
+class WAVE_EXPORT TEnumProperty : public TOrdinalProperty {
 public:
   TPropertyAttributes GetAttributes() override;
   std::string GetValue() override;
@@ -131,7 +135,7 @@ public:
   void SetValue(const std::string& Value) override;
 };
 
-class TStringProperty : public TPropertyEditor {
+class WAVE_EXPORT TStringProperty : public TPropertyEditor {
 public:
   bool AllEqual() override;
   int GetEditLimit() override;
@@ -140,34 +144,65 @@ public:
 };
 
 // A component's Name: never shared by a multiple selection.
-class TComponentNameProperty : public TStringProperty {
+class WAVE_EXPORT TComponentNameProperty : public TStringProperty {
 public:
   TPropertyAttributes GetAttributes() override;
   int GetEditLimit() override;
 };
 
-template <class E> std::unique_ptr<TPropertyEditor> NewPropertyEditor() { return std::make_unique<E>(); }
+template <class E> WAVE_EXPORT std::unique_ptr<TPropertyEditor> NewPropertyEditor() { return std::make_unique<E>(); }
 template <class E> constexpr TPropertyEditorClass PropertyEditorClass() noexcept { return &NewPropertyEditor<E>; }
 
 // Ties EditorClass to properties of PropertyType on ComponentClass and its descendants
 // (any class when null) named PropertyName (any name when empty; compared ignoring
 // case). When several registrations match, a named one beats an unnamed one, then a
 // more derived class beats its ancestor, then the later registration wins.
-void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
-                            TPropertyEditorClass EditorClass);
+WAVE_EXPORT void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass,
+                                        std::string_view PropertyName, TPropertyEditorClass EditorClass);
 
 // The editor class for Prop on a component of ComponentClass: the best registration
 // that matches, else the ordinary editor of the property's kind.
-TPropertyEditorClass GetEditorClass(const TPropInfo& Prop, TClass ComponentClass);
+WAVE_EXPORT TPropertyEditorClass GetEditorClass(const TPropInfo& Prop, TClass ComponentClass);
 
 // An editor of EditorClass for the property PropName on every component of Selection,
 // initialized. Raises EPropertyError when a component has no such property.
-std::unique_ptr<TPropertyEditor> CreatePropertyEditor(TPropertyEditorClass EditorClass, IDesigner* Designer,
-                                                      std::span<TPersistent* const> Selection,
-                                                      std::string_view PropName);
+WAVE_EXPORT std::unique_ptr<TPropertyEditor> CreatePropertyEditor(TPropertyEditorClass EditorClass, IDesigner* Designer,
+                                                                  std::span<TPersistent* const> Selection,
+                                                                  std::string_view PropName);
 
 // The editors the inspector shows for a selection, in the first component's property
 // order. With several components, only properties that every one of them has with the
 // same type and editor class, and whose editor allows a multiple selection.
-std::vector<std::unique_ptr<TPropertyEditor>> GetComponentProperties(std::span<TPersistent* const> Selection,
-                                                                     IDesigner* Designer);
+WAVE_EXPORT std::vector<std::unique_ptr<TPropertyEditor>>
+GetComponentProperties(std::span<TPersistent* const> Selection, IDesigner* Designer);
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TPropertyAttribute;
+using vcl::TPropertyAttributes;
+using vcl::paValueList;
+using vcl::paSubProperties;
+using vcl::paDialog;
+using vcl::paMultiSelect;
+using vcl::paAutoUpdate;
+using vcl::paSortList;
+using vcl::paReadOnly;
+using vcl::paRevertable;
+using vcl::IDesigner;
+using vcl::TPropertyEditorClass;
+using vcl::TGetStrProc;
+using vcl::TGetPropEditProc;
+using vcl::TPropertyEditor;
+using vcl::TOrdinalProperty;
+using vcl::TIntegerProperty;
+using vcl::TEnumProperty;
+using vcl::TStringProperty;
+using vcl::TComponentNameProperty;
+using vcl::NewPropertyEditor;
+using vcl::PropertyEditorClass;
+using vcl::RegisterPropertyEditor;
+using vcl::GetEditorClass;
+using vcl::CreatePropertyEditor;
+using vcl::GetComponentProperties;
+#endif

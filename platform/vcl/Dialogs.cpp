@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+namespace vcl {
+
 namespace {
 std::mutex handler_lock;
 TShowMessageHandler& current_handler() {
@@ -33,3 +35,5 @@ TShowMessageHandler SetShowMessageHandler(TShowMessageHandler Handler) {
   current_handler() = std::move(Handler);
   return old;
 }
+
+} // namespace vcl

@@ -4,7 +4,11 @@
 #include <exception>
 #include <string>
 
-class Exception : public std::exception {
+#include <WaveExport.h>
+
+namespace vcl {
+
+class WAVE_EXPORT Exception : public std::exception {
 public:
   explicit Exception(std::string Msg) : FMessage(std::move(Msg)) {}
   const std::string& Message() const noexcept { return FMessage; }
@@ -14,28 +18,28 @@ private:
   std::string FMessage;
 };
 
-class EOutOfMemory : public Exception {
+class WAVE_EXPORT EOutOfMemory : public Exception {
 public:
   EOutOfMemory() : Exception("Out of memory") {}
   using Exception::Exception;
 };
 
 // A silent stop that the user asked for, such as a cancelled save.
-class EAbort : public Exception { using Exception::Exception; };
-class EConvertError : public Exception { using Exception::Exception; };
-class EComponentError : public Exception { using Exception::Exception; };
-class EPropertyError : public Exception { using Exception::Exception; };
+class WAVE_EXPORT EAbort : public Exception { using Exception::Exception; };
+class WAVE_EXPORT EConvertError : public Exception { using Exception::Exception; };
+class WAVE_EXPORT EComponentError : public Exception { using Exception::Exception; };
+class WAVE_EXPORT EPropertyError : public Exception { using Exception::Exception; };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
-class EFilerError : public EStreamError { using EStreamError::EStreamError; };
-class EReadError : public EFilerError { using EFilerError::EFilerError; };
-class EWriteError : public EFilerError { using EFilerError::EFilerError; };
-class EClassNotFound : public EFilerError { using EFilerError::EFilerError; };
+class WAVE_EXPORT EStreamError : public Exception { using Exception::Exception; };
+class WAVE_EXPORT EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class WAVE_EXPORT EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class WAVE_EXPORT EFilerError : public EStreamError { using EStreamError::EStreamError; };
+class WAVE_EXPORT EReadError : public EFilerError { using EFilerError::EFilerError; };
+class WAVE_EXPORT EWriteError : public EFilerError { using EFilerError::EFilerError; };
+class WAVE_EXPORT EClassNotFound : public EFilerError { using EFilerError::EFilerError; };
 
 // An output that is the same file (device and inode) as one of the inputs.
-class ESameFile : public Exception {
+class WAVE_EXPORT ESameFile : public Exception {
 public:
   ESameFile(std::string OutputName, std::string InputName)
       : Exception("\"" + OutputName + "\" is the same file as the input \"" + InputName + "\""),
@@ -47,3 +51,22 @@ private:
   std::string FOutputName;
   std::string FInputName;
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::Exception;
+using vcl::EOutOfMemory;
+using vcl::EAbort;
+using vcl::EConvertError;
+using vcl::EComponentError;
+using vcl::EPropertyError;
+using vcl::EStreamError;
+using vcl::EFOpenError;
+using vcl::EFCreateError;
+using vcl::EFilerError;
+using vcl::EReadError;
+using vcl::EWriteError;
+using vcl::EClassNotFound;
+using vcl::ESameFile;
+#endif

@@ -1,6 +1,8 @@
 // Names of the value types, for the reader's and the converters' messages.
 #include "Filer.h"
 
+namespace vcl {
+
 namespace {
 constexpr std::string_view value_type_names[] = {
     "Null",   "List",     "Int8", "Int16",   "Int32",      "Extended", "String",     "Ident",
@@ -14,3 +16,5 @@ std::string_view ValueTypeName(std::uint8_t Type) noexcept {
     return value_type_names[Type];
   return "unknown type";
 }
+
+} // namespace vcl

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string_view>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class Exception;
 class TComponent;
 class TStream;
@@ -23,7 +27,7 @@ enum class TValueType : std::uint8_t {
 inline constexpr std::uint8_t last_value_type = static_cast<std::uint8_t>(TValueType::vaDouble);
 
 // For messages: "Int8", "Binary", ... ("unknown type" for a byte that names none).
-std::string_view ValueTypeName(std::uint8_t Type) noexcept;
+WAVE_EXPORT std::string_view ValueTypeName(std::uint8_t Type) noexcept;
 
 // Component prefix flags, stored as ffPrefixMarker | flags before the class name.
 inline constexpr std::uint8_t ffPrefixMarker = 0xF0;
@@ -41,7 +45,7 @@ using TStreamProc = std::function<void(TStream&)>;
 // raised, it returns true when reading may go on past that property.
 using TReaderErrorHandler = std::function<bool(TComponent& Component, const Exception& E)>;
 
-class TFiler {
+class WAVE_EXPORT TFiler {
 public:
   explicit TFiler(TStream& Stream) noexcept : FStream(Stream) {}
   TFiler(const TFiler&) = delete;
@@ -62,3 +66,21 @@ public:
 protected:
   TStream& FStream;
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TValueType;
+using vcl::last_value_type;
+using vcl::ValueTypeName;
+using vcl::ffPrefixMarker;
+using vcl::ffInherited;
+using vcl::ffChildPos;
+using vcl::ffInline;
+using vcl::TReaderProc;
+using vcl::TWriterProc;
+using vcl::TStreamProc;
+using vcl::TReaderErrorHandler;
+using vcl::TFiler;
+using vcl::form_signature;
+#endif

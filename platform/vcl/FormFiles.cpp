@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vcl {
+
 namespace {
 
 TFormFileFormat format_of(std::string_view head) {
@@ -427,3 +429,5 @@ void RemovePendingSaveFile() noexcept {
     if (slot.armed.load(std::memory_order_acquire))
       ::unlink(slot.path);
 }
+
+} // namespace vcl

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TComponent;
 class TStream;
 
@@ -18,19 +22,20 @@ enum class TFormFileFormat { ffBinary, ffText, ffNone };
 // The file to read: a TFileStream, or for "-" the whole of standard input, read once
 // on first use and held for the rest of the process, so that every later "-" sees the
 // same bytes. Raises EFOpenError, or EReadError when standard input cannot be read.
-std::unique_ptr<TStream> OpenInputFile(const std::string& FileName);
+WAVE_EXPORT std::unique_ptr<TStream> OpenInputFile(const std::string& FileName);
 
 // By content: the "TPF0" signature, or text opening with object, inherited or inline.
-TFormFileFormat GetFormFileFormat(const std::string& FileName);
+WAVE_EXPORT TFormFileFormat GetFormFileFormat(const std::string& FileName);
 
 // Reads the form in the file ("-": standard input), binary or text, into a new root of
 // the stored class, which the caller owns. Form errors come out with the file's name in
 // front. OnError, when given, is the reader's error hook (see TReader::OnError): a
 // property it accepts is skipped and reading goes on.
-std::unique_ptr<TComponent> ReadFormFile(const std::string& FileName, const TReaderErrorHandler& OnError = {});
+WAVE_EXPORT std::unique_ptr<TComponent> ReadFormFile(const std::string& FileName,
+                                                     const TReaderErrorHandler& OnError = {});
 
 // What a save may be told beyond its target.
-struct TSaveOptions {
+struct WAVE_EXPORT TSaveOptions {
   // The files the new content is made from. An output that is one of them, by device
   // and inode (so hard links, symlinks and other spellings are caught), raises
   // ESameFile before anything is written. "-" stands for standard input.
@@ -45,11 +50,12 @@ struct TSaveOptions {
 // A binary form file becomes the text form, anything else is read as text and becomes
 // binary; returns the format written. InName ("-": standard input) is always one of the
 // save's inputs. Errors in the input name the input file.
-TFormFileFormat ConvertFormFile(const std::string& InName, const std::string& OutName,
-                                const TSaveOptions& Options = {});
+WAVE_EXPORT TFormFileFormat ConvertFormFile(const std::string& InName, const std::string& OutName,
+                                            const TSaveOptions& Options = {});
 
 // Writes Root and what it owns as a binary or text form, through SaveFileSafely.
-void WriteFormFile(const std::string& FileName, TComponent& Root, bool AsText, const TSaveOptions& Options = {});
+WAVE_EXPORT void WriteFormFile(const std::string& FileName, TComponent& Root, bool AsText,
+                               const TSaveOptions& Options = {});
 
 // Saves what Write puts into its stream as FileName, which is never left half written:
 // - A symlink is followed; the file it points to is written and the link stays.
@@ -62,10 +68,24 @@ void WriteFormFile(const std::string& FileName, TComponent& Root, bool AsText, c
 // On any failure, an exception from Write included, the old file stays as it was and no
 // temporary file is left. Failures raise EFCreateError or EWriteError naming the file
 // and the system's reason, ESameFile or EAbort (see TSaveOptions).
-void SaveFileSafely(const std::string& FileName, const std::function<void(TStream&)>& Write,
-                    const TSaveOptions& Options = {});
+WAVE_EXPORT void SaveFileSafely(const std::string& FileName, const std::function<void(TStream&)>& Write,
+                                const TSaveOptions& Options = {});
 
 // For a signal handler of the caller's (a library installs none): removes the temporary
 // file of every save in flight, so that an interrupted program leaves none behind.
 // Async-signal-safe; it touches no target. Saves still running afterwards fail.
-void RemovePendingSaveFile() noexcept;
+WAVE_EXPORT void RemovePendingSaveFile() noexcept;
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TFormFileFormat;
+using vcl::OpenInputFile;
+using vcl::GetFormFileFormat;
+using vcl::ReadFormFile;
+using vcl::TSaveOptions;
+using vcl::ConvertFormFile;
+using vcl::WriteFormFile;
+using vcl::SaveFileSafely;
+using vcl::RemovePendingSaveFile;
+#endif

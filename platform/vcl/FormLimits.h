@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <string>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 // Components nest by recursion; the limit keeps a hostile form from exhausting the stack.
 // The root is level 0 and each child one level more; property lists and collections
 // are not levels.
@@ -28,3 +32,15 @@ inline constexpr std::size_t max_component_name_length = max_short_string_length
 // A class name's length byte must stay below the component prefix marker (0xF0), or it
 // would read back as a prefix.
 inline constexpr std::size_t max_class_name_length = 0xF0 - 1;
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::max_component_level;
+using vcl::ComponentNestingError;
+using vcl::max_value_nesting;
+using vcl::ValueNestingError;
+using vcl::max_short_string_length;
+using vcl::max_component_name_length;
+using vcl::max_class_name_length;
+#endif

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace vcl {
+
 namespace {
 
 constexpr std::size_t hex_bytes_per_line = 32;
@@ -620,3 +622,5 @@ void ObjectTextToBinary(TStream& Input, TStream& Output) {
   const auto text = read_all(Input);
   text_to_binary(text, Output).run();
 }
+
+} // namespace vcl

@@ -3,8 +3,12 @@
 
 #include "ClassRegistry.h"
 
+namespace vcl {
+
 const TClassInfo TForm::StaticClass{"TForm", &TComponent::StaticClass, {}, &CreateComponent<TForm>};
 
 namespace {
 const bool registered = (RegisterClass(&TForm::StaticClass), true);
 } // namespace
+
+} // namespace vcl

@@ -3,10 +3,20 @@
 
 #include "Component.h"
 
-class TForm : public TComponent {
+#include <WaveExport.h>
+
+namespace vcl {
+
+class WAVE_EXPORT TForm : public TComponent {
 public:
   using TComponent::TComponent;
 
   static const TClassInfo StaticClass;
   TClass ClassType() const noexcept override { return &StaticClass; }
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TForm;
+#endif

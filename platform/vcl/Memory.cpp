@@ -11,6 +11,8 @@
 
 #include <sys/mman.h>
 
+namespace vcl {
+
 namespace {
 constexpr std::size_t page_size = 4096;
 constexpr std::size_t align_from = 64 * 1024;
@@ -68,7 +70,7 @@ void FreeMem(void* P) noexcept {
   std::free(P);
 }
 
-std::size_t vcl::block_size(const void* p) noexcept {
+std::size_t block_size(const void* p) noexcept {
   auto& t = blocks();
   std::lock_guard g(t.lock);
   auto it = t.sizes.find(p);
@@ -76,3 +78,5 @@ std::size_t vcl::block_size(const void* p) noexcept {
 }
 
 TAllocFailureHook SetAllocFailureHook(TAllocFailureHook Hook) noexcept { return failure_hook.exchange(Hook); }
+
+} // namespace vcl

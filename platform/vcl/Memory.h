@@ -3,17 +3,29 @@
 
 #include <cstddef>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 // Returns null for a size of 0; raises EOutOfMemory when the block cannot be had.
 // Large blocks are page-aligned, which lets the kernel copy file pages straight in.
-void* GetMem(std::size_t Size);
-void FreeMem(void* P) noexcept;
+WAVE_EXPORT void* GetMem(std::size_t Size);
+WAVE_EXPORT void FreeMem(void* P) noexcept;
 
 // Fault injection for tests: while set, GetMem asks the hook first and fails when it says so.
 using TAllocFailureHook = bool (*)(std::size_t Size);
-TAllocFailureHook SetAllocFailureHook(TAllocFailureHook Hook) noexcept;
+WAVE_EXPORT TAllocFailureHook SetAllocFailureHook(TAllocFailureHook Hook) noexcept;
 
-namespace vcl {
 // The size of the live GetMem block that starts at p, 0 for any other pointer. Lets a
 // reader that is handed only a block's address (the sound player) keep inside it.
-std::size_t block_size(const void* p) noexcept;
+WAVE_EXPORT std::size_t block_size(const void* p) noexcept;
+
 } // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::GetMem;
+using vcl::FreeMem;
+using vcl::TAllocFailureHook;
+using vcl::SetAllocFailureHook;
+using vcl::block_size;
+#endif

@@ -17,6 +17,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace vcl {
+
 namespace {
 std::atomic<int> live_dialogs{0};
 
@@ -217,3 +219,5 @@ std::string AddDefaultExtOnDisk(const std::string& Name, const std::string& Defa
   // A listing cut short cannot tell that a match is the only one.
   return !ec && matches.size() == 1 ? dir + matches.front() : named;
 }
+
+} // namespace vcl

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-class TOpenDialog : public TComponent {
+#include <WaveExport.h>
+
+namespace vcl {
+
+class WAVE_EXPORT TOpenDialog : public TComponent {
 public:
   explicit TOpenDialog(TComponent* AOwner);
   ~TOpenDialog() override;
@@ -47,7 +51,7 @@ private:
 using TOpenDialogHandler = std::function<std::optional<std::string>(const TOpenDialog& Dialog)>;
 // Installs a handler and returns the one it replaces; an empty handler restores the
 // default, the terminal dialog on standard input and output.
-TOpenDialogHandler SetOpenDialogHandler(TOpenDialogHandler Handler);
+WAVE_EXPORT TOpenDialogHandler SetOpenDialogHandler(TOpenDialogHandler Handler);
 
 // Reads the user's answer after showing Prompt; nothing when they cancelled (Ctrl-C,
 // the end of input).
@@ -58,26 +62,41 @@ using TDialogReadLine = std::function<std::optional<std::string>(const std::stri
 // the home directory. A name that does not exist, with the default extension added as
 // Execute adds it, is refused and asked again. An empty answer or a cancelled read
 // cancels. Returns the name with "~" expanded.
-std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, const TDialogReadLine& ReadLine,
-                                                 std::ostream& Out);
+WAVE_EXPORT std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, const TDialogReadLine& ReadLine,
+                                                             std::ostream& Out);
 // The same on plain streams. With EchoAnswer the answer is written back, so a scripted
 // session reads like a typed one; a script gets one try, as its next line.
-std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std::istream& In, std::ostream& Out,
-                                                 bool EchoAnswer);
+WAVE_EXPORT std::optional<std::string> RunTerminalOpenDialog(const TOpenDialog& Dialog, std::istream& In,
+                                                             std::ostream& Out, bool EchoAnswer);
 
 // The files in Directory whose names match one of the filter's patterns ("*.WAV;*.MP3",
 // case ignored), sorted; every file for an empty pattern list.
-std::vector<std::string> FilesMatchingFilter(const std::string& Directory, const std::string& Patterns);
+WAVE_EXPORT std::vector<std::string> FilesMatchingFilter(const std::string& Directory, const std::string& Patterns);
 
 // The patterns of the first entry of a filter: "*.WAV" from "Wave Files (*.WAV)|*.WAV".
-std::string FirstFilterPatterns(const std::string& Filter);
+WAVE_EXPORT std::string FirstFilterPatterns(const std::string& Filter);
 
 // Path with a leading "~" or "~user" replaced by that home directory.
-std::string ExpandHomeDir(const std::string& Path);
+WAVE_EXPORT std::string ExpandHomeDir(const std::string& Path);
 
 // Name with DefaultExt added when its last path segment has no extension.
-std::string AddDefaultExt(const std::string& Name, const std::string& DefaultExt);
+WAVE_EXPORT std::string AddDefaultExt(const std::string& Name, const std::string& DefaultExt);
 // The same, but when that file does not exist and exactly one file differs from it only
 // in the case of the extension ("beep.wav" for "beep.WAV"), that one: on Windows, where
 // the extension comes from, names ignore case, and a user who types "beep" means it.
-std::string AddDefaultExtOnDisk(const std::string& Name, const std::string& DefaultExt);
+WAVE_EXPORT std::string AddDefaultExtOnDisk(const std::string& Name, const std::string& DefaultExt);
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TOpenDialog;
+using vcl::TOpenDialogHandler;
+using vcl::SetOpenDialogHandler;
+using vcl::TDialogReadLine;
+using vcl::RunTerminalOpenDialog;
+using vcl::FilesMatchingFilter;
+using vcl::FirstFilterPatterns;
+using vcl::ExpandHomeDir;
+using vcl::AddDefaultExt;
+using vcl::AddDefaultExtOnDisk;
+#endif

@@ -7,13 +7,17 @@
 
 #include <cstdint>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 enum class TPackageKind : std::uint32_t {
   RunAndDesign = 0, // usable by applications and by the designer
   DesignOnly = 1,   // only a designer host may load it
   RunOnly = 2       // only applications may use it
 };
 
-struct TPackageInfo {
+struct WAVE_EXPORT TPackageInfo {
   // PackageSignature: tells a package apart from any other shared library.
   char Signature[8];
   std::uint32_t Version;
@@ -32,3 +36,17 @@ inline constexpr const char* PackageInitializeSymbol = "Initialize";
 inline constexpr const char* PackageRegisterSymbol = "Register";
 inline constexpr const char* PackageFinalizeSymbol = "Finalize";
 using TPackageProc = void (*)();
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TPackageKind;
+using vcl::TPackageInfo;
+using vcl::PackageInfoVersion;
+using vcl::PackageInfoSymbol;
+using vcl::PackageInitializeSymbol;
+using vcl::PackageRegisterSymbol;
+using vcl::PackageFinalizeSymbol;
+using vcl::TPackageProc;
+using vcl::PackageSignature;
+#endif

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace vcl {
+
 namespace {
 struct palette {
   std::mutex lock;
@@ -59,3 +61,5 @@ TClass FindPaletteClass(std::string_view ClassName) noexcept {
         return c;
   return nullptr;
 }
+
+} // namespace vcl

@@ -14,6 +14,8 @@
 #include <memory>
 #include <utility>
 
+namespace vcl {
+
 namespace {
 constexpr std::size_t window_size = 64 * 1024;
 
@@ -478,3 +480,5 @@ void TReader::DefineBinaryProperty(std::string_view Name, const TStreamProc& Rea
   if (Claims(Name, static_cast<bool>(ReadData)))
     ReadBinary(ReadData);
 }
+
+} // namespace vcl

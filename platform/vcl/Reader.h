@@ -10,18 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TComponent;
 struct TPropInfo;
-namespace vcl {
 class byte_reader;
-}
 
 // Reads through a small window over the stream; a binary value's reader is handed a
 // stream bounded to that value, which reads the bulk of it straight from the source.
 // Every length in the form is checked against what the stream still holds before
 // anything is allocated for it. Failures raise EReadError (EClassNotFound for an
 // unregistered class) naming what was wrong and the byte it was found at.
-class TReader : public TFiler {
+class WAVE_EXPORT TReader : public TFiler {
 public:
   explicit TReader(TStream& Stream);
   ~TReader() override;
@@ -99,3 +101,9 @@ private:
   bool m_value_read = false;
   std::vector<TComponent*> m_loaded;
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TReader;
+#endif

@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <type_traits>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 template <class E, class Bits = std::uint8_t>
 class TSet {
   static_assert(std::is_enum_v<E>);
@@ -32,3 +36,9 @@ private:
   static constexpr Bits bit(E e) noexcept { return static_cast<Bits>(Bits{1} << static_cast<unsigned>(e)); }
   Bits m_bits = 0;
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TSet;
+#endif

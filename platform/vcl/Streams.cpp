@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vcl {
+
 std::int64_t TStream::Size() {
   auto pos = Seek(0, TSeekOrigin::soCurrent);
   auto end = Seek(0, TSeekOrigin::soEnd);
@@ -256,3 +258,5 @@ void TFileStream::SetSize(std::int64_t NewSize) {
   if (::ftruncate(FHandle, NewSize) != 0)
     raise_io_error<EWriteError>("Write", FFileName, errno);
 }
+
+} // namespace vcl

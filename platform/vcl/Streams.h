@@ -8,11 +8,15 @@
 #include <span>
 #include <string>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TComponent;
 
 enum class TSeekOrigin : std::uint8_t { soBeginning, soCurrent, soEnd };
 
-class TStream {
+class WAVE_EXPORT TStream {
 public:
   TStream() = default;
   TStream(const TStream&) = delete;
@@ -45,7 +49,7 @@ public:
 };
 
 // A stream over memory it does not own; reads only. Write raises EWriteError.
-class TCustomMemoryStream : public TStream {
+class WAVE_EXPORT TCustomMemoryStream : public TStream {
 public:
   TCustomMemoryStream() = default;
   explicit TCustomMemoryStream(std::span<const std::byte> Data) noexcept { SetPointer(Data.data(), Data.size()); }
@@ -68,7 +72,7 @@ private:
 };
 
 // A growable stream over memory it owns.
-class TMemoryStream : public TCustomMemoryStream {
+class WAVE_EXPORT TMemoryStream : public TCustomMemoryStream {
 public:
   TMemoryStream() = default;
   ~TMemoryStream() override;
@@ -98,7 +102,7 @@ inline constexpr std::uint16_t fmExclusive = 0x0004;
 
 // A stream on a regular file. Opening raises EFOpenError (EFCreateError for fmCreate)
 // naming the file and the system's reason; directories, devices and pipes are refused.
-class TFileStream : public TStream {
+class WAVE_EXPORT TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, std::uint16_t Mode);
   // Takes over Handle, an open regular file, and closes it in the end; FileName names it
@@ -119,3 +123,18 @@ private:
   int FHandle = -1;
   std::string FFileName;
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TSeekOrigin;
+using vcl::TStream;
+using vcl::TCustomMemoryStream;
+using vcl::TMemoryStream;
+using vcl::fmOpenRead;
+using vcl::fmOpenWrite;
+using vcl::fmOpenReadWrite;
+using vcl::fmCreate;
+using vcl::fmExclusive;
+using vcl::TFileStream;
+#endif

@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+namespace vcl {
+
+const TTypeInfo TypeInfoInteger{TTypeKind::tkInteger, "Integer", TOrdType::otSLong};
+const TTypeInfo TypeInfoWord{TTypeKind::tkInteger, "Word", TOrdType::otUWord};
+const TTypeInfo TypeInfoBoolean{TTypeKind::tkEnumeration, "Boolean", TOrdType::otUByte};
+const TTypeInfo TypeInfoString{TTypeKind::tkLString, "string", TOrdType::otSLong};
+
 namespace {
 void collect(TClass c, std::vector<const TPropInfo*>& out) {
   if (!c)
@@ -77,3 +84,5 @@ std::string GetPropText(const TObject& Obj, const TPropInfo& Prop) {
   }
   return {};
 }
+
+} // namespace vcl

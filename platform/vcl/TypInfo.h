@@ -9,22 +9,28 @@
 #include <type_traits>
 #include <vector>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TObject;
 class TComponent;
 
 enum class TTypeKind : std::uint8_t { tkInteger, tkEnumeration, tkLString };
 enum class TOrdType : std::uint8_t { otSByte, otUByte, otSWord, otUWord, otSLong, otULong };
 
-struct TTypeInfo {
+struct WAVE_EXPORT TTypeInfo {
   TTypeKind Kind;
   std::string_view Name;
   TOrdType OrdType;
 };
 
-inline constexpr TTypeInfo TypeInfoInteger{TTypeKind::tkInteger, "Integer", TOrdType::otSLong};
-inline constexpr TTypeInfo TypeInfoWord{TTypeKind::tkInteger, "Word", TOrdType::otUWord};
-inline constexpr TTypeInfo TypeInfoBoolean{TTypeKind::tkEnumeration, "Boolean", TOrdType::otUByte};
-inline constexpr TTypeInfo TypeInfoString{TTypeKind::tkLString, "string", TOrdType::otSLong};
+// Compared by address, so each has one definition, in the runtime library, that a
+// design package's properties share.
+WAVE_EXPORT extern const TTypeInfo TypeInfoInteger;
+WAVE_EXPORT extern const TTypeInfo TypeInfoWord;
+WAVE_EXPORT extern const TTypeInfo TypeInfoBoolean;
+WAVE_EXPORT extern const TTypeInfo TypeInfoString;
 
 template <class T> constexpr const TTypeInfo* TypeInfo() noexcept {
   if constexpr (std::is_same_v<T, bool>)
@@ -40,7 +46,7 @@ template <class T> constexpr const TTypeInfo* TypeInfo() noexcept {
 }
 
 // One published property. Ordinal properties use GetOrd/SetOrd, strings GetStr/SetStr.
-struct TPropInfo {
+struct WAVE_EXPORT TPropInfo {
   std::string_view Name;
   const TTypeInfo* PropType;
   std::int64_t (*GetOrd)(const TObject&) = nullptr;
@@ -61,7 +67,7 @@ struct TPropInfo {
 
 // A class's metaclass: its name, its parent, its own published properties and its
 // virtual constructor (null for abstract classes).
-struct TClassInfo {
+struct WAVE_EXPORT TClassInfo {
   std::string_view ClassName;
   const TClassInfo* Parent;
   std::span<const TPropInfo> Properties;
@@ -76,13 +82,13 @@ struct TClassInfo {
 };
 using TClass = const TClassInfo*;
 
-namespace vcl::detail {
+namespace detail {
 template <class> struct member_traits;
 template <class C, class R> struct member_traits<R (C::*)() const> { using cls = C; using type = std::decay_t<R>; };
 template <class C, class R> struct member_traits<R (C::*)() const noexcept> { using cls = C; using type = std::decay_t<R>; };
 template <class C, class A> struct member_traits<void (C::*)(A)> { using cls = C; };
 template <class C, class A> struct member_traits<void (C::*)(A) noexcept> { using cls = C; };
-} // namespace vcl::detail
+} // namespace detail
 
 // Builds a TPropInfo from a getter and a setter member function.
 template <auto Getter, auto Setter>
@@ -103,14 +109,38 @@ constexpr TPropInfo PublishedProperty(std::string_view Name, bool Stored = true)
 }
 
 // Every published property of an object, base classes' first.
-std::vector<const TPropInfo*> GetPropList(const TObject& Obj);
+WAVE_EXPORT std::vector<const TPropInfo*> GetPropList(const TObject& Obj);
 // Null when the object has no published property of that name.
-const TPropInfo* GetPropInfo(const TObject& Obj, std::string_view PropName) noexcept;
-const TPropInfo* GetPropInfo(TClass Class, std::string_view PropName) noexcept;
+WAVE_EXPORT const TPropInfo* GetPropInfo(const TObject& Obj, std::string_view PropName) noexcept;
+WAVE_EXPORT const TPropInfo* GetPropInfo(TClass Class, std::string_view PropName) noexcept;
 // By-name access; an unknown property, or one of the other kind, raises EPropertyError.
-std::int64_t GetOrdProp(const TObject& Obj, std::string_view PropName);
-void SetOrdProp(TObject& Obj, std::string_view PropName, std::int64_t Value);
-std::string GetStrProp(const TObject& Obj, std::string_view PropName);
-void SetStrProp(TObject& Obj, std::string_view PropName, const std::string& Value);
+WAVE_EXPORT std::int64_t GetOrdProp(const TObject& Obj, std::string_view PropName);
+WAVE_EXPORT void SetOrdProp(TObject& Obj, std::string_view PropName, std::int64_t Value);
+WAVE_EXPORT std::string GetStrProp(const TObject& Obj, std::string_view PropName);
+WAVE_EXPORT void SetStrProp(TObject& Obj, std::string_view PropName, const std::string& Value);
 // A property's value as text: integers in decimal, Booleans as True/False, strings as they are.
-std::string GetPropText(const TObject& Obj, const TPropInfo& Prop);
+WAVE_EXPORT std::string GetPropText(const TObject& Obj, const TPropInfo& Prop);
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TTypeKind;
+using vcl::TOrdType;
+using vcl::TTypeInfo;
+using vcl::TypeInfoInteger;
+using vcl::TypeInfoWord;
+using vcl::TypeInfoBoolean;
+using vcl::TypeInfoString;
+using vcl::TypeInfo;
+using vcl::TPropInfo;
+using vcl::TClassInfo;
+using vcl::TClass;
+using vcl::PublishedProperty;
+using vcl::GetPropList;
+using vcl::GetPropInfo;
+using vcl::GetOrdProp;
+using vcl::SetOrdProp;
+using vcl::GetStrProp;
+using vcl::SetStrProp;
+using vcl::GetPropText;
+#endif

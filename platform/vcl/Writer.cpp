@@ -9,6 +9,8 @@
 
 #include <limits>
 
+namespace vcl {
+
 namespace {
 // Small values are gathered and handed to the stream in blocks of about this size.
 constexpr std::size_t flush_threshold = 64 * 1024;
@@ -212,3 +214,5 @@ void TWriter::DefineBinaryProperty(std::string_view Name, const TStreamProc&, co
   WriteStr(Name);
   WriteBinary(WriteData);
 }
+
+} // namespace vcl

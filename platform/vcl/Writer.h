@@ -7,18 +7,20 @@
 #include <memory>
 #include <string_view>
 
+#include <WaveExport.h>
+
+namespace vcl {
+
 class TComponent;
 class TPersistent;
 struct TPropInfo;
-namespace vcl {
 class byte_writer;
-}
 
 // Small values collect in a buffer; a binary value's writer gets the real stream, and
 // its length is patched in afterwards, so a large image is never held twice. The
 // stream must therefore be seekable. Call FlushBuffer (WriteRootComponent does) before
 // the stream is used elsewhere.
-class TWriter : public TFiler {
+class WAVE_EXPORT TWriter : public TFiler {
 public:
   explicit TWriter(TStream& Stream);
   ~TWriter() override;
@@ -66,3 +68,9 @@ private:
   // The level of the component being written: the root's is 0.
   int m_level = 0;
 };
+
+} // namespace vcl
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using vcl::TWriter;
+#endif

@@ -10,6 +10,8 @@
 
 #include <variant>
 
+namespace winmm {
+
 namespace {
 
 constexpr DWORD known_flags = SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP;
@@ -73,3 +75,5 @@ sound_status last_sound_status() {
     return player->status();
   return {};
 }
+
+} // namespace winmm

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include <WaveExport.h>
+
+namespace winmm {
+
 using BOOL = int;
 using LPCSTR = const char*;
 struct module_instance;
@@ -35,7 +39,7 @@ inline constexpr DWORD SND_NOSTOP = 0x0010;
 // with SND_NOSTOP while a sound plays. A device that fails, or data damaged from its first
 // block, is found out later, on the player's thread: the call has already returned nonzero,
 // and the failure is in last_sound_status(). Never prints: ALSA's own messages are silenced for the process.
-BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
+WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 
 // Beyond the platform's calls: what a component that owns an image, and a program that
 // wants to wait, need from the player.
@@ -43,12 +47,12 @@ BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 // Call before freeing a block that may have been handed to PlaySoundA: when it is the
 // sound playing or about to play, that sound stops. Once this returns the player never
 // reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
-void release_sound_image(const void* image) noexcept;
+WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
 // Blocks until the player has nothing left to play and has closed the device.
-void wait_for_sound_end() noexcept;
+WAVE_EXPORT void wait_for_sound_end() noexcept;
 
-struct sound_status {
+struct WAVE_EXPORT sound_status {
   bool playing = false;
   // Frames of the latest sound handed to ALSA so far.
   std::uint64_t frames_written = 0;
@@ -57,4 +61,23 @@ struct sound_status {
   // What of the latest sound was skipped as damaged, after the rest was played.
   std::string warning;
 };
-sound_status last_sound_status();
+WAVE_EXPORT sound_status last_sound_status();
+
+} // namespace winmm
+
+#ifndef WAVE_NO_GLOBAL_NAMES
+using winmm::BOOL;
+using winmm::LPCSTR;
+using winmm::module_instance;
+using winmm::HMODULE;
+using winmm::SND_SYNC;
+using winmm::SND_ASYNC;
+using winmm::SND_NODEFAULT;
+using winmm::SND_MEMORY;
+using winmm::SND_NOSTOP;
+using winmm::PlaySoundA;
+using winmm::release_sound_image;
+using winmm::wait_for_sound_end;
+using winmm::sound_status;
+using winmm::last_sound_status;
+#endif

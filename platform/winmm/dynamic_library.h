@@ -70,8 +70,12 @@ private:
 // Binds the table member named like the library's function.
 #define WINMM_BIND(lib, table, name) (lib).bind((table).name, #name)
 
+// The file dynamic_library opens for soname.
+std::string library_file_to_open(const char* soname);
+
 // Makes later loads of soname open replacement instead; for tests that need a library
-// to be missing. Call before the library is first loaded.
+// to be missing. Call before the library is first loaded. Only in winmm_test_hooks,
+// never in the shipped library.
 void replace_library_for_tests(const std::string& soname, const std::string& replacement);
 
 } // namespace winmm

@@ -10,6 +10,8 @@
 #include <new>
 #include <span>
 
+namespace winmm {
+
 struct mmio_file {
   std::span<const std::byte> data;
   std::size_t pos = 0;
@@ -127,3 +129,5 @@ MMRESULT mmioClose(HMMIO Handle, UINT) noexcept {
   delete Handle;
   return MMSYSERR_NOERROR;
 }
+
+} // namespace winmm

@@ -33,8 +33,10 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "\n"
                              "A form file (binary or text) is read with the form reader instead, and each\n"
                              "TWave in it gets one block: a '[Name]' line, then its lines; blocks are separated\n"
-                             "by an empty line. A TWave whose image does not parse is listed too, as it holds\n"
-                             "it, with 'FILE: NAME: reason' on stderr.\n"
+                             "by an empty line. Where the form places the TWave, 'Left = N' and 'Top = N' (its\n"
+                             "design position, each only when not 0, as the form stores them) follow the\n"
+                             "published properties. A TWave whose image does not parse is listed too, as it\n"
+                             "holds it, with 'FILE: NAME: reason' on stderr.\n"
                              "\n"
                              "With more than one FILE, a 'FILE:' line comes before each file's block and an\n"
                              "empty line between files; a file that fails does not stop the others. '-' reads\n"
@@ -55,9 +57,10 @@ std::string seconds_text(double seconds) {
   return s;
 }
 
-// The published properties, then what only the image tells: the component keeps no
-// format tag, and its GetWaveFormatEx always says PCM. where names the file, and the
-// component in a form, for the warning about a cut data chunk.
+// The published properties, the design position a form gave it, then what only the image
+// tells: the component keeps no format tag, and its GetWaveFormatEx always says PCM.
+// where names the file, and the component in a form, for the warning about a cut data
+// chunk.
 void print_wave(const TWave& wave, const std::string& where) {
   std::string out;
   for (const auto& p : TWave::StaticClass.Properties) {
@@ -66,6 +69,10 @@ void print_wave(const TWave& wave, const std::string& where) {
       text = "'" + text + "'";
     out += std::string(p.Name) + " = " + text + "\n";
   }
+  if (wave.DesignLeft() != 0)
+    out += "Left = " + std::to_string(wave.DesignLeft()) + "\n";
+  if (wave.DesignTop() != 0)
+    out += "Top = " + std::to_string(wave.DesignTop()) + "\n";
   const auto scanned = winmm::scan_wave_image(wave.Image());
   if (const auto* layout = std::get_if<winmm::wave_layout>(&scanned)) {
     const auto& format = layout->format;

@@ -2,14 +2,13 @@
 // "-" names standard input, which is read once and then seen the same by every "-".
 #pragma once
 
+#include <Wave.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class TComponent;
-class TWave;
 
 namespace wavetool {
 

@@ -205,6 +205,23 @@ TEST(Formdesigner, AFormWithOneBadImageOpensAndSavesEveryImageBack) {
   EXPECT_EQ(read_file(second), read_file(first));
 }
 
+// A form another designer placed its components on opens and saves back byte for byte,
+// in either format, whichever it came in.
+TEST(Formdesigner, KeepsDesignPositionsByteForByte) {
+  const auto binary = test_data("forms/wave_at_16_24.dfm");
+  const auto text = test_data("forms/wave_at_16_24.txt");
+  temp_file dfm(binary, "placed.dfm");
+  temp_file txt(text, "placed.txt");
+  for (const auto* in : {&dfm, &txt}) {
+    const auto out = in->dir() + "/out";
+    auto r = designer({"--package", MIRLOCK_PATH, in->path()},
+                      "save --binary " + out + ".dfm\nsave --text " + out + ".txt\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(out + ".dfm"), binary) << in->path();
+    EXPECT_EQ(read_file(out + ".txt"), text) << in->path();
+  }
+}
+
 // The format properties take a write and change nothing; the designer says so.
 TEST(Formdesigner, SettingAFormatPropertyIsAnError) {
   temp_file sound(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64)), "chime.wav");

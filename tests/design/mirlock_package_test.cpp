@@ -1,7 +1,9 @@
 // The built package libmirlock.so as a host meets it: its manifest, then Register.
 #include <vcl/ClassRegistry.h>
+#include <vcl/Exceptions.h>
 #include <vcl/Package.h>
 #include <vcl/Palette.h>
+#include <vcl/TypInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,9 @@ TEST(MirlockPackage, RegisterAfterInitializePutsTWaveOnMarrowlake) {
     EXPECT_NE(p, nullptr) << name;
     return p;
   };
-  EXPECT_ANY_THROW(entry(PackageRegisterSymbol)()); // not initialized yet
+  // Not initialized yet. The package keeps its type information to itself, yet the
+  // host catches what it raises by the runtime's classes.
+  EXPECT_THROW(entry(PackageRegisterSymbol)(), EComponentError);
   EXPECT_TRUE(GetPalettePages().empty());
   entry(PackageInitializeSymbol)();
   entry(PackageRegisterSymbol)();
@@ -58,6 +62,12 @@ TEST(MirlockPackage, RegisterAfterInitializePutsTWaveOnMarrowlake) {
   ASSERT_EQ(pages[0].Classes.size(), 1u);
   EXPECT_EQ(pages[0].Classes[0]->ClassName, "TWave");
   EXPECT_EQ(GetClass("TWave"), pages[0].Classes[0]);
+  // The reader and the inspector tell property kinds apart by these records' addresses.
+  const TPropInfo* has_data = GetPropInfo(pages[0].Classes[0], "HasWaveData");
+  const TPropInfo* load_file = GetPropInfo(pages[0].Classes[0], "WaveLoadFile");
+  ASSERT_TRUE(has_data && load_file);
+  EXPECT_EQ(has_data->PropType, &TypeInfoBoolean);
+  EXPECT_EQ(load_file->PropType, &TypeInfoString);
   entry(PackageFinalizeSymbol)();
 }
 

@@ -56,6 +56,28 @@ TEST_F(WavetoolForms, ConvertGoesToTextAndBackToTheSameBytes) {
   EXPECT_EQ(read_file(in_dir("g.dfm")), read_file(in_dir("f.dfm")));
 }
 
+// The hand-made form with Wave1 placed at left 16, top 24, as binary and as text.
+TEST_F(WavetoolForms, APlacedWaveKeepsItsPositionInEveryCommand) {
+  const auto binary = test_data("forms/wave_at_16_24.dfm");
+  const auto text = test_data("forms/wave_at_16_24.txt");
+  temp_file dfm(binary, "placed.dfm");
+  temp_file txt(text, "placed.txt");
+  for (const auto* in : {&dfm, &txt}) {
+    auto info = wavetool({"info", in->path()});
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_EQ(info.out, "[Wave1]\nAvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
+                        "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 0\nWaveLoadFile = ''\n"
+                        "Left = 16\nTop = 24\nEncoding = PCM\nDuration = 0\n");
+    const auto image = in_dir("image.wav");
+    ASSERT_EQ(wavetool({"extract", in->path(), "-o", image}).exit_code, 0);
+    EXPECT_EQ(read_file(image), pcm_wav({}, {}));
+  }
+  ASSERT_EQ(wavetool({"convert", dfm.path(), in_dir("to.txt")}).exit_code, 0);
+  EXPECT_EQ(read_file(in_dir("to.txt")), text);
+  ASSERT_EQ(wavetool({"convert", txt.path(), in_dir("to.dfm")}).exit_code, 0);
+  EXPECT_EQ(read_file(in_dir("to.dfm")), binary);
+}
+
 TEST_F(WavetoolForms, RefusalsSayWhyAndLeaveNoOutput) {
   temp_file bad(to_bytes("not a wave"), "bad.wav");
   auto not_wave = wavetool({"embed", "-o", in_dir("x.dfm"), bad.path()});

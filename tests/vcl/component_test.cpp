@@ -72,6 +72,29 @@ TEST(ComponentState, DesigningReachesOwnedComponentsNowAndLater) {
   EXPECT_FALSE(other.ComponentState().Contains(csDesigning));
 }
 
+TEST(ComponentDesignInfo, HalvesAreUnsignedSixteenBitLeftLowTopHigh) {
+  struct Case {
+    std::int32_t info;
+    std::uint16_t left, top;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {(24 << 16) | 16, 16, 24},
+      {0x0000FFFF, 65535, 0},
+      {static_cast<std::int32_t>(0xFFFF0000u), 0, 65535},
+      {-1, 65535, 65535},
+      {static_cast<std::int32_t>(0x80000001u), 1, 0x8000},
+  };
+  for (const auto& k : cases) {
+    TComponent c(nullptr);
+    c.SetDesignInfo(k.info);
+    EXPECT_EQ(c.DesignInfo(), k.info);
+    EXPECT_EQ(c.DesignLeft(), k.left) << k.info;
+    EXPECT_EQ(c.DesignTop(), k.top) << k.info;
+  }
+  EXPECT_EQ(TComponent(nullptr).DesignInfo(), 0) << "a new component has no position";
+}
+
 TEST(PropertyAccess, ByNameRefusesUnknownNamesAndWrongKinds) {
   TComponent c(nullptr);
   SetOrdProp(c, "Tag", -5);
