@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,7 +100,8 @@ void BM_WarmPlayToSink(benchmark::State& state) {
   };
   // The process's first Play: libasound loaded, the player's thread started.
   play();
-  wait_for_sound_end();
+  while (last_sound_status().playing)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server->wait_for_silence();
   call_times times;
   for (auto _ : state) {
@@ -111,7 +113,10 @@ void BM_WarmPlayToSink(benchmark::State& state) {
       state.SkipWithError((e.what() + std::string(": ") + last_sound_status().error).c_str());
       break;
     }
-    wait_for_sound_end();
+    // Not wait_for_sound_end, which closes the device: an application's later Play
+    // finds it as the last sound left it.
+    while (last_sound_status().playing)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (const auto error = last_sound_status().error; !error.empty()) {
       state.SkipWithError(("the player failed: " + error).c_str());
       break;

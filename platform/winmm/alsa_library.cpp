@@ -30,6 +30,7 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
   WINMM_BIND(lib, f, snd_pcm_prepare);
   WINMM_BIND(lib, f, snd_pcm_resume);
   WINMM_BIND(lib, f, snd_pcm_drain);
+  WINMM_BIND(lib, f, snd_pcm_drop);
   WINMM_BIND(lib, f, snd_pcm_state);
 }
 

@@ -30,6 +30,7 @@ struct alsa_library {
   decltype(&::snd_pcm_prepare) snd_pcm_prepare;
   decltype(&::snd_pcm_resume) snd_pcm_resume;
   decltype(&::snd_pcm_drain) snd_pcm_drain;
+  decltype(&::snd_pcm_drop) snd_pcm_drop;
   decltype(&::snd_pcm_state) snd_pcm_state;
 
   // Loads libasound the first time and quiets its diagnostics, which the player reports

@@ -174,6 +174,12 @@ output_result alsa_output::write(std::span<const std::byte> frames, const stop_c
   return output_result::Done;
 }
 
+bool alsa_output::restart() noexcept {
+  const auto& alsa = library();
+  alsa.snd_pcm_drop(m_pcm.get());
+  return alsa.snd_pcm_prepare(m_pcm.get()) >= 0;
+}
+
 output_result alsa_output::drain(const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
   const auto& alsa = library();

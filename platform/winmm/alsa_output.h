@@ -41,6 +41,9 @@ public:
   output_result write(std::span<const std::byte> frames, const stop_check& stop, std::string& error);
   // Lets what was written play out.
   output_result drain(const stop_check& stop, std::string& error);
+  // Drops what was written and not yet played, ready for a new sound; false when the
+  // device cannot go on.
+  bool restart() noexcept;
 
 private:
   struct pcm_closer {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "PlaySound.h"
+#include "alsa_output.h"
 #include "sound_image.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,6 +55,10 @@ private:
   };
   // Plays the sound in m_reading from open to close.
   outcome play_reading(std::uint64_t id) noexcept;
+  // The output kept open after the last sound when it serves this format, else null (and
+  // the kept one is closed).
+  std::unique_ptr<alsa_output> take_parked(const sound_format& format) noexcept;
+  void park(std::unique_ptr<alsa_output> out, const sound_format& format) noexcept;
   // Decodes the next frames into the front of m_buffer under the lock; nothing when the
   // sound was stopped or released.
   std::optional<decode_result> decode_period(std::uint64_t id, sound_decoder& decoder, std::size_t frames);
@@ -73,6 +79,13 @@ private:
   std::string m_error;
   std::string m_warning;
   std::vector<std::byte> m_buffer; // one period, decoded
+  // After a sound the device stays open a while, so that the next sound of the same
+  // format starts without a new stream. Only the player's thread touches it; the flags
+  // are under the lock.
+  std::unique_ptr<alsa_output> m_parked;
+  sound_format m_parked_format;
+  bool m_parked_open = false;
+  bool m_close_parked = false;
   std::thread m_thread;
 };
 

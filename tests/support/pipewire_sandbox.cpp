@@ -209,6 +209,11 @@ pipewire_sandbox::pipewire_sandbox() : m_runtime_dir(m_dir / "run") {
   write_file(m_dir / "config/wireplumber/main.lua.d/60-wave-tests.lua",
              "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n");
   write_file(m_dir / "config/wireplumber/bluetooth.lua.d/60-wave-tests.lua", "bluez_monitor.enabled = false\n");
+  // One cycle length whatever the clients ask for, so that every sound waits for the
+  // next cycle alike and no client's request lingers into the next one's start.
+  write_file(m_dir / "config/pipewire/pipewire.conf.d/60-wave-tests.conf",
+             "context.properties = {\n  default.clock.quantum = 1024\n  default.clock.min-quantum = 1024\n"
+             "  default.clock.max-quantum = 1024\n}\n");
   // Self-contained: the machine's alsa.conf is never read.
   write_file(m_dir / "asound.conf", "pcm.!default { type pipewire playback_node \"-1\" capture_node \"-1\" }\n"
                                     "ctl.!default { type pipewire }\n");
