@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <thread>
@@ -28,7 +29,10 @@ const std::vector<std::string> surround_51 = {"FL", "FR", "FC", "LFE", "RL", "RR
 class PipeWire : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (auto why = pipewire_sandbox::missing(); !why.empty())
+    // CI installs everything, so there a missing program is a failure, not a skip.
+    if (auto why = pipewire_sandbox::missing(); !why.empty() && std::getenv("WAVE_REQUIRE_PIPEWIRE"))
+      FAIL() << why;
+    else if (!why.empty())
       GTEST_SKIP() << why;
     server().start_server();
   }
