@@ -49,7 +49,8 @@ WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 // reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
 WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
-// Blocks until the player has nothing left to play and has closed the device.
+// Blocks until the player has nothing left to play and has closed the device, which
+// otherwise stays open a few seconds after a sound for the next one.
 WAVE_EXPORT void wait_for_sound_end() noexcept;
 
 struct WAVE_EXPORT sound_status {
