@@ -5,6 +5,8 @@
 //   warm: a later Play in a process that has played before.
 // Each time is read where the recorder on the sink's monitor hands the samples over, so
 // the server's own quantum is in every figure alike.
+#include "call_times.h"
+
 #include <pipewire_sandbox.h>
 #include <run_program.h>
 #include <wav_builder.h>
@@ -48,25 +50,6 @@ const temp_file& sound_file() {
   return file;
 }
 
-class call_times {
-public:
-  void add(benchmark::State& state, clock_type::duration d) {
-    const double seconds = std::chrono::duration<double>(d).count();
-    state.SetIterationTime(seconds);
-    m_times.push_back(seconds);
-  }
-  void report(benchmark::State& state) {
-    if (m_times.empty())
-      return;
-    auto mid = m_times.begin() + static_cast<std::ptrdiff_t>(m_times.size() / 2);
-    std::nth_element(m_times.begin(), mid, m_times.end());
-    state.counters["median_ms"] = *mid * 1e3;
-  }
-
-private:
-  std::vector<double> m_times;
-};
-
 // From the start of the program to its first sample at the sink.
 void time_program(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
   call_times times;
@@ -74,7 +57,7 @@ void time_program(benchmark::State& state, const std::string& program, const std
     const auto t0 = clock_type::now();
     started_program p(program, args);
     try {
-      times.add(state, server->wait_for_sound() - t0);
+      times.add(state, std::chrono::duration<double>(server->wait_for_sound() - t0).count());
     } catch (const std::exception& e) {
       state.SkipWithError((program + ": " + e.what() + ": " + p.wait().err).c_str());
       break;
@@ -108,7 +91,7 @@ void BM_WarmPlayToSink(benchmark::State& state) {
     const auto t0 = clock_type::now();
     play();
     try {
-      times.add(state, server->wait_for_sound() - t0);
+      times.add(state, std::chrono::duration<double>(server->wait_for_sound() - t0).count());
     } catch (const std::exception& e) {
       state.SkipWithError((e.what() + std::string(": ") + last_sound_status().error).c_str());
       break;
