@@ -1,8 +1,10 @@
 // How soon a sound reaches a real sound server's sink: from the Play (or the start of
 // the program that plays) to its first sample at a private PipeWire's null sink, beside
 // aplay of the same PCM through the same server in the same run.
-//   cold: a program that plays once, started afresh each time, as aplay is;
-//   warm: a later Play in a process that has played before.
+//   cold: a program that plays once, started afresh each time, as aplay is (their mean
+//         times' ratio is the counter ratio_to_aplay);
+//   warm: a later Play in a process that has played before, to set beside one period
+//         of the player's (25 ms).
 // Each time is read where the recorder on the sink's monitor hands the samples over, so
 // the server's own quantum is in every figure alike.
 #include "call_times.h"
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,32 +53,47 @@ const temp_file& sound_file() {
   return file;
 }
 
-// From the start of the program to its first sample at the sink.
-void time_program(benchmark::State& state, const std::string& program, const std::vector<std::string>& args) {
+// Seconds from the start of the program to its first sample at the sink; nothing, with
+// the benchmark ended, when it fails.
+std::optional<double> program_to_sink(benchmark::State& state, const std::string& program,
+                                      const std::vector<std::string>& args) {
+  const auto t0 = clock_type::now();
+  started_program p(program, args);
+  double seconds = 0;
+  try {
+    seconds = std::chrono::duration<double>(server->wait_for_sound() - t0).count();
+  } catch (const std::exception& e) {
+    state.SkipWithError((program + ": " + e.what() + ": " + p.wait().err).c_str());
+    return std::nullopt;
+  }
+  if (const auto r = p.wait(); r.exit_code != 0) {
+    state.SkipWithError((program + " failed: " + r.err).c_str());
+    return std::nullopt;
+  }
+  server->wait_for_silence();
+  return seconds;
+}
+
+// Turn about with aplay, so that both meet the server in the same moods (how soon the
+// session manager links a new stream varies by whole cycles from minute to minute).
+void BM_ColdPlayBesideAplay(benchmark::State& state) {
   call_times times;
+  double ours = 0, aplay = 0;
   for (auto _ : state) {
-    const auto t0 = clock_type::now();
-    started_program p(program, args);
-    try {
-      times.add(state, std::chrono::duration<double>(server->wait_for_sound() - t0).count());
-    } catch (const std::exception& e) {
-      state.SkipWithError((program + ": " + e.what() + ": " + p.wait().err).c_str());
+    const auto a = program_to_sink(state, pipewire_sandbox::tool_path("aplay"), {"-q", sound_file().path()});
+    const auto c = a ? program_to_sink(state, PLAY_ONCE_PATH, {sound_file().path()}) : std::nullopt;
+    if (!c)
       break;
-    }
-    if (const auto r = p.wait(); r.exit_code != 0) {
-      state.SkipWithError((program + " failed: " + r.err).c_str());
-      break;
-    }
-    server->wait_for_silence();
+    times.add(state, *c);
+    ours += *c;
+    aplay += *a;
   }
   times.report(state);
+  if (aplay > 0) {
+    state.counters["aplay_mean_us"] = aplay / static_cast<double>(state.iterations()) * 1e6;
+    state.counters["ratio_to_aplay"] = ours / aplay;
+  }
 }
-
-void BM_AplayToSink(benchmark::State& state) {
-  time_program(state, pipewire_sandbox::tool_path("aplay"), {"-q", sound_file().path()});
-}
-
-void BM_ColdPlayToSink(benchmark::State& state) { time_program(state, PLAY_ONCE_PATH, {sound_file().path()}); }
 
 void BM_WarmPlayToSink(benchmark::State& state) {
   const auto play = [] {
@@ -109,9 +127,8 @@ void BM_WarmPlayToSink(benchmark::State& state) {
   times.report(state);
 }
 
-BENCHMARK(BM_AplayToSink)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_ColdPlayToSink)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_WarmPlayToSink)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_ColdPlayBesideAplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_WarmPlayToSink)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 
