@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -179,47 +180,53 @@ std::vector<std::int16_t> channel_of(const std::vector<std::int16_t>& interleave
   return out;
 }
 
-// The sink's positions in PipeWire's names, for a WAV file's mask bits.
+// A file's layout played into a sink of some speakers (PipeWire's names).
 struct layout_case {
   const char* name;
-  std::uint32_t mask;
-  std::vector<std::string> wav_positions; // the file's channels, in order
+  std::uint16_t channels;
+  std::optional<std::uint32_t> mask; // extensible when set
+  std::vector<std::string> sink;
+  std::vector<int> carries; // for each sink position, the file's channel it carries; -1: silence
 };
 
 class PipeWireLayout : public PipeWire, public ::testing::WithParamInterface<layout_case> {};
 
 TEST_P(PipeWireLayout, EachSinkPositionCarriesTheFilesChannelForIt) {
   const auto& c = GetParam();
-  const auto channels = static_cast<std::uint16_t>(c.wav_positions.size());
   constexpr std::size_t frames = rate / 2;
   bytes samples;
-  std::vector<std::vector<std::int16_t>> sent(channels);
+  std::vector<std::vector<std::int16_t>> sent(c.channels);
   for (std::size_t f = 0; f < frames; ++f)
-    for (std::size_t ch = 0; ch < channels; ++ch) {
+    for (std::size_t ch = 0; ch < c.channels; ++ch) {
       const auto v = static_cast<std::int16_t>(std::lround(signal(f, ch) * 32767));
       put_u16(samples, static_cast<std::uint16_t>(v));
       sent[ch].push_back(v);
     }
-  const auto align = static_cast<std::uint16_t>(2 * channels);
-  const bytes image =
-      riff("WAVE", {chunk("fmt ", extensible_fmt_body({1, channels, rate, rate * align, align, 16}, 16, c.mask, 1)),
-                    chunk("data", samples)});
+  const auto align = static_cast<std::uint16_t>(2 * c.channels);
+  const format f{1, c.channels, rate, rate * align, align, 16};
+  const bytes image = riff(
+      "WAVE", {chunk("fmt ", c.mask ? extensible_fmt_body(f, 16, *c.mask, 1) : fmt_body(f)), chunk("data", samples)});
 
-  server().record_sink(surround_51);
+  server().record_sink(c.sink);
   play(image);
   const auto got = server().stop_recording();
   const auto sound = sound_of(got, frames, 8);
-  for (std::size_t p = 0; p < surround_51.size(); ++p) {
-    const auto at = std::find(c.wav_positions.begin(), c.wav_positions.end(), surround_51[p]);
-    ASSERT_NE(at, c.wav_positions.end());
-    const auto from = static_cast<std::size_t>(at - c.wav_positions.begin());
-    EXPECT_GE(best_snr_db(sent[from], channel_of(sound, 6, p), 1, 16), 60.0)
-        << surround_51[p] << " should carry the file's channel " << from;
+  for (std::size_t p = 0; p < c.sink.size(); ++p) {
+    const auto heard = channel_of(sound, c.sink.size(), p);
+    if (c.carries[p] < 0) {
+      EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](std::int16_t v) { return v == 0; }))
+          << c.sink[p] << " should be silent";
+      continue;
+    }
+    EXPECT_GE(best_snr_db(sent[static_cast<std::size_t>(c.carries[p])], heard, 1, 16), 60.0)
+        << c.sink[p] << " should carry the file's channel " << c.carries[p];
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PipeWireLayout,
-                         ::testing::Values(layout_case{"Surround51", 0x3F, {"FL", "FR", "FC", "LFE", "RL", "RR"}}),
+                         ::testing::Values(layout_case{"Surround51", 6, 0x3F, surround_51, {0, 1, 2, 3, 4, 5}},
+                                           layout_case{"Plain6", 6, std::nullopt, surround_51, {0, 1, 2, 3, 4, 5}},
+                                           layout_case{"Surround51Side", 6, 0x60F, surround_51, {0, 1, 2, 3, 4, 5}}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 bytes s16_stereo_sound(std::size_t frames) {
