@@ -134,15 +134,25 @@ int main(int argc, char** argv) {
       write(root / "fuzz_decode_ms_adpcm", ms, decoder_seed(ms, 1000));
     }
   }
+  // Block headers out of range, which are repaired.
+  write(root / "fuzz_decode_ima_adpcm", "step_index_mono",
+        decoder_seed_of(test_data("odd_files/ima_step_index_mono.wav"), 300));
+  write(root / "fuzz_decode_ms_adpcm", "predictor_stereo",
+        decoder_seed_of(test_data("odd_files/ms_predictor_stereo.wav"), 1000));
   write(root / "fuzz_decode_g711", "mulaw_stereo", decoder_seed("mulaw_stereo", 160));
   write(root / "fuzz_decode_g711", "alaw_mono", decoder_seed("alaw_mono", 7));
   write(root / "fuzz_decode_pcm", "s16-stereo", pcm_seed(false, 2, 2, 16, false, 0));
   write(root / "fuzz_decode_pcm", "12-in-2", pcm_seed(false, 1, 2, 12, false, 0));
   write(root / "fuzz_decode_pcm", "20-in-3-5.1", pcm_seed(false, 6, 3, 20, true, 0x60F));
   write(root / "fuzz_decode_pcm", "float-7.1", pcm_seed(true, 8, 4, 32, true, 0x63F));
+  write(root / "fuzz_decode_pcm", "s16-5.0-plain", pcm_seed(false, 5, 2, 16, false, 0));
+  write(root / "fuzz_decode_pcm", "s16-6.1", pcm_seed(false, 7, 2, 16, true, 0x70F));
   write(root / "fuzz_decode_gsm", "gsm_mono", decoder_seed_of(test_data("gsm_mono.wav"), 300));
   write(root / "fuzz_decode_mpeg", "layer3_stereo", decoder_seed_of(test_data("mpeg_layer3_stereo.wav"), 1152));
   write(root / "fuzz_decode_mpeg", "layer2_mono", decoder_seed_of(test_data("mpeg_layer2_mono.wav"), 100));
+  // Less data than nBlockAlign, a lone frame, and junk in the middle.
+  for (const char* name : {"mpeg_click", "mpeg_one_frame", "mpeg_garbage"})
+    write(root / "fuzz_decode_mpeg", name, decoder_seed_of(test_data(std::string("odd_files/") + name + ".wav"), 500));
   write(root / "fuzz_designer_script", "session",
         to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
                  "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));

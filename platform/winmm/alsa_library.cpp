@@ -37,10 +37,11 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
 } // namespace
 
 const alsa_library* alsa_library::get(std::string& error) {
-  static const library_functions<alsa_library> alsa("libasound.so.2", bind_alsa, [](alsa_library& f) {
+  // Never destroyed: the player's thread may still call through it while the process exits.
+  static const auto* alsa = new library_functions<alsa_library>("libasound.so.2", bind_alsa, [](alsa_library& f) {
     f.snd_lib_error_set_handler(ignore_alsa_message);
   });
-  return alsa.get(error);
+  return alsa->get(error);
 }
 
 } // namespace winmm

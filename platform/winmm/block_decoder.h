@@ -11,31 +11,56 @@
 
 namespace winmm {
 
+// What is wrong with one block, in words for the user.
+struct block_fault {
+  std::string what;
+  // The block was decoded all the same, with the faulty field given a usable value.
+  bool repaired = false;
+};
+
 class block_decoder : public sound_decoder {
 public:
+  // A damaged block costs only itself: a repaired one plays, one that cannot be decoded
+  // plays as silence of its length. When no block at all can be decoded, nothing plays
+  // and the reason is the damage. Every call that ends the sound says what was damaged.
   decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) final;
   void reset() noexcept final;
 
 protected:
   block_decoder(std::size_t block_bytes, std::size_t frames_per_block, std::uint16_t channels);
-  // Decodes one whole block into frames.size() interleaved samples; returns what is wrong
-  // with the block when it cannot be decoded, else an empty string.
-  virtual std::string decode_block(std::span<const std::byte> block, std::span<std::int16_t> samples) = 0;
+  // Decodes one whole block into frames.size() interleaved samples; says what is wrong
+  // with the block when it had to be repaired or cannot be decoded.
+  virtual std::optional<block_fault> decode_block(std::span<const std::byte> block,
+                                                  std::span<std::int16_t> samples) = 0;
   virtual void reset_state() noexcept {}
 
 private:
+  // The damaged blocks of one kind: how many, and the first of them.
+  struct damage_tally {
+    std::size_t blocks = 0;
+    std::size_t first_block = 0; // counted from 1
+    std::string first_what;
+    void add(std::size_t block, std::string what);
+  };
+  std::string damage_report() const;
+
   std::size_t m_block_bytes;
   std::uint16_t m_channels;
   std::vector<std::int16_t> m_samples; // one block, decoded
   std::size_t m_taken = 0;             // samples of m_samples already handed out
   std::size_t m_next_block = 0;        // offset of the next block in the data
   std::size_t m_blocks_done = 0;
+  std::size_t m_silent_frames = 0;     // of undecodable blocks, due before m_samples
+  bool m_decoded_any = false;
+  std::size_t m_cut_bytes = 0;         // a last partial block, skipped
+  damage_tally m_repaired;
+  damage_tally m_silenced;
 };
 
-// Why blocks of this format cannot be decoded: too small for a header per channel, or
-// a samples-per-block value outside min_frames..capacity(f). Nothing when they can.
-std::optional<unplayable> block_layout_fault(const wave_format_chunk& f, std::size_t header_bytes, std::size_t min_frames,
-                                             std::size_t (*capacity)(const wave_format_chunk&));
+// Why blocks of this ADPCM format cannot be decoded: too small for a header per channel,
+// or a samples-per-block value outside min_frames..adpcm_block_capacity(f). Nothing when
+// they can.
+std::optional<unplayable> block_layout_fault(const wave_format_chunk& f, std::size_t header_bytes, std::size_t min_frames);
 
 // The 16-bit output of a block decoder.
 inline sound_format s16_output(const wave_format_chunk& f) {

@@ -1,5 +1,6 @@
 // WAV orders channels by its mask bits (FL FR FC LFE BL BR ... SL SR); ALSA's standard
-// order puts the rear pair before the centre (FL FR RL RR FC LFE SL SR).
+// order puts the rear pair before the centre (FL FR RL RR FC LFE SL SR, then the rear
+// centre), and a layout with fewer speakers keeps that order among the ones it has.
 #include "channel_map.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace {
 
 using enum speaker;
 
-constexpr std::array<speaker, 8> alsa_standard = {FL, FR, BL, BR, FC, LFE, SL, SR};
+constexpr std::array<speaker, 9> alsa_standard = {FL, FR, BL, BR, FC, LFE, SL, SR, BC};
+constexpr std::array<speaker, 5> default_5 = {FL, FR, FC, BL, BR};
 constexpr std::array<speaker, 6> default_6 = {FL, FR, FC, LFE, BL, BR};
 constexpr std::array<speaker, 8> default_8 = {FL, FR, FC, LFE, BL, BR, SL, SR};
 
@@ -55,6 +57,18 @@ std::optional<channel_permutation> match(const channel_layout& source, const cha
   return p;
 }
 
+// The layout's speakers in ALSA's standard order; nothing when it has one that order
+// does not place.
+std::optional<channel_layout> in_standard_order(const channel_layout& l) {
+  channel_layout sorted;
+  for (auto s : alsa_standard)
+    if (holds(l, s))
+      sorted.at[sorted.count++] = s;
+  if (sorted.count != l.count)
+    return std::nullopt;
+  return sorted;
+}
+
 bool is_identity(const channel_permutation& p) {
   for (std::size_t i = 0; i < p.count; ++i)
     if (p.from[i] != i)
@@ -74,6 +88,8 @@ std::optional<channel_layout> wav_channel_layout(std::uint16_t channels, std::ui
         l.at[l.count++] = bit < static_cast<std::uint32_t>(Other) ? static_cast<speaker>(bit) : Other;
     return l;
   }
+  if (channels == 5)
+    return layout_of(default_5);
   if (channels == 6)
     return layout_of(default_6);
   if (channels == 8)
@@ -90,11 +106,10 @@ std::optional<channel_permutation> device_permutation(const std::optional<channe
     p = match(*wav, *device);
   if (device && !p)
     p = match(sides_as_rear(*wav), sides_as_rear(*device));
-  if (!p && wav->count <= alsa_standard.size()) {
-    channel_layout standard;
-    std::copy_n(alsa_standard.begin(), wav->count, standard.at.begin());
-    standard.count = wav->count;
-    p = match(sides_as_rear(*wav), standard);
+  if (!p) {
+    const auto wav_rear = sides_as_rear(*wav);
+    if (const auto standard = in_standard_order(wav_rear))
+      p = match(wav_rear, *standard);
   }
   if (p && is_identity(*p))
     return std::nullopt;

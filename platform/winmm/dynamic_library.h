@@ -67,8 +67,11 @@ private:
   bool m_loaded = false;
 };
 
-// Binds the table member named like the library's function.
-#define WINMM_BIND(lib, table, name) (lib).bind((table).name, #name)
+// Binds the table member named like the library's function. The name is spelt after
+// macro expansion, so that a header's renaming (libmpg123's large-file names) picks the
+// symbol that matches the declaration.
+#define WINMM_SYMBOL_NAME(name) #name
+#define WINMM_BIND(lib, table, name) (lib).bind((table).name, WINMM_SYMBOL_NAME(name))
 
 // The file dynamic_library opens for soname.
 std::string library_file_to_open(const char* soname);

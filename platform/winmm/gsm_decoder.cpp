@@ -28,13 +28,15 @@ struct gsm_library {
 };
 
 const gsm_library* load_gsm(std::string& error) {
-  static const library_functions<gsm_library> functions("libgsm.so.1", [](dynamic_library& lib, gsm_library& f) {
-    WINMM_BIND(lib, f, gsm_create);
-    WINMM_BIND(lib, f, gsm_destroy);
-    WINMM_BIND(lib, f, gsm_option);
-    WINMM_BIND(lib, f, gsm_decode);
-  });
-  return functions.get(error);
+  // Never destroyed: the player's thread may still call through it while the process exits.
+  static const auto* functions =
+      new library_functions<gsm_library>("libgsm.so.1", [](dynamic_library& lib, gsm_library& f) {
+        WINMM_BIND(lib, f, gsm_create);
+        WINMM_BIND(lib, f, gsm_destroy);
+        WINMM_BIND(lib, f, gsm_option);
+        WINMM_BIND(lib, f, gsm_decode);
+      });
+  return functions->get(error);
 }
 
 class gsm_decoder final : public block_decoder {
@@ -60,7 +62,8 @@ private:
     return s;
   }
 
-  std::string decode_block(std::span<const std::byte> data, std::span<std::int16_t> samples) override {
+  std::optional<block_fault> decode_block(std::span<const std::byte> data,
+                                          std::span<std::int16_t> samples) override {
     if (!m_state)
       throw std::bad_alloc(); // a reset could not make a new state
     // libgsm takes non-const bytes; it gets a copy rather than the image.
@@ -68,8 +71,8 @@ private:
     std::memcpy(block.data(), data.data(), block_bytes);
     if (m_gsm.gsm_decode(m_state.get(), block.data(), samples.data()) < 0 ||
         m_gsm.gsm_decode(m_state.get(), block.data() + first_frame_bytes, samples.data() + frame_samples) < 0)
-      return "libgsm could not decode it";
-    return {};
+      return block_fault{"libgsm could not decode it"};
+    return std::nullopt;
   }
 
   // A new state, for libgsm keeps both the filter history and which half of a block

@@ -42,17 +42,12 @@ struct channel_state {
   }
 };
 
-// The most samples per channel a block of this size holds, counting whole words only.
-std::size_t block_capacity(const wave_format_chunk& f) {
-  return (f.block_align - header_bytes * f.channels) / (word_bytes * f.channels) * samples_per_word + 1;
-}
-
 bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ima_adpcm; }
 
 std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
   if (f.bits != 4)
     return unplayable{"IMA ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
-  if (auto fault = block_layout_fault(f, header_bytes, 1, block_capacity))
+  if (auto fault = block_layout_fault(f, header_bytes, 1))
     return std::move(*fault);
   return s16_output(f);
 }
@@ -63,15 +58,21 @@ public:
       : block_decoder(f.block_align, per_block, f.channels), m_channels(f.channels), m_per_block(per_block) {}
 
 private:
-  std::string decode_block(std::span<const std::byte> block, std::span<std::int16_t> samples) override {
+  std::optional<block_fault> decode_block(std::span<const std::byte> block,
+                                          std::span<std::int16_t> samples) override {
     vcl::byte_reader header(block.first(header_bytes * m_channels));
     std::array<channel_state, max_channels> state;
+    std::optional<block_fault> fault;
     for (std::size_t c = 0; c < m_channels; ++c) {
       state[c].predictor = header.i16();
       state[c].index = header.u8();
       header.skip(1);
-      if (state[c].index > max_step_index)
-        return "a step index of " + std::to_string(state[c].index) + ", above 88";
+      // Taken as 0, as sox decodes it: the block's samples still follow its own first one.
+      if (state[c].index > max_step_index) {
+        if (!fault)
+          fault = block_fault{"a step index of " + std::to_string(state[c].index) + ", above 88, taken as 0", true};
+        state[c].index = 0;
+      }
       samples[c] = static_cast<std::int16_t>(state[c].predictor);
     }
     // Each channel's word of a group holds its next 8 samples, low nibble first.
@@ -86,7 +87,7 @@ private:
         }
       }
     }
-    return {};
+    return fault;
   }
 
   std::size_t m_channels;

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -33,13 +34,16 @@ struct mpg123_library {
   decltype(&::mpg123_getformat) mpg123_getformat;
   decltype(&::mpg123_open_feed) mpg123_open_feed;
   decltype(&::mpg123_feed) mpg123_feed;
-  decltype(&::mpg123_read) mpg123_read;
+  decltype(&::mpg123_decode_frame) mpg123_decode_frame;
+  decltype(&::mpg123_framepos) mpg123_framepos;
+  decltype(&::mpg123_info) mpg123_info;
   decltype(&::mpg123_plain_strerror) mpg123_plain_strerror;
   decltype(&::mpg123_strerror) mpg123_strerror;
 };
 
 const mpg123_library* load_mpg123(std::string& error) {
-  static const library_functions<mpg123_library> functions(
+  // Never destroyed: the player's thread may still call through it while the process exits.
+  static const auto* functions = new library_functions<mpg123_library>(
       "libmpg123.so.0",
       [](dynamic_library& lib, mpg123_library& f) {
         WINMM_BIND(lib, f, mpg123_init);
@@ -51,7 +55,9 @@ const mpg123_library* load_mpg123(std::string& error) {
         WINMM_BIND(lib, f, mpg123_getformat);
         WINMM_BIND(lib, f, mpg123_open_feed);
         WINMM_BIND(lib, f, mpg123_feed);
-        WINMM_BIND(lib, f, mpg123_read);
+        WINMM_BIND(lib, f, mpg123_decode_frame);
+        WINMM_BIND(lib, f, mpg123_framepos);
+        WINMM_BIND(lib, f, mpg123_info);
         WINMM_BIND(lib, f, mpg123_plain_strerror);
         WINMM_BIND(lib, f, mpg123_strerror);
       },
@@ -63,7 +69,7 @@ const mpg123_library* load_mpg123(std::string& error) {
         if (auto* h = f.mpg123_new(nullptr, &rc))
           f.mpg123_delete(h);
       });
-  return functions.get(error);
+  return functions->get(error);
 }
 
 struct handle_deleter {
@@ -73,12 +79,21 @@ struct handle_deleter {
 using handle_ptr = std::unique_ptr<mpg123_handle, handle_deleter>;
 
 // A handle set to decode to exactly this PCM and nothing else; null with the reason.
-handle_ptr new_handle(const mpg123_library& f, long rate, int channels, std::string& error) noexcept {
+// Without read-ahead it decodes a frame without waiting for the next header: the only
+// way to a lone frame, but it loses its footing in leading junk, so only a retry uses it.
+handle_ptr new_handle(const mpg123_library& f, long rate, int channels, bool no_read_ahead,
+                      std::string& error) noexcept {
   int rc = MPG123_OK;
   handle_ptr h(f.mpg123_new(nullptr, &rc), handle_deleter{&f});
   if (h) {
     // Quiet: libmpg123 would otherwise tell the terminal about every damaged frame.
-    rc = f.mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    long flags = MPG123_QUIET;
+    if (no_read_ahead)
+      flags |= MPG123_NO_READAHEAD;
+    rc = f.mpg123_param(h.get(), MPG123_ADD_FLAGS, flags, 0);
+    // Junk of any length is looked through for the next frame, as ffmpeg does.
+    if (rc == MPG123_OK)
+      rc = f.mpg123_param(h.get(), MPG123_RESYNC_LIMIT, -1, 0);
     if (rc == MPG123_OK)
       rc = f.mpg123_format_none(h.get());
     if (rc == MPG123_OK)
@@ -97,6 +112,12 @@ handle_ptr new_handle(const mpg123_library& f, long rate, int channels, std::str
   return h;
 }
 
+std::string seconds_text(std::uint64_t frames, std::uint32_t rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / rate);
+  return text;
+}
+
 class mpeg_decoder final : public sound_decoder {
 public:
   mpeg_decoder(const mpg123_library& f, handle_ptr h, std::uint32_t rate, std::uint16_t channels)
@@ -111,21 +132,34 @@ public:
     std::size_t written = 0;
     int stalled = 0;
     while (written < room && !m_ended) {
-      std::size_t done = 0;
-      const int rc = m_f.mpg123_read(m_handle.get(), out.data() + written, room - written, &done);
-      written += done;
-      bool progress = done > 0;
-      if (rc == MPG123_NEED_MORE) {
-        progress = feed(data, r) || progress;
+      bool progress = false;
+      if (!m_decoded.empty()) {
+        const auto n = std::min(room - written, m_decoded.size());
+        std::memcpy(out.data() + written, m_decoded.data(), n);
+        m_decoded = m_decoded.subspan(n);
+        written += n;
+        continue;
+      }
+      off_t frame_number = 0;
+      unsigned char* audio = nullptr;
+      std::size_t bytes = 0;
+      const int rc = m_f.mpg123_decode_frame(m_handle.get(), &frame_number, &audio, &bytes);
+      if (rc == MPG123_OK) {
+        progress = true;
+        note_frame_position(m_frames + written / frame_bytes);
+        // Whole frames of output only, so that a forged frame cannot split one.
+        m_decoded = {reinterpret_cast<const std::byte*>(audio), audio ? bytes / frame_bytes * frame_bytes : 0};
+      } else if (rc == MPG123_NEED_MORE) {
+        progress = feed(data, m_frames + written / frame_bytes == 0);
       } else if (rc == MPG123_NEW_FORMAT) {
-        check_format(r);
+        check_format();
       } else if (rc == MPG123_DONE) {
         m_ended = true;
-      } else if (rc != MPG123_OK) {
-        stop(r, error_text(rc), m_frames + written / frame_bytes);
+      } else {
+        stop(error_text(rc), m_frames + written / frame_bytes);
       }
       if (!progress && !m_ended && ++stalled > stalled_calls_limit)
-        stop(r, "the decoder stopped making progress", m_frames + written / frame_bytes);
+        stop("the decoder stopped making progress", m_frames + written / frame_bytes);
       else if (progress)
         stalled = 0;
     }
@@ -134,35 +168,84 @@ public:
       for (std::size_t i = 0; i + 1 < written; i += 2)
         std::swap(out[i], out[i + 1]);
     m_frames += r.frames;
-    r.end = m_ended;
-    if (r.end && m_frames == 0 && r.damage.empty())
-      r.damage = "the data holds no MPEG audio frame";
+    r.end = m_ended && m_decoded.empty();
+    if (r.end)
+      r.damage = damage_report();
     return r;
   }
 
-  void reset() noexcept override {
+  void reset() noexcept override { restart(false); }
+
+private:
+  // A new handle at the start of the data; null when it cannot be had, which the next
+  // decode reports.
+  void restart(bool no_read_ahead) noexcept {
     std::string ignored;
-    m_handle = new_handle(m_f, m_rate, m_channels, ignored);
+    m_handle.reset();
+    m_handle = new_handle(m_f, m_rate, m_channels, no_read_ahead, ignored);
+    m_no_read_ahead = no_read_ahead;
     m_pos = 0;
     m_frames = 0;
     m_ended = false;
+    m_decoded = {};
+    m_next_frame_at = -1;
+    m_skipped_bytes = 0;
+    m_skipped_places = 0;
+    m_first_skip_frames = 0;
+    m_fatal.clear();
   }
 
-private:
-  // Hands libmpg123 the next piece of the data; false when there is none left.
-  bool feed(std::span<const std::byte> data, decode_result& r) {
+  // Hands libmpg123 the next piece of the data; false when there is none left. A lone
+  // frame is held back for want of a next header: when the data ends with nothing
+  // decoded, it is read again without read-ahead.
+  bool feed(std::span<const std::byte> data, bool nothing_decoded) {
     if (m_pos >= data.size()) {
+      if (nothing_decoded && !m_no_read_ahead) {
+        restart(true);
+        if (!m_handle)
+          throw std::bad_alloc();
+        return true;
+      }
       m_ended = true; // what is left in libmpg123 is less than a frame
       return false;
     }
     const auto n = std::min(feed_bytes, data.size() - m_pos);
     const int rc = m_f.mpg123_feed(m_handle.get(), reinterpret_cast<const unsigned char*>(data.data() + m_pos), n);
     if (rc != MPG123_OK) {
-      stop(r, error_text(rc), m_frames);
+      stop(error_text(rc), m_frames);
       return false;
     }
     m_pos += n;
     return true;
+  }
+
+  // Counts the bytes between the end of the previous frame and this one: junk that
+  // libmpg123 looked through.
+  void note_frame_position(std::uint64_t frames_before) {
+    const auto at = static_cast<long long>(m_f.mpg123_framepos(m_handle.get()));
+    mpg123_frameinfo info{};
+    if (m_f.mpg123_info(m_handle.get(), &info) != MPG123_OK || info.framesize <= 0)
+      return;
+    if (m_next_frame_at >= 0 && at > m_next_frame_at) {
+      if (m_skipped_places++ == 0)
+        m_first_skip_frames = frames_before;
+      m_skipped_bytes += static_cast<std::uint64_t>(at - m_next_frame_at);
+    }
+    m_next_frame_at = at + info.framesize;
+  }
+
+  std::string damage_report() const {
+    std::string report;
+    if (m_frames == 0 && m_fatal.empty())
+      return "the data holds no MPEG audio frame";
+    if (m_skipped_places > 0)
+      report = std::to_string(m_skipped_bytes) + " bytes of the data held no MPEG audio and were skipped, " +
+               (m_skipped_places == 1 ? "after " : "in " + std::to_string(m_skipped_places) +
+                                                          " places, the first after ") +
+               seconds_text(m_first_skip_frames, m_rate) + " of sound";
+    if (!m_fatal.empty())
+      report += (report.empty() ? "" : "; ") + m_fatal;
+    return report;
   }
 
   // The handle's own account for a generic error, which names the actual fault.
@@ -171,31 +254,39 @@ private:
     return text ? text : "error " + std::to_string(rc);
   }
 
-  void check_format(decode_result& r) {
+  void check_format() {
     long rate = 0;
     int channels = 0, encoding = 0;
     if (m_f.mpg123_getformat(m_handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate != m_rate ||
         channels != m_channels || encoding != MPG123_ENC_SIGNED_16)
-      stop(r, "the frames do not match the format chunk's " + std::to_string(m_rate) + " Hz and " +
+      stop("the frames do not match the format chunk's " + std::to_string(m_rate) + " Hz and " +
                   std::to_string(m_channels) + " channels", m_frames);
   }
 
   // Ends the sound at damage met after `frames` frames of sound.
-  void stop(decode_result& r, const std::string& why, std::uint64_t frames) {
+  void stop(const std::string& why, std::uint64_t frames) {
     m_ended = true;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(frames) / m_rate);
-    r.damage = std::string("the MPEG data could not be decoded after ") + seconds + " s of sound (" + why +
-               "); the rest was skipped";
+    m_decoded = {};
+    m_fatal = "the MPEG data could not be decoded after " + seconds_text(frames, m_rate) + " of sound (" + why +
+              "); the rest was skipped";
   }
 
   const mpg123_library& m_f;
   handle_ptr m_handle;
   std::uint32_t m_rate;
   std::uint16_t m_channels;
+  bool m_no_read_ahead = false;
   std::size_t m_pos = 0; // what of the data has been fed
   std::uint64_t m_frames = 0;
   bool m_ended = false;
+  // What libmpg123 decoded and has not been handed out yet: a view into its own buffer,
+  // valid until the next call into the handle.
+  std::span<const std::byte> m_decoded;
+  long long m_next_frame_at = -1; // where the frame after the last decoded one should start
+  std::uint64_t m_skipped_bytes = 0;
+  std::size_t m_skipped_places = 0;
+  std::uint64_t m_first_skip_frames = 0;
+  std::string m_fatal;
 };
 
 bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::mpeg || f.tag == wave_tag::mpeg_layer3; }
@@ -212,7 +303,7 @@ std::unique_ptr<sound_decoder> make(const wave_format_chunk& f, std::string& err
   const auto* mpg123 = load_mpg123(error);
   if (!mpg123)
     return nullptr;
-  auto h = new_handle(*mpg123, f.rate, f.channels, error);
+  auto h = new_handle(*mpg123, f.rate, f.channels, false, error);
   if (!h)
     return nullptr;
   return std::make_unique<mpeg_decoder>(*mpg123, std::move(h), f.rate, f.channels);
@@ -220,7 +311,7 @@ std::unique_ptr<sound_decoder> make(const wave_format_chunk& f, std::string& err
 
 bool open_library(std::string& error) { return load_mpg123(error) != nullptr; }
 
-constexpr decoder_family mpeg_family{takes, check, make, open_library};
+constexpr decoder_family mpeg_family{takes, check, make, open_library, false};
 const decoder_registration registration(mpeg_family);
 
 } // namespace

@@ -54,16 +54,12 @@ coefficient_table read_table(std::span<const std::byte> extra) {
   return t;
 }
 
-std::size_t block_capacity(const wave_format_chunk& f) {
-  return (f.block_align - header_bytes * f.channels) * 2 / f.channels + 2;
-}
-
 bool takes(const wave_format_chunk& f) noexcept { return f.tag == wave_tag::ms_adpcm; }
 
 std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
   if (f.bits != 4)
     return unplayable{"Microsoft ADPCM with " + std::to_string(f.bits) + " bits per sample (4 can be played)"};
-  if (auto fault = block_layout_fault(f, header_bytes, 2, block_capacity))
+  if (auto fault = block_layout_fault(f, header_bytes, 2))
     return std::move(*fault);
   if (auto fault = table_fault(f.extra); !fault.empty())
     return unplayable{std::move(fault)};
@@ -94,14 +90,21 @@ public:
         m_table(std::move(table)) {}
 
 private:
-  std::string decode_block(std::span<const std::byte> block, std::span<std::int16_t> samples) override {
+  std::optional<block_fault> decode_block(std::span<const std::byte> block,
+                                          std::span<std::int16_t> samples) override {
     vcl::byte_reader header(block.first(header_bytes * m_channels));
     std::array<channel_state, max_channels> state;
+    std::optional<block_fault> fault;
     for (std::size_t c = 0; c < m_channels; ++c) {
-      const std::size_t index = header.u8();
-      if (index >= m_table.size())
-        return "a predictor index of " + std::to_string(index) + " in a table of " +
-               std::to_string(m_table.size());
+      std::size_t index = header.u8();
+      // Taken as 0, as sox decodes it.
+      if (index >= m_table.size()) {
+        if (!fault)
+          fault = block_fault{"a predictor index of " + std::to_string(index) + " in a table of " +
+                                  std::to_string(m_table.size()) + ", taken as 0",
+                              true};
+        index = 0;
+      }
       state[c].pair = m_table[index];
     }
     for (std::size_t c = 0; c < m_channels; ++c)
@@ -124,7 +127,7 @@ private:
       if (++c == m_channels)
         c = 0;
     }
-    return {};
+    return fault;
   }
 
   std::size_t m_channels;

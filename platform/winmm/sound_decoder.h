@@ -36,9 +36,10 @@ struct unplayable {
 struct decode_result {
   // Whole output frames written at the start of the buffer.
   std::size_t frames = 0;
-  // No frames follow these: the data is used up, or damage was met.
+  // No frames follow these: the data is used up, or damage ended the sound.
   bool end = false;
-  // Set when decoding stopped at damaged data: what was skipped, in words for the user.
+  // With the end: what of the data was damaged, skipped or repaired on the way, in words
+  // for the user; empty when nothing was. With no frames at all, why nothing decodes.
   std::string damage;
 };
 
@@ -66,6 +67,10 @@ struct decoder_family {
   // decodes through, so that no caller waits for that; false with the reason. Null when
   // the family needs none.
   bool (*open_library)(std::string& error) = nullptr;
+  // Whether the format's block alignment is the byte size of the data's smallest whole
+  // part, so that less data than that holds no sound. Not for MPEG, where writers put a
+  // count of samples there.
+  bool block_align_is_bytes = true;
 };
 
 // A static one of these in a family's file adds the family to the player.

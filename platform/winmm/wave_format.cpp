@@ -138,27 +138,36 @@ std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byt
   return result;
 }
 
-std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
+std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& f) {
   const std::uint32_t channels = f.channels;
   if (channels == 0)
     return std::nullopt;
   switch (f.tag) {
-  case wave_tag::ima_adpcm: {
-    if (auto declared = declared_samples_per_block(f))
-      return *declared;
-    // A 4-byte header per channel holds the first sample; then two samples a byte.
+  case wave_tag::ima_adpcm:
+    // A 4-byte header per channel holds the first sample; then each channel's words of
+    // 4 bytes, 8 samples each, take turns, so a partial word holds nothing.
     if (f.block_align < 4 * channels)
       return std::nullopt;
-    return (f.block_align - 4 * channels) * 2 / channels + 1;
-  }
-  case wave_tag::ms_adpcm: {
-    if (auto declared = declared_samples_per_block(f))
-      return *declared;
+    return (f.block_align - 4 * channels) / (4 * channels) * 8 + 1;
+  case wave_tag::ms_adpcm:
     // A 7-byte header per channel holds the first two samples; then two samples a byte.
     if (f.block_align < 7 * channels)
       return std::nullopt;
     return (f.block_align - 7 * channels) * 2 / channels + 2;
+  default:
+    return std::nullopt;
   }
+}
+
+std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
+  if (f.channels == 0)
+    return std::nullopt;
+  switch (f.tag) {
+  case wave_tag::ima_adpcm:
+  case wave_tag::ms_adpcm:
+    if (auto declared = declared_samples_per_block(f))
+      return *declared;
+    return adpcm_block_capacity(f);
   case wave_tag::gsm610:
     return gsm_samples_per_block;
   default:

@@ -84,9 +84,14 @@ std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byt
 // one: filled in place, never copied. Returns the reason when there is no layout, else null.
 const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& layout);
 
+// The most samples per channel one block of IMA or Microsoft ADPCM holds: the block's
+// headers, then whole 4-byte words per channel for IMA, whole bytes for Microsoft.
+// Nothing for other encodings or for a block too small for its headers.
+std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& format);
+
 // Samples per channel in one block of a block-based encoding (IMA and Microsoft ADPCM from
-// the format chunk or the block size, GSM 6.10 fixed); nothing for other encodings or
-// when the format does not say.
+// the format chunk, else as many as the block holds; GSM 6.10 fixed); nothing for other
+// encodings or when the format does not say.
 std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
 
 // The playing time where it can be known: PCM, float and G.711 from the data held;

@@ -50,13 +50,11 @@ TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
 }
 
-// A compressed file, whole, cut inside its last block, and damaged from its first block.
+// A compressed file, whole, cut inside its last block, damaged in its first block, and one
+// of which nothing decodes.
 TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
   const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // two blocks of 256 bytes, 505 frames each
   const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16");
-  bytes first_block_damaged = ima;
-  const std::size_t data_start = ima.size() - 512;
-  first_block_damaged[data_start + 2] = std::byte{90}; // the step index
 
   struct play_case {
     const char* name;
@@ -70,10 +68,11 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
       {"cut", bytes(ima.begin(), ima.end() - 6), 0,
        ": warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
        bytes(reference.begin(), reference.begin() + 2 * 505)},
-      {"damaged", first_block_damaged, 3,
-       ": nothing was played: block 1 is damaged (a step index of 90, above 88); it "
-       "and the 256 bytes after it were skipped\n",
-       {}},
+      {"damaged", test_data("odd_files/ima_step_index_mono.wav"), 0,
+       ": warning: block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired\n",
+       test_data("odd_files/ima_step_index_mono.s16")},
+      {"nothing decodes", pcm_wav({0x0055, 2, 44100, 16000, 1152, 0}, bytes(5000, std::byte{0x11})), 3,
+       ": nothing was played: the data holds no MPEG audio frame\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
-// The shared walk over blocks, with an odd block size: whole blocks play, a cut block is
-// named, and the pad byte a writer adds after an odd number of odd-sized blocks is not.
+// The shared walk over blocks, with an odd block size: whole blocks play, a repaired
+// block plays, a block that cannot be decoded plays as silence of its length, a cut
+// block is named, and the pad byte a writer adds after an odd number of odd-sized
+// blocks is not. Whatever the period, and again after a reset.
 #include <winmm/block_decoder.h>
 
 #include <gtest/gtest.h>
@@ -12,54 +14,97 @@ namespace {
 
 using namespace winmm;
 
-// Three-byte mono blocks, each decoding to one frame holding its first byte; a block
-// starting with 0xFF is damaged.
+// Three-byte mono blocks, each decoding to two frames: its first byte, then that plus
+// 100. A block starting with 0xFF cannot be decoded; one starting with 0xFE is repaired
+// and decodes as if it started with 9.
 class three_byte_blocks final : public block_decoder {
 public:
-  three_byte_blocks() : block_decoder(3, 1, 1) {}
+  three_byte_blocks() : block_decoder(3, 2, 1) {}
 
 private:
-  std::string decode_block(std::span<const std::byte> block, std::span<std::int16_t> samples) override {
+  std::optional<block_fault> decode_block(std::span<const std::byte> block,
+                                          std::span<std::int16_t> samples) override {
     if (block[0] == std::byte{0xFF})
-      return "a forged first byte";
-    samples[0] = static_cast<std::int16_t>(block[0]);
-    return {};
+      return block_fault{"a forged first byte"};
+    std::optional<block_fault> fault;
+    auto first = static_cast<std::int16_t>(block[0]);
+    if (block[0] == std::byte{0xFE}) {
+      fault = block_fault{"a first byte of 254, taken as 9", true};
+      first = 9;
+    }
+    samples[0] = first;
+    samples[1] = static_cast<std::int16_t>(first + 100);
+    return fault;
   }
 };
 
 struct walk_case {
-  std::size_t bytes;
+  std::vector<std::uint8_t> data; // each block's first byte, or a trailing byte
+  std::size_t trailing;           // bytes after the whole blocks
   std::vector<std::int16_t> samples;
   std::string damage;
 };
 
-TEST(BlockDecoder, WholeBlocksPlayACutBlockIsNamedAndAPadByteIsNot) {
-  const std::vector<std::byte> data{std::byte{1}, {}, {}, std::byte{2}, {}, {}, std::byte{3}, {}, {}, std::byte{0xFF}, {}, {}};
+std::vector<std::byte> blocks_of(const walk_case& c) {
+  std::vector<std::byte> data;
+  for (std::size_t i = 0; i < c.data.size(); ++i) {
+    data.push_back(std::byte{c.data[i]});
+    if (i < c.data.size() - c.trailing)
+      data.insert(data.end(), 2, std::byte{});
+  }
+  return data;
+}
+
+TEST(BlockDecoder, DamageCostsOnlyTheDamagedBlock) {
   const walk_case cases[] = {
-      {9, {1, 2, 3}, ""},
-      {7, {1, 2}, "the last 1 bytes of the data are less than a whole block and were skipped"}, // even offset: no pad
-      {4, {1}, ""}, // one byte after one block: the pad byte
-      {10, {1, 2, 3}, ""},
-      {5, {1}, "the last 2 bytes of the data are less than a whole block and were skipped"},
-      {2, {}, "the last 2 bytes of the data are less than a whole block and were skipped"},
-      {12, {1, 2, 3}, "block 4 is damaged (a forged first byte); it and the 0 bytes after it were skipped"},
-      {0, {}, ""},
+      {{1, 2, 3}, 0, {1, 101, 2, 102, 3, 103}, ""},
+      {{1, 2, 9}, 1, {1, 101, 2, 102}, "the last 1 bytes of the data are less than a whole block and were skipped"},
+      {{1}, 0, {1, 101}, ""},
+      {{1, 0}, 1, {1, 101}, ""}, // one byte after one block: the pad byte
+      {{1, 2, 3, 0}, 1, {1, 101, 2, 102, 3, 103}, ""},
+      {{1, 7, 7}, 2, {1, 101}, "the last 2 bytes of the data are less than a whole block and were skipped"},
+      {{1, 2, 0xFF}, 0, {1, 101, 2, 102, 0, 0},
+       "block 3 (a forged first byte) could not be decoded and plays as silence: 3 bytes skipped"},
+      {{0xFF, 2, 0xFF, 0xFF, 5}, 0, {0, 0, 2, 102, 0, 0, 0, 0, 5, 105},
+       "3 blocks could not be decoded, the first block 1 (a forged first byte), and play as silence: 9 bytes "
+       "skipped"},
+      {{1, 0xFE, 3, 0xFE}, 0, {1, 101, 9, 109, 3, 103, 9, 109},
+       "2 blocks were damaged and repaired, the first block 2 (a first byte of 254, taken as 9)"},
+      {{0xFE, 0xFF, 7, 7}, 2, {9, 109, 0, 0},
+       "block 2 (a forged first byte) could not be decoded and plays as silence: 3 bytes skipped; block 1 (a first "
+       "byte of 254, taken as 9) was damaged and repaired; the last 2 bytes of the data are less than a whole block "
+       "and were skipped"},
+      {{0xFF}, 0, {}, "the data's one block could not be decoded (a forged first byte)"},
+      {{0xFF, 0xFF, 7, 7}, 2, {},
+       "none of the 2 blocks could be decoded, the first block 1 (a forged first byte); the last 2 bytes of the data "
+       "are less than a whole block and were skipped"},
+      {{}, 0, {}, ""},
   };
   for (const auto& c : cases) {
-    three_byte_blocks decoder;
-    const std::span<const std::byte> in(data.data(), c.bytes);
-    std::vector<std::int16_t> got;
-    decode_result r;
-    for (int calls = 0; !r.end && calls < 20; ++calls) {
-      std::array<std::int16_t, 2> out{};
-      r = decoder.decode(in, std::as_writable_bytes(std::span(out)));
-      got.insert(got.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.frames));
-      if (!r.damage.empty())
-        break;
+    const auto data = blocks_of(c);
+    for (std::size_t period : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64}}) {
+      three_byte_blocks decoder;
+      for (int round = 0; round < 2; ++round, decoder.reset()) {
+        SCOPED_TRACE(::testing::Message() << data.size() << " bytes, period " << period << ", round " << round);
+        std::vector<std::int16_t> got;
+        decode_result r;
+        std::string damage;
+        for (int calls = 0; !r.end && calls < 40; ++calls) {
+          std::vector<std::int16_t> out(period, 77);
+          r = decoder.decode(data, std::as_writable_bytes(std::span(out)));
+          ASSERT_LE(r.frames, period);
+          ASSERT_TRUE(r.frames > 0 || r.end) << "no frames, yet not the end";
+          got.insert(got.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.frames));
+          if (!r.end) {
+            EXPECT_EQ(r.damage, "") << "damage is told with the end only";
+          }
+          damage = r.damage;
+        }
+        EXPECT_TRUE(r.end);
+        EXPECT_EQ(got, c.samples);
+        EXPECT_EQ(damage, c.damage);
+      }
     }
-    EXPECT_TRUE(r.end) << c.bytes;
-    EXPECT_EQ(got, c.samples) << c.bytes;
-    EXPECT_EQ(r.damage, c.damage) << c.bytes;
   }
 }
 

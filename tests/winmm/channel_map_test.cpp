@@ -42,6 +42,11 @@ TEST(WavChannelLayout, FromTheMaskWhenItFitsElseTheUsualLayout) {
       {2, 0x3, layout({FL, FR})},
       {1, 0x4, layout({FC})},
       {3, 0x800 | 0x3, layout({FL, FR, Other})}, // a top speaker
+      {5, 0, layout({FL, FR, FC, BL, BR})},
+      {5, 0x37, layout({FL, FR, FC, BL, BR})},
+      {5, 0x607, layout({FL, FR, FC, SL, SR})},
+      {5, 0x3, layout({FL, FR, FC, BL, BR})},
+      {7, 0x70F, layout({FL, FR, FC, LFE, BC, SL, SR})},
       {4, 0, std::nullopt},
       {2, 0, std::nullopt},
       {9, 0x1FF, std::nullopt},
@@ -59,6 +64,19 @@ TEST(DevicePermutation, FollowsTheDevicesMapWhenItHoldsEverySpeaker) {
   EXPECT_EQ(order(wav51, layout({FL, FR, SL, SR, FC, LFE})), (std::vector{0, 1, 4, 5, 2, 3}));
   EXPECT_EQ(order(layout({FL, FR, FC, LFE, SL, SR}), layout({FL, FR, BL, BR, FC, LFE})),
             (std::vector{0, 1, 4, 5, 2, 3}));
+  // 5.0 and 6.1 follow the device's map, whatever it calls the surround pair.
+  const auto wav50 = layout({FL, FR, FC, BL, BR});
+  const auto wav50_side = layout({FL, FR, FC, SL, SR});
+  const auto wav61 = layout({FL, FR, FC, LFE, BC, SL, SR});
+  EXPECT_EQ(order(wav50, layout({FL, FR, FC, BL, BR})), std::vector<int>{});
+  EXPECT_EQ(order(wav50, layout({FL, FR, BL, BR, FC})), (std::vector{0, 1, 3, 4, 2}));
+  EXPECT_EQ(order(wav50, layout({FC, FL, FR, SL, SR})), (std::vector{2, 0, 1, 3, 4}));
+  EXPECT_EQ(order(wav50_side, layout({FL, FR, SL, SR, FC})), (std::vector{0, 1, 3, 4, 2}));
+  EXPECT_EQ(order(wav50_side, layout({FL, FR, BL, BR, FC})), (std::vector{0, 1, 3, 4, 2}));
+  EXPECT_EQ(order(wav61, layout({FL, FR, FC, LFE, BC, SL, SR})), std::vector<int>{});
+  EXPECT_EQ(order(wav61, layout({FL, FR, SL, SR, FC, LFE, BC})), (std::vector{0, 1, 5, 6, 2, 3, 4}));
+  EXPECT_EQ(order(wav61, layout({FL, FR, BL, BR, FC, LFE, BC})), (std::vector{0, 1, 5, 6, 2, 3, 4}));
+  EXPECT_EQ(order(wav61, layout({FL, FR, FC, LFE, BL, BR, BC})), (std::vector{0, 1, 2, 3, 5, 6, 4}));
   // 7.1 keeps rear and side apart.
   EXPECT_EQ(order(layout({FL, FR, FC, LFE, BL, BR, SL, SR}), layout({FL, FR, SL, SR, BL, BR, FC, LFE})),
             (std::vector{0, 1, 6, 7, 4, 5, 2, 3}));
@@ -72,6 +90,12 @@ TEST(DevicePermutation, FallsBackToTheStandardOrderWhenTheMapDoesNotFit) {
   EXPECT_EQ(order(wav51, layout({FL, FR, Other, LFE, BL, BR})), standard51) << "a position we do not know";
   EXPECT_EQ(order(wav51, layout({FL, FR})), standard51) << "another channel count";
   EXPECT_EQ(order(wav51, layout({FL, FR, FC, FC, BL, BR})), standard51) << "a speaker named twice";
+  // ALSA's standard order, among the speakers a layout has.
+  EXPECT_EQ(order(layout({FL, FR, FC, BL, BR}), std::nullopt), (std::vector{0, 1, 3, 4, 2}));
+  EXPECT_EQ(order(layout({FL, FR, FC, SL, SR}), std::nullopt), (std::vector{0, 1, 3, 4, 2}));
+  EXPECT_EQ(order(layout({FL, FR, FC, LFE, BC, SL, SR}), std::nullopt), (std::vector{0, 1, 5, 6, 2, 3, 4}));
+  EXPECT_EQ(order(layout({FL, FR, FC, LFE, BL, BR, BC}), std::nullopt), (std::vector{0, 1, 4, 5, 2, 3, 6}));
+  EXPECT_EQ(order(layout({FL, FR, LFE, BL, BR}), std::nullopt), (std::vector{0, 1, 3, 4, 2}));
 }
 
 TEST(DevicePermutation, LeavesAloneWhatTheStandardOrderDoesNotCover) {
@@ -81,7 +105,7 @@ TEST(DevicePermutation, LeavesAloneWhatTheStandardOrderDoesNotCover) {
   EXPECT_EQ(order(layout({FL, FR, BL, BR}), std::nullopt), std::vector<int>{});
   EXPECT_EQ(order(layout({FL, FR, FC, LFE, FLC, FRC}), std::nullopt), std::vector<int>{});
   EXPECT_EQ(order(layout({FL, FR, FC}), std::nullopt), std::vector<int>{});
-  EXPECT_EQ(order(layout({FL, FR, FC, BL, BR}), std::nullopt), (std::vector{0, 1, 3, 4, 2}));
+  EXPECT_EQ(order(layout({FL, FR, FC, LFE, BC, SL, FLC}), std::nullopt), std::vector<int>{});
 }
 
 TEST(ReorderFrames, MovesWholeSamplesOfAnySizeAndLeavesAPartialFrame) {

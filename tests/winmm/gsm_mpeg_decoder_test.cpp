@@ -148,7 +148,7 @@ bytes syncless_garbage(std::size_t n, unsigned seed) {
   return b;
 }
 
-TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
+TEST(MpegDecoder, JunkIsLookedThroughAndNothingPlayableIsSaidSo) {
   for (const auto& fx : mpeg_fixtures) {
     const auto image = test_data(fx.name + ".wav");
     const auto data = layout_of(image).data;
@@ -156,25 +156,79 @@ TEST(MpegDecoder, DamageStopsThereAndNothingPlayableIsSaidSo) {
 
     auto none = decode_all(with_data(image, syncless_garbage(20000, 1)), 1152);
     EXPECT_TRUE(none.pcm.empty()) << fx.name;
-    EXPECT_NE(none.damage, "") << fx.name;
+    EXPECT_EQ(none.damage, "the data holds no MPEG audio frame") << fx.name;
 
     auto nothing = decode_all(with_data(image, {}), 1152);
     EXPECT_TRUE(nothing.pcm.empty());
     EXPECT_EQ(nothing.damage, "the data holds no MPEG audio frame");
 
-    // Sound, then more junk than a resync looks through: the sound plays, the rest is skipped.
+    // Sound, far more junk than libmpg123 looks through by default, the sound again:
+    // both play, and the warning says what was skipped.
     bytes damaged(data.begin(), data.end());
     append(damaged, syncless_garbage(20000, 2));
     append(damaged, data);
     auto d = decode_all(with_data(image, damaged), 1152);
-    EXPECT_GE(d.samples().size(), whole.size()) << fx.name;
-    EXPECT_LT(d.samples().size(), 2 * whole.size()) << fx.name;
-    EXPECT_NE(d.damage.find("could not be decoded"), std::string::npos) << fx.name << ": " << d.damage;
+    const auto got = d.samples();
+    ASSERT_EQ(got.size(), 2 * whole.size()) << fx.name;
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), got.begin())) << fx.name;
+    EXPECT_EQ(d.damage.rfind("20000 bytes of the data held no MPEG audio and were skipped, after 0.", 0), 0u)
+        << fx.name << ": " << d.damage;
 
     // Cut inside a frame: every whole frame before the cut plays.
     auto cut = decode_all(with_data(image, data.first(data.size() - 100)), 1152);
     EXPECT_GE(cut.samples().size() + 2 * 1152u * static_cast<unsigned>(fx.channels), whole.size()) << fx.name;
   }
+}
+
+// 2000 bytes of 0xFF in the middle of an MP3-in-WAV, as mpg123 decodes it without a resync
+// limit; ffmpeg plays as much, less the one frame the junk cuts into.
+TEST(MpegDecoder, PlaysOnPastJunkInTheMiddleAsMpg123AndFfmpegDo) {
+  const auto image = test_data("odd_files/mpeg_garbage.wav");
+  const auto reference = to_samples(test_data("odd_files/mpeg_garbage.s16"));
+  const auto ffmpeg_text = test_data("odd_files/mpeg_garbage.ffmpeg_bytes");
+  const auto ffmpeg_bytes = std::stoul(std::string(reinterpret_cast<const char*>(ffmpeg_text.data()), ffmpeg_text.size()));
+  const auto d = decode_all(image, 1152);
+  const auto got = d.samples();
+  EXPECT_EQ(got.size(), reference.size());
+  EXPECT_GE(best_snr_db(reference, got, 1), 40.0);
+  EXPECT_LE(d.pcm.size(), ffmpeg_bytes + 2 * 1152);
+  EXPECT_GE(d.pcm.size() + 2 * 1152, ffmpeg_bytes);
+  EXPECT_EQ(d.damage.rfind("2000 bytes of the data held no MPEG audio and were skipped, after 0.", 0), 0u)
+      << d.damage;
+}
+
+// nBlockAlign of 1152 and 1044 bytes of data; then its first frame alone, which libmpg123
+// holds back for want of a next header but ffmpeg decodes.
+TEST(MpegDecoder, ShortClipsPlayEveryFrameTheyHoldOneIncluded) {
+  const auto click = test_data("odd_files/mpeg_click.wav");
+  ASSERT_LT(layout_of(click).data.size(), layout_of(click).format.block_align);
+  const auto click_reference = to_samples(test_data("odd_files/mpeg_click.s16"));
+  const auto one = test_data("odd_files/mpeg_one_frame.wav");
+  const auto one_reference = to_samples(test_data("odd_files/mpeg_one_frame.ffmpeg.s16"));
+  ASSERT_EQ(one_reference.size(), 1152u);
+  for (auto period : periods) {
+    const auto c = decode_all(click, period);
+    EXPECT_EQ(c.samples().size(), click_reference.size()) << period;
+    EXPECT_GE(best_snr_db(click_reference, c.samples(), 1), 40.0) << period;
+    EXPECT_EQ(c.damage, "");
+    const auto o = decode_all(one, period);
+    EXPECT_EQ(o.samples().size(), one_reference.size()) << period;
+    EXPECT_GE(best_snr_db(one_reference, o.samples(), 1, 0), 40.0) << period;
+    EXPECT_EQ(o.damage, "");
+  }
+}
+
+// The retry without read-ahead is only for data that decodes to nothing: read-ahead is
+// what tells a header in leading junk from a real frame.
+TEST(MpegDecoder, LeadingJunkWithAFrameHeaderInItIsNoSound) {
+  const auto click = test_data("odd_files/mpeg_click.wav");
+  const auto data = layout_of(click).data;
+  bytes junk{std::byte{0xFF}, std::byte{0xFB}, std::byte{0x50}, std::byte{0xC4}}; // the clip's own header
+  append(junk, syncless_garbage(100, 3));
+  append(junk, data);
+  const auto d = decode_all(with_data(click, junk), 1152);
+  EXPECT_EQ(d.samples(), decode_all(click, 1152).samples());
+  EXPECT_EQ(d.damage, "");
 }
 
 TEST(MpegDecoder, RandomFramesNeverCrashOrHang) {

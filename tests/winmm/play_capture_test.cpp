@@ -62,11 +62,13 @@ void expect_played(const capture& got, const bytes& samples, std::byte silence =
                           [&](std::byte b) { return b == silence; }));
 }
 
-// ALSA's order for WAV's usual 5.1 and 7.1 layouts: the rear pair moves before the centre.
+// ALSA's order for WAV's usual 5.0, 5.1 and 7.1 layouts: the rear pair moves before the centre.
 bytes in_alsa_order(const bytes& samples, std::size_t channels, std::size_t sample_bytes) {
   std::vector<std::size_t> from(channels);
   for (std::size_t i = 0; i < channels; ++i)
     from[i] = i;
+  if (channels == 5)
+    from = {0, 1, 3, 4, 2};
   if (channels == 6)
     from = {0, 1, 4, 5, 2, 3};
   if (channels == 8)
@@ -275,6 +277,12 @@ INSTANTIATE_TEST_SUITE_P(
                       order_case{"Plain8", 8, std::nullopt, {0, 1, 4, 5, 2, 3, 6, 7}},
                       order_case{"Mask71", 8, 0x63F, {0, 1, 4, 5, 2, 3, 6, 7}},
                       order_case{"Mask50Back", 5, 0x37, {0, 1, 3, 4, 2}},
+                      order_case{"Mask50Side", 5, 0x607, {0, 1, 3, 4, 2}},
+                      order_case{"Plain5", 5, std::nullopt, {0, 1, 3, 4, 2}},
+                      order_case{"MaskZero5", 5, 0, {0, 1, 3, 4, 2}},
+                      // 6.1: the side pair where ALSA's rear pair is, the rear centre last.
+                      order_case{"Mask61", 7, 0x70F, {0, 1, 5, 6, 2, 3, 4}},
+                      order_case{"Mask61Back", 7, 0x13F, {0, 1, 4, 5, 2, 3, 6}},
                       order_case{"Mono", 1, std::nullopt, {0}}, order_case{"Stereo", 2, 0x3, {0, 1}},
                       order_case{"Quad", 4, 0x33, {0, 1, 2, 3}}, order_case{"Plain4", 4, std::nullopt, {0, 1, 2, 3}},
                       // Front centre pairs have no place in ALSA's standard order.

@@ -135,47 +135,57 @@ TEST(PlayPcm, OddBitDepthsPlayByContainerSize) {
   }
 }
 
-// Damage met after some blocks played: those blocks play, the rest is named in a warning.
-// Damage in the first block: nothing plays, and the reason is the error.
-TEST(PlayDamaged, PlaysTheWholeBlocksBeforeTheDamageAndSaysWhatWasSkipped) {
+// A block header out of range costs nothing: the field is taken as 0, as sox takes it, and
+// the whole file plays as sox decodes it. A cut last block is dropped. Either is a warning.
+TEST(PlayDamaged, PlaysEveryBlockAsSoxDoesAndSaysWhatWasDamaged) {
   const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // 2 blocks of 256 bytes, 505 frames each
   const bytes ima_ref = test_data("decoders/ima_adpcm_sox_mono.s16");
-  const bytes ms = test_data("decoders/ms_adpcm_sox_stereo.wav"); // 2 blocks of 512 bytes, 500 frames each
-  const bytes ms_ref = test_data("decoders/ms_adpcm_sox_stereo.s16");
-  const auto with_byte = [](const bytes& file, std::size_t data_offset, std::uint8_t value) {
-    bytes data = data_of(file);
-    data[data_offset] = std::byte{value};
-    return rebuilt(file, data, false);
-  };
   const auto cut_by = [](const bytes& file, std::size_t n) { return bytes(file.begin(), file.end() - static_cast<std::ptrdiff_t>(n)); };
 
   struct damage_case {
     const char* name;
     bytes image;
-    bytes played; // a prefix of the reference
-    std::string warning, error;
+    bytes played;
+    std::string warning;
   };
   const damage_case cases[] = {
       {"cut inside the last block", cut_by(ima, 100), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 505),
-       "the last 156 bytes of the data are less than a whole block and were skipped", ""},
-      {"IMA step index 89 in block 2", with_byte(ima, 256 + 2, 89), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 505),
-       "block 2 is damaged (a step index of 89, above 88); it and the 0 bytes after it were skipped", ""},
-      {"IMA step index 200 in block 1", with_byte(ima, 2, 200), {}, "",
-       "block 1 is damaged (a step index of 200, above 88); it and the 256 bytes after it "
-       "were skipped"},
-      {"MS predictor index past the table", with_byte(ms, 512 + 1, 7),
-       bytes(ms_ref.begin(), ms_ref.begin() + 4 * 500),
-       "block 2 is damaged (a predictor index of 7 in a table of 7); it and the 0 bytes after it were skipped", ""},
-      {"MS predictor index 255 in block 1", with_byte(ms, 0, 255), {}, "",
-       "block 1 is damaged (a predictor index of 255 in a table of 7); it and the 512 bytes "
-       "after it were skipped"},
+       "the last 156 bytes of the data are less than a whole block and were skipped"},
+      {"IMA step index 200 in block 1", test_data("odd_files/ima_step_index_mono.wav"),
+       test_data("odd_files/ima_step_index_mono.s16"),
+       "block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired"},
+      {"IMA step index 89 in block 2, right channel", test_data("odd_files/ima_step_index_stereo.wav"),
+       test_data("odd_files/ima_step_index_stereo.s16"),
+       "block 2 (a step index of 89, above 88, taken as 0) was damaged and repaired"},
+      {"MS predictor indexes past the table in blocks 1 and 2", test_data("odd_files/ms_predictor_stereo.wav"),
+       test_data("odd_files/ms_predictor_stereo.s16"),
+       "2 blocks were damaged and repaired, the first block 1 (a predictor index of 255 in a table of 7, taken as "
+       "0)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto got = play(c.image);
     EXPECT_EQ(got.samples, c.played);
     EXPECT_EQ(last_sound_status().warning, c.warning);
-    EXPECT_EQ(last_sound_status().error, c.error);
+    EXPECT_EQ(last_sound_status().error, "");
+  }
+}
+
+// IMA blocks whose size leaves a partial 4-byte word per channel: the player plays as
+// many frames as the Duration counts (a mono block of 37 bytes holds 65 samples).
+TEST(PlayBlockSizes, PlaysAsManyFramesAsTheDurationCounts) {
+  for (std::uint16_t channels : {std::uint16_t{1}, std::uint16_t{2}}) {
+    for (std::uint16_t align = static_cast<std::uint16_t>(8 * channels); align < 8 * channels + 32; ++align) {
+      SCOPED_TRACE(::testing::Message() << channels << " channels, block align " << align);
+      const bytes image = riff("WAVE", {fmt_chunk({0x0011, channels, 8000, 4000, align, 4}),
+                                        chunk("data", pattern(std::size_t{align} * 7, 3))});
+      const auto duration = winmm::duration_seconds(layout_of(image));
+      ASSERT_TRUE(duration.has_value());
+      const auto got = play(image);
+      EXPECT_EQ(last_sound_status().error, "");
+      EXPECT_EQ(got.samples.size(), static_cast<std::size_t>(*duration * 8000 + 0.5) * 2 * channels);
+      EXPECT_EQ(last_sound_status().frames_written, static_cast<std::uint64_t>(*duration * 8000 + 0.5));
+    }
   }
 }
 
@@ -203,6 +213,8 @@ TEST(PlayForged, FormatsThatCannotBeDecodedAreRefusedWithTheReason) {
        "a block alignment of 0, too small for the 4-byte block headers of 1 channel"},
       {adpcm(0x0011, 2, 7, 4, u16s({1})), "a block alignment of 7, too small for the 4-byte block headers of 2 channels"},
       {adpcm(0x0011, 1, 256, 4, u16s({506})), "506 samples per block do not fit a block of 256 bytes (1 to 505 do)"},
+      {adpcm(0x0011, 1, 37, 4, u16s({67})), "67 samples per block do not fit a block of 37 bytes (1 to 65 do)"},
+      {adpcm(0x0011, 2, 39, 4, u16s({33})), "33 samples per block do not fit a block of 39 bytes (1 to 25 do)"},
       {adpcm(0x0011, 1, 256, 4, u16s({0})), "0 samples per block do not fit a block of 256 bytes (1 to 505 do)"},
       {adpcm(0x0011, 1, 256, 3, u16s({505})), "IMA ADPCM with 3 bits per sample (4 can be played)"},
       {adpcm(0x0002, 2, 13, 4, {}), "a block alignment of 13, too small for the 7-byte block headers of 2 channels"},

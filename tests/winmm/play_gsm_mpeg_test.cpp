@@ -62,6 +62,25 @@ TEST(PlayGsmMpeg, MpegReachesAlsaWithin40dBOfMpg123) {
   }
 }
 
+// Less data than the nBlockAlign ffmpeg writes for MPEG, down to a single frame: every
+// frame plays.
+TEST(PlayGsmMpeg, ShortMpegClipsPlayEveryFrame) {
+  struct clip {
+    const char* name;
+    std::string reference;
+  };
+  for (const auto& c : {clip{"mpeg_click", "mpeg_click.s16"}, clip{"mpeg_one_frame", "mpeg_one_frame.ffmpeg.s16"}}) {
+    const auto reference = to_samples(test_data(std::string("odd_files/") + c.reference));
+    auto got = play(test_data(std::string("odd_files/") + c.name + ".wav"));
+    const auto status = last_sound_status();
+    EXPECT_EQ(status.error, "") << c.name;
+    EXPECT_EQ(status.warning, "") << c.name;
+    EXPECT_EQ(status.frames_written, reference.size()) << c.name;
+    EXPECT_GE(best_snr_db(reference, without_padding(to_samples(got.samples), reference.size()), 1, 0), 40.0)
+        << c.name;
+  }
+}
+
 TEST(PlayGsmMpeg, DamageAfterSoundIsAWarningAndNothingPlayableIsARefusal) {
   const auto gsm = test_data("gsm_mono.wav");
   const auto mp3 = test_data("mpeg_layer3_stereo.wav");
@@ -79,7 +98,8 @@ TEST(PlayGsmMpeg, DamageAfterSoundIsAWarningAndNothingPlayableIsARefusal) {
        "the last 15 bytes of the data are less than a whole block and were skipped"},
       {"GSM with less than a block", with_data(gsm, data_of(gsm).first(64)),
        "not a playable wave image: the data chunk holds 64 bytes, less than one block of 65", "", false},
-      {"MPEG with junk after its frames", with_data(mp3, mp3_then_junk), "", "the MPEG data could not be decoded"},
+      {"MPEG with junk between its frames", with_data(mp3, mp3_then_junk), "",
+       "20000 bytes of the data held no MPEG audio and were skipped"},
       {"MPEG with only junk", with_data(mp3, bytes(5000, std::byte{0x11})),
        "the data holds no MPEG audio frame", ""},
   };
