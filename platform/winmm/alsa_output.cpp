@@ -3,9 +3,12 @@
 
 #include "alsa_library.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace winmm {
 namespace {
@@ -45,6 +48,13 @@ std::string failure(const alsa_library& alsa, const std::string& what, long code
   return what + ": " + alsa.snd_strerror(static_cast<int>(code));
 }
 
+// Our speakers in ALSA's names, in the order PipeWire keeps a channel map it is given in.
+constexpr std::pair<speaker, unsigned> alsa_positions[] = {
+    {speaker::FL, SND_CHMAP_FL},   {speaker::FR, SND_CHMAP_FR},   {speaker::FC, SND_CHMAP_FC},
+    {speaker::LFE, SND_CHMAP_LFE}, {speaker::SL, SND_CHMAP_SL},   {speaker::SR, SND_CHMAP_SR},
+    {speaker::FLC, SND_CHMAP_FLC}, {speaker::FRC, SND_CHMAP_FRC}, {speaker::BC, SND_CHMAP_RC},
+    {speaker::BL, SND_CHMAP_RL},   {speaker::BR, SND_CHMAP_RR}};
+
 // The device's channel map in our speakers; nothing when it has none or names a
 // position we do not know.
 std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_pcm_t* pcm) {
@@ -53,30 +63,37 @@ std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_p
     return std::nullopt;
   channel_layout l;
   for (unsigned i = 0; i < map->channels; ++i) {
-    switch (map->pos[i]) {
-    case SND_CHMAP_FL: l.at[i] = speaker::FL; break;
-    case SND_CHMAP_FR: l.at[i] = speaker::FR; break;
-    case SND_CHMAP_RL: l.at[i] = speaker::BL; break;
-    case SND_CHMAP_RR: l.at[i] = speaker::BR; break;
-    case SND_CHMAP_FC: l.at[i] = speaker::FC; break;
-    case SND_CHMAP_LFE: l.at[i] = speaker::LFE; break;
-    case SND_CHMAP_SL: l.at[i] = speaker::SL; break;
-    case SND_CHMAP_SR: l.at[i] = speaker::SR; break;
-    case SND_CHMAP_RC: l.at[i] = speaker::BC; break;
-    case SND_CHMAP_FLC: l.at[i] = speaker::FLC; break;
-    case SND_CHMAP_FRC: l.at[i] = speaker::FRC; break;
-    default: return std::nullopt;
-    }
+    const auto* known = std::find_if(std::begin(alsa_positions), std::end(alsa_positions),
+                                     [&](const auto& p) { return p.second == map->pos[i]; });
+    if (known == std::end(alsa_positions))
+      return std::nullopt;
+    l.at[i] = known->first;
   }
   l.count = map->channels;
   return l;
+}
+
+// Tells the device which speakers its channels are for, the sound's own, in the table's
+// order: PipeWire keeps a map only in that order, and a device that keeps any order is
+// served as well, the frames going in whatever order it then reports. False when it
+// will not be told.
+bool offer_channel_map(const alsa_library& alsa, snd_pcm_t* pcm, const channel_layout& l) {
+  const auto* end = l.at.begin() + static_cast<std::ptrdiff_t>(l.count);
+  std::vector<unsigned> map{static_cast<unsigned>(l.count)};
+  for (const auto& [s, position] : alsa_positions)
+    if (std::find(l.at.begin(), end, s) != end)
+      map.push_back(position);
+  if (map.size() != 1 + l.count)
+    return false; // a speaker with no name, or one named twice
+  return alsa.snd_pcm_set_chmap(pcm, reinterpret_cast<const snd_pcm_chmap_t*>(map.data())) >= 0;
 }
 
 } // namespace
 
 void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { alsa->snd_pcm_close(pcm); }
 
-std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, std::string& error) {
+std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format,
+                                               const std::optional<channel_layout>& speakers, std::string& error) {
   const auto* api = alsa_library::get(error);
   if (!api)
     return nullptr;
@@ -126,6 +143,8 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, std::
   if (alsa.snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
     period = 1024;
   auto channel_map = device_channel_map(alsa, raw);
+  if (!channel_map && speakers && speakers->count == format.channels && offer_channel_map(alsa, raw, *speakers))
+    channel_map = device_channel_map(alsa, raw);
   return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period, channel_map));
 }
 

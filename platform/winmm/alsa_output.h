@@ -27,8 +27,10 @@ enum class output_result { Done, Stopped, Failed };
 class alsa_output {
 public:
   // Loads libasound if need be and opens "default" for this format; on failure returns
-  // null and says why in error.
-  static std::unique_ptr<alsa_output> open(const sound_format& format, std::string& error);
+  // null and says why in error. A device that names no speakers for its channels (a
+  // sound server's stream of a count it has no layout for) is told the sound's own.
+  static std::unique_ptr<alsa_output> open(const sound_format& format, const std::optional<channel_layout>& speakers,
+                                           std::string& error);
   ~alsa_output();
   alsa_output(const alsa_output&) = delete;
   alsa_output& operator=(const alsa_output&) = delete;

@@ -224,7 +224,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     auto out = take_parked(format);
     const bool reused = out != nullptr;
     if (!out)
-      out = alsa_output::open(format, error);
+      out = alsa_output::open(format, channels, error);
     if (!out)
       return {error, {}};
     const auto order = device_permutation(channels, out->channel_map());
@@ -242,7 +242,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       if (written == output_result::Failed && first && reused) {
         // The kept stream may have gone with its sound server; a new one says why.
         error.clear();
-        out = alsa_output::open(format, error);
+        out = alsa_output::open(format, channels, error);
         if (!out)
           return {error, {}};
         written = out->write(frames, stop, error);

@@ -186,7 +186,9 @@ struct layout_case {
   std::uint16_t channels;
   std::optional<std::uint32_t> mask; // extensible when set
   std::vector<std::string> sink;
-  std::vector<int> carries; // for each sink position, the file's channel it carries; -1: silence
+  // For each sink position, the file's channel it carries; -1 where the file has none
+  // (what the server makes of the others there, an LFE from the front say, is its own).
+  std::vector<int> carries;
 };
 
 class PipeWireLayout : public PipeWire, public ::testing::WithParamInterface<layout_case> {};
@@ -213,21 +215,26 @@ TEST_P(PipeWireLayout, EachSinkPositionCarriesTheFilesChannelForIt) {
   const auto sound = sound_of(got, frames, 8);
   for (std::size_t p = 0; p < c.sink.size(); ++p) {
     const auto heard = channel_of(sound, c.sink.size(), p);
-    if (c.carries[p] < 0) {
-      EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](std::int16_t v) { return v == 0; }))
-          << c.sink[p] << " should be silent";
+    if (c.carries[p] < 0)
       continue;
-    }
     EXPECT_GE(best_snr_db(sent[static_cast<std::size_t>(c.carries[p])], heard, 1, 16), 60.0)
         << c.sink[p] << " should carry the file's channel " << c.carries[p];
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PipeWireLayout,
-                         ::testing::Values(layout_case{"Surround51", 6, 0x3F, surround_51, {0, 1, 2, 3, 4, 5}},
-                                           layout_case{"Plain6", 6, std::nullopt, surround_51, {0, 1, 2, 3, 4, 5}},
-                                           layout_case{"Surround51Side", 6, 0x60F, surround_51, {0, 1, 2, 3, 4, 5}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PipeWireLayout,
+    ::testing::Values(layout_case{"Surround51", 6, 0x3F, surround_51, {0, 1, 2, 3, 4, 5}},
+                      layout_case{"Plain6", 6, std::nullopt, surround_51, {0, 1, 2, 3, 4, 5}},
+                      layout_case{"Surround51Side", 6, 0x60F, surround_51, {0, 1, 2, 3, 4, 5}},
+                      layout_case{"Surround50", 5, 0x37, {"FL", "FR", "FC", "RL", "RR"}, {0, 1, 2, 3, 4}},
+                      layout_case{"Surround50In51", 5, 0x37, surround_51, {0, 1, 2, -1, 3, 4}},
+                      layout_case{"Surround50Side", 5, 0x607, {"FL", "FR", "FC", "SL", "SR"}, {0, 1, 2, 3, 4}},
+                      layout_case{"Surround50SideIn51", 5, 0x607, surround_51, {0, 1, 2, -1, 3, 4}},
+                      layout_case{"Plain5", 5, std::nullopt, {"FL", "FR", "FC", "RL", "RR"}, {0, 1, 2, 3, 4}},
+                      layout_case{
+                          "Surround61", 7, 0x70F, {"FL", "FR", "FC", "LFE", "RC", "SL", "SR"}, {0, 1, 2, 3, 4, 5, 6}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 bytes s16_stereo_sound(std::size_t frames) {
   bytes samples;
