@@ -16,6 +16,8 @@ const TPropInfo wave_props[] = {
     PublishedProperty<&TWave::SamplesPerSecond, &TWave::SetSamplesPerSecond>("SamplesPerSecond"),
     PublishedProperty<&TWave::WaveSize, &TWave::SetWaveSize>("WaveSize"),
     PublishedProperty<&TWave::WaveLoadFile, &TWave::SetWaveFile>("WaveLoadFile", /*Stored=*/false),
+    // Stored only when True, so forms that never loop keep their bytes.
+    PublishedProperty<&TWave::Loop, &TWave::SetLoop>("Loop").WithDefault(false),
 };
 } // namespace
 

@@ -50,6 +50,10 @@ public:
   void SetWaveSize(std::int32_t Value) noexcept { FDiscardSize = Value; }
   // Always empty: the name a file was loaded from is not kept.
   const std::string& WaveLoadFile() const noexcept { return FLoadFileName; }
+  // Published, False by default and stored only when True: whether Play repeats the
+  // sound until Stop, another sound or the image's release ends it.
+  bool Loop() const noexcept { return FLoop; }
+  void SetLoop(bool Value) noexcept { FLoop = Value; }
 
   bool GetHasWaveData() const noexcept { return FSampleStart != nullptr; }
   // False clears a parsed sound; true never loads anything.
@@ -67,8 +71,14 @@ public:
   // The format as the platform's record; the tag is always PCM.
   winmm::WAVEFORMATEX GetWaveFormatEx() const noexcept;
 
-  // Plays the held image once, asynchronously, straight from memory.
+  // Plays the held image asynchronously, straight from memory: once, or with Loop over
+  // and over. Returns at once; the sound goes on after Play has returned.
   virtual void Play();
+  // Stops this component's sound; another component's sound goes on.
+  void Stop() noexcept;
+  // Whether this component's sound is still to be heard. An application that must not
+  // end before the sound has (a short program, say) waits while this is true.
+  bool Playing() const noexcept;
 
   // The held image (empty when there is none) and the body of its data chunk,
   // cut to what the image really holds (empty unless parsed).
@@ -99,6 +109,7 @@ private:
   std::uint16_t FFrameAlign = 0;
   std::uint16_t FChannelCount = 0;
   std::int32_t FSampleRate = 0;
+  bool FLoop = false;
 };
 
 } // namespace Wave

@@ -47,16 +47,35 @@ function(wave_export_only target map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
-# wave_add_test(name SOURCES a.cpp... [LIBS x...] [LABELS l...])
+# wave_add_test(name SOURCES a.cpp... [LIBS x...] [LABELS l...]): its main gives the test
+# and what it runs a private HOME and XDG directories (tests/support/test_main.cpp).
 function(wave_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} wave_test_support GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} wave_test_main)
   wave_use_internal_flags(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# wave_private_state(test...): for tests not made by wave_add_test, whose programs make no
+# private state of their own: HOME and the XDG directories point into the build tree.
+function(wave_private_state)
+  foreach(test IN LISTS ARGN)
+    set(env)
+    set(places HOME home XDG_CONFIG_HOME config XDG_DATA_HOME data XDG_STATE_HOME state XDG_CACHE_HOME cache
+               XDG_RUNTIME_DIR runtime)
+    while(places)
+      list(POP_FRONT places variable subdir)
+      set(dir ${PROJECT_BINARY_DIR}/test-state/${test}/${subdir})
+      file(MAKE_DIRECTORY ${dir})
+      file(CHMOD ${dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+      list(APPEND env ${variable}=${dir})
+    endwhile()
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+  endforeach()
 endfunction()
 
 # wave_add_bench(name SOURCES a.cpp... [LIBS x...])

@@ -21,7 +21,7 @@ endif()
 # ...) and the runtime's internal helpers stay private.
 set(wave_runtime_headers
   vcl/ClassRegistry.h vcl/Component.h vcl/Dialogs.h vcl/Exceptions.h vcl/Filer.h vcl/FormFiles.h
-  vcl/FormLimits.h vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/Sets.h vcl/Streams.h
+  vcl/FormLimits.h vcl/FormText.h vcl/Forms.h vcl/Memory.h vcl/Reader.h vcl/SaveFile.h vcl/Sets.h vcl/Streams.h
   vcl/SysUtils.h vcl/TypInfo.h vcl/Writer.h
   winmm/MMSystem.h winmm/PlaySound.h)
 # What only designers and design packages include.
@@ -41,14 +41,25 @@ wave_install_headers(DesignDevelopment ${PROJECT_SOURCE_DIR}/Wave WaveEditor.h)
 install(EXPORT WaveTargets NAMESPACE Wave:: DESTINATION ${WAVE_CMAKE_DIR} COMPONENT Development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/WaveConfig.cmake.in
   ${PROJECT_BINARY_DIR}/WaveConfig.cmake INSTALL_DESTINATION ${WAVE_CMAKE_DIR})
+# In a 0.x series the minor version is the one that breaks: 0.2 takes 0.2.x, never 0.3.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(wave_version_compatibility SameMinorVersion)
+else()
+  set(wave_version_compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/WaveConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${wave_version_compatibility})
 install(FILES ${PROJECT_BINARY_DIR}/WaveConfig.cmake ${PROJECT_BINARY_DIR}/WaveConfigVersion.cmake
   DESTINATION ${WAVE_CMAKE_DIR} COMPONENT Development)
 
-# wave.pc finds its prefix from where it lies, so an installed tree can move.
-file(RELATIVE_PATH WAVE_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-string(REGEX REPLACE "/$" "" WAVE_PC_TO_PREFIX "${WAVE_PC_TO_PREFIX}")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/wave.pc.in ${PROJECT_BINARY_DIR}/wave.pc @ONLY)
+# wave.pc names its prefix outright, as the system's own do, so that the flags are plain
+# paths. It is written when installing, so that `cmake --install --prefix` moves it too:
+# the prefix passes through configure time as itself and is filled in by the install.
+set(WAVE_PC_PREFIX @WAVE_PC_PREFIX@)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/wave.pc.in ${PROJECT_BINARY_DIR}/wave.pc.in @ONLY)
+install(CODE "cmake_path(SET WAVE_PC_PREFIX NORMALIZE \"\${CMAKE_INSTALL_PREFIX}\")
+  string(REGEX REPLACE \"(.)/$\" \"\\\\1\" WAVE_PC_PREFIX \"\${WAVE_PC_PREFIX}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/wave.pc.in\" \"${PROJECT_BINARY_DIR}/wave.pc\" @ONLY)"
+  COMPONENT Development)
 install(FILES ${PROJECT_BINARY_DIR}/wave.pc DESTINATION ${WAVE_PKGCONFIG_DIR} COMPONENT Development)
 include(cmake/WavePackaging.cmake)

@@ -48,13 +48,16 @@ endif()
 set(CPACK_PACKAGE_NAME wave)
 set(CPACK_PACKAGE_VENDOR "The Wave authors")
 set(CPACK_PACKAGE_CONTACT ${WAVE_PACKAGE_CONTACT})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+# Empty, not the project's description: CPack would put it before each package's own
+# synopsis, and every package would share one.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Runtime Development DesignDevelopment Tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -67,9 +70,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${wave_deb_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# The player loads these at run time, where dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libasound2, libgsm1, libmpg123-0")
-# The loader's cache is refreshed by trigger (CPack's own scripts also call ldconfig).
+# The player opens these at run time, where dpkg-shlibdeps cannot see them; each version
+# is the oldest that has every function the player binds. Sound needs libasound; the
+# codec libraries only the encodings they decode, so the rest plays without them.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libasound2 (>= 1.0.27)")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgsm1 (>= 1.0.18), libmpg123-0 (>= 1.6.2)")
+# The loader's cache is refreshed by trigger alone (cmake/deb/finish_packages.cmake takes
+# out the ldconfig calls CPack writes).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/deb/triggers)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "TWave sound component - shared libraries
 TWave holds one complete WAV file in memory, publishes its format, stores
@@ -87,6 +94,7 @@ wave.pc.")
 
 set(CPACK_DEBIAN_DESIGNDEVELOPMENT_PACKAGE_NAME libwave-design-dev)
 set(CPACK_DEBIAN_DESIGNDEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DESIGNDEVELOPMENT_PACKAGE_ARCHITECTURE all)
 set(CPACK_COMPONENT_DESIGNDEVELOPMENT_DEPENDS Development)
 set(CPACK_COMPONENT_DESIGNDEVELOPMENT_DESCRIPTION "TWave sound component - design-time development files
 The headers for writing design packages and designer hosts: the designer
@@ -99,5 +107,10 @@ set(CPACK_COMPONENT_TOOLS_DESCRIPTION "TWave sound component - command-line tool
 wavetool inspects, embeds, extracts, converts and plays the sounds of WAV and
 form files; formdesigner designs forms at a terminal with the design package
 mirlock, which it loads from its own installation.")
+
+# What CPack has no variable for is written into the built packages.
+set(CPACK_WAVE_MULTIARCH_SAME ${wave_deb_runtime} libwave-dev)
+set(CPACK_WAVE_LDCONFIG_BY_TRIGGER ${wave_deb_runtime})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb/finish_packages.cmake)
 
 include(CPack)

@@ -64,6 +64,12 @@ std::vector<std::pair<std::string, bytes>> form_seeds() {
       // Left only; both halves, Top 65535 as an Int32; Top only.
       {"placed-waves", form_with({pcm_wav({}, {}), pcm_wav(stereo, pattern(8)), pcm_wav({}, pattern(3))},
                                  {16, static_cast<std::int32_t>(0xFFFF0000u) | 300, 24 << 16})},
+      {"looping-wave", [] {
+         auto form = form_with({pcm_wav({}, pattern(4))});
+         auto root = read_form(form);
+         static_cast<TWave*>(root->Components(0))->SetLoop(true);
+         return write_form(*root);
+       }()},
   };
 }
 

@@ -1,29 +1,96 @@
 #!/usr/bin/env bash
-# Builds the Debian packages into dist/ and checks them: they unpack into a scratch
-# root, their libraries export only our names, the tools run from there, an
-# application builds against the unpacked development files, and lintian reports
-# no errors.
+# Builds the Debian packages into dist/ and checks them: two builds give identical
+# packages; they unpack into a scratch root, their libraries export only our names, the
+# tools run from there, an application builds against the unpacked development files,
+# and lintian reports no warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Every program run from here on gets a private HOME and XDG directories.
+source scripts/private_state.sh
+use_private_state "$scratch/state"
 bash scripts/deps.sh
-build=build-package
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build"
-rm -rf "$build/cpack" dist
-cpack --config "$build/CPackConfig.cmake" -B "$PWD/$build/cpack" >/dev/null
+
+# Debian's build flags with every hardening feature (bindnow among them); CMake reads no
+# CPPFLAGS, so they go in front of CXXFLAGS. The build type adds only NDEBUG to them.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+eval "$(dpkg-buildflags --export=sh)"
+# Every timestamp in the packages is the last commit's.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+
+# build_packages DIR: configures, builds and packages into DIR/cpack. The build directory's
+# name leaves no trace in the packages: it is mapped away like the source directory's, and
+# the libraries' build-tree run paths (blanked, not shrunk, when installed) are relative.
+# The umask is dpkg-buildpackage's, whatever the caller's: CPack takes modes from the disk.
+build_packages() (
+  umask 022
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+    -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
+    -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
+    -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$1"
+  rm -rf "$1/cpack"
+  cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
+)
+build="build-package"
+build_packages "$build"
+rm -rf dist
 mkdir dist
 cp "$build"/cpack/*.deb dist/
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-for deb in dist/*.deb; do
-  dpkg-deb -x "$deb" "$root/usr-root"
-  echo "$(dpkg-deb -f "$deb" Package): Depends: $(dpkg-deb -f "$deb" Depends)"
+echo "== a second build, in another directory, time zone and umask, gives the same packages"
+again="build-package-again"
+(umask 0002 && TZ=Pacific/Kiritimati build_packages "$again")
+for deb in "$again"/cpack/*.deb; do
+  cmp "$deb" "dist/$(basename "$deb")" ||
+    { echo "$(basename "$deb") differs between two builds (diffoscope shows where)" >&2; exit 1; }
 done
-usr=$root/usr-root/usr
-lib=$usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+
+echo "== the control files"
+root=$scratch/root
+synopses=()
+for deb in dist/*.deb; do
+  dpkg-deb -x "$deb" "$root"
+  package=$(dpkg-deb -f "$deb" Package)
+  echo "$package ($(dpkg-deb -f "$deb" Architecture)): $(dpkg-deb -f "$deb" Depends Recommends | tr "\n" " ")"
+  synopses+=("$(dpkg-deb -f "$deb" Description | head -n 1)")
+  case $package in
+    libwave[0-9]*|libwave-dev) want_multiarch=same ;;
+    *) want_multiarch="" ;;
+  esac
+  multiarch_field=$(dpkg-deb -I "$deb" control | sed -n 's/^Multi-Arch: //p')
+  [ "$multiarch_field" = "$want_multiarch" ] ||
+    { echo "$package: Multi-Arch is '$multiarch_field', not '$want_multiarch'" >&2; exit 1; }
+  # ldconfig runs from the trigger alone, never from a maintainer script.
+  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$' &&
+    { echo "$package has a postinst or postrm" >&2; exit 1; }
+done
+if [ "$(printf '%s\n' "${synopses[@]}" | sort -u | wc -l)" != "${#synopses[@]}" ]; then
+  printf 'packages share a synopsis:\n%s\n' "${synopses[@]}" >&2
+  exit 1
+fi
+[ "$(dpkg-deb -f dist/libwave-design-dev_*.deb Architecture)" = all ]
+usr=$root/usr
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+lib=$usr/lib/$multiarch
 export LD_LIBRARY_PATH=$lib
+
+# The player opens its sound and codec libraries by name: each of those names is a string
+# in libwave-winmm. The version libwave0 asks for must be the newest that the library's
+# symbols file gives for any of them.
+strings -n 4 "$lib/libwave-winmm.so.0" | sort -u >"$scratch/bound-names"
+for library in libasound2 libgsm1 libmpg123-0; do
+  symbols=$(dpkg-query --control-path "$library:$(dpkg --print-architecture)" symbols)
+  floor=$(awk 'NR == FNR { bound[$1]; next } /^ / { split($1, s, "@"); if (s[1] in bound) print $2 }' \
+    "$scratch/bound-names" "$symbols" | sort -V | tail -n 1)
+  [ -n "$floor" ] || { echo "libwave-winmm binds nothing of $library" >&2; exit 1; }
+  relations=$(dpkg-deb -f dist/libwave0_*.deb Depends Recommends)
+  grep -qF "$library (>= $floor)" <<<"$relations" ||
+    { echo "libwave0 should ask for $library (>= $floor): $relations" >&2; exit 1; }
+done
 
 echo "== exported symbols, of the unpacked libraries and design packages"
 mapfile -t shipped < <(find "$lib" -type f -name '*.so*' | sort)
@@ -38,17 +105,19 @@ for page in wavetool formdesigner; do
 done
 
 echo "== an application, against the unpacked development files"
-app=$root/app
-PKG_CONFIG_PATH=$lib/pkgconfig
-export PKG_CONFIG_PATH
+app=$scratch/app
 mkdir -p "$app"
-# shellcheck disable=SC2046 # pkg-config's flags are meant to split
-g++ -std=c++20 tests/package/consumer/main.cpp $(pkg-config --cflags --libs wave) -o "$app/pc-consumer"
+# wave.pc names /usr, where the packages would be installed: the sysroot points pkg-config
+# into the unpacked tree instead.
+pc_flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 \
+  pkg-config --cflags --libs wave)
+# shellcheck disable=SC2086 # pkg-config's flags are meant to split
+g++ tests/package/consumer/main.cpp $pc_flags -o "$app/pc-consumer"
 "$app/pc-consumer" "$build/example.wav"
 cmake -S tests/package/consumer -B "$app/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$app/cmake" >/dev/null
 "$app/cmake/consumer" "$build/example.wav"
 
 echo "== lintian"
-lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs dist/*.deb
+lintian --fail-on warning dist/*.deb
 echo "packages in dist/: $(cd dist && echo *.deb)"

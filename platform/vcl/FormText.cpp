@@ -1,6 +1,7 @@
 // The text form of a binary form, both ways.
 #include "FormText.h"
 
+#include "DepthGuard.h"
 #include "Exceptions.h"
 #include "FormLimits.h"
 #include "Reader.h"
@@ -22,20 +23,6 @@ namespace {
 constexpr std::size_t hex_bytes_per_line = 32;
 constexpr std::size_t out_flush_threshold = 64 * 1024;
 constexpr char hex_digits[] = "0123456789ABCDEF";
-
-// Objects, and lists and collections, nest by recursion, each on its own count.
-struct nesting {
-  template <class Fail> nesting(int& d, int limit, std::string (*message)(), Fail&& fail) : depth(++d) {
-    if (depth > limit) {
-      --depth;
-      fail(message());
-    }
-  }
-  ~nesting() { --depth; }
-  nesting(const nesting&) = delete;
-  nesting& operator=(const nesting&) = delete;
-  int& depth;
-};
 
 bool same_text(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -81,7 +68,7 @@ public:
 
 private:
   void object(int indent) {
-    nesting guard(m_level, max_component_level, ComponentNestingError, [&](const std::string& m) { m_in.Error(m); });
+    depth_guard guard(m_level, max_component_level, [&] { m_in.Error(ComponentNestingError()); });
     std::int32_t pos = 0;
     const auto flags = m_in.ReadPrefix(pos);
     const auto cls = m_in.ReadStr();
@@ -117,7 +104,7 @@ private:
   void value(int indent) {
     switch (const auto t = m_in.NextValue()) {
     case TValueType::vaList: {
-      nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { m_in.Error(m); });
+      depth_guard guard(m_value_depth, max_value_nesting, [&] { m_in.Error(ValueNestingError()); });
       m_in.ReadListBegin();
       m_out.put('(');
       while (!m_in.EndOfList()) {
@@ -174,7 +161,7 @@ private:
   }
 
   void collection(int indent) {
-    nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { m_in.Error(m); });
+    depth_guard guard(m_value_depth, max_value_nesting, [&] { m_in.Error(ValueNestingError()); });
     m_in.ReadValue();
     m_out.put('<');
     while (!m_in.EndOfList()) {
@@ -367,7 +354,7 @@ private:
   }
 
   void object() {
-    nesting guard(m_level, max_component_level, ComponentNestingError, [&](const std::string& m) { fail(m); });
+    depth_guard guard(m_level, max_component_level, [&] { fail(ComponentNestingError()); });
     const auto keyword = ident("'object'");
     std::uint8_t flags = 0;
     if (same_text(keyword, "inherited"))
@@ -543,7 +530,7 @@ private:
   }
 
   void list() {
-    nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { fail(m); });
+    depth_guard guard(m_value_depth, max_value_nesting, [&] { fail(ValueNestingError()); });
     m_in.take();
     m_out.WriteListBegin();
     for (m_in.skip_blanks(); m_in.peek() != ')'; m_in.skip_blanks())
@@ -553,7 +540,7 @@ private:
   }
 
   void collection() {
-    nesting guard(m_value_depth, max_value_nesting, ValueNestingError, [&](const std::string& m) { fail(m); });
+    depth_guard guard(m_value_depth, max_value_nesting, [&] { fail(ValueNestingError()); });
     m_in.take();
     m_out.WriteValue(TValueType::vaCollection);
     for (m_in.skip_blanks(); m_in.peek() != '>'; m_in.skip_blanks()) {

@@ -4,6 +4,7 @@
 #include "ByteReader.h"
 #include "ClassRegistry.h"
 #include "Component.h"
+#include "DepthGuard.h"
 #include "Exceptions.h"
 #include "Streams.h"
 #include "TypInfo.h"
@@ -35,13 +36,6 @@ std::string describe(const TComponent& c) {
   return c.Name().empty() ? "a " + std::string(c.ClassName()) : c.Name();
 }
 
-struct depth_guard {
-  explicit depth_guard(int& d) : depth(++d) {}
-  ~depth_guard() { --depth; }
-  depth_guard(const depth_guard&) = delete;
-  depth_guard& operator=(const depth_guard&) = delete;
-  int& depth;
-};
 } // namespace
 
 // A binary value seen as a stream of exactly its bytes: the part already in the
@@ -370,9 +364,7 @@ void TReader::ReadChildren(TComponent& Owner) {
 }
 
 TComponent* TReader::ReadChild(TComponent& Owner) {
-  depth_guard depth(m_depth);
-  if (m_depth > max_component_level)
-    Error(ComponentNestingError());
+  depth_guard depth(m_depth, max_component_level, [&] { Error(ComponentNestingError()); });
   std::string class_name, name;
   ReadHeader(class_name, name);
   std::unique_ptr<TComponent> child(creatable_class(class_name, *this)->Create(nullptr));

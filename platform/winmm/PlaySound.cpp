@@ -14,7 +14,7 @@ namespace winmm {
 
 namespace {
 
-constexpr DWORD known_flags = SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_NOSTOP;
+constexpr DWORD known_flags = SND_ASYNC | SND_NODEFAULT | SND_MEMORY | SND_LOOP | SND_NOSTOP;
 constexpr std::size_t riff_header_size = 8;
 
 std::span<const std::byte> image_extent(const void* sound) {
@@ -30,7 +30,8 @@ std::span<const std::byte> image_extent(const void* sound) {
 } // namespace
 
 BOOL PlaySoundA(LPCSTR Sound, HMODULE, DWORD Flags) noexcept {
-  if (Flags & ~known_flags)
+  // A loop that held the caller until it ended would hold it for ever.
+  if ((Flags & ~known_flags) || ((Flags & SND_LOOP) && !(Flags & SND_ASYNC)))
     return 0;
   auto* player = winmm::sound_player::get();
   if (!player)
@@ -49,7 +50,7 @@ BOOL PlaySoundA(LPCSTR Sound, HMODULE, DWORD Flags) noexcept {
       player->stop("not a playable wave image: " + bad->reason, no_stop);
       return 0;
     }
-    auto id = player->play(Sound, std::get<winmm::sound_stream>(parsed), no_stop);
+    auto id = player->play(Sound, std::get<winmm::sound_stream>(parsed), Flags & SND_LOOP, no_stop);
     if (!id)
       return 0;
     if (!(Flags & SND_ASYNC))
@@ -68,6 +69,23 @@ void release_sound_image(const void* image) noexcept {
 void wait_for_sound_end() noexcept {
   if (auto* player = winmm::sound_player::running())
     player->wait_until_idle();
+}
+
+bool sound_image_playing(const void* image) noexcept {
+  auto* player = winmm::sound_player::running();
+  return player && player->is_playing(image);
+}
+
+bool set_sound_device(const char* name) noexcept {
+  auto* player = winmm::sound_player::get();
+  if (!player)
+    return false;
+  try {
+    player->set_device(name ? name : "");
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 sound_status last_sound_status() {

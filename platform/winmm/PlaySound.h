@@ -1,5 +1,6 @@
 // The multimedia library's simple sound player: one sound at a time, played from a
-// WAV image in memory on a background thread, out through ALSA's "default" device.
+// WAV image in memory on a background thread, out through ALSA's "default" device or
+// the PCM set_sound_device names.
 #pragma once
 
 #include <winmm/MMSystem.h>
@@ -25,6 +26,9 @@ inline constexpr DWORD SND_ASYNC = 0x0001;
 inline constexpr DWORD SND_NODEFAULT = 0x0002;
 // The sound is a whole WAV file image in memory.
 inline constexpr DWORD SND_MEMORY = 0x0004;
+// With SND_ASYNC: the sound starts over at its end, sample for sample without a gap,
+// until it is stopped (a null Sound) or replaced. Refused without SND_ASYNC.
+inline constexpr DWORD SND_LOOP = 0x0008;
 // Refuse (return zero) rather than stop a sound that is still playing.
 inline constexpr DWORD SND_NOSTOP = 0x0010;
 
@@ -38,7 +42,8 @@ inline constexpr DWORD SND_NOSTOP = 0x0010;
 // for a Sound without SND_MEMORY (names are not looked up), for flags it does not know, and
 // with SND_NOSTOP while a sound plays. A device that fails, or data damaged from its first
 // block, is found out later, on the player's thread: the call has already returned nonzero,
-// and the failure is in last_sound_status(). Never prints: ALSA's own messages are silenced for the process.
+// and the failure is in last_sound_status(). A looping sound goes on until a call with a
+// null Sound, a new sound or release_sound_image ends it. Never prints: ALSA's own messages are silenced for the process.
 WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 
 // Beyond the platform's calls: what a component that owns an image, and a program that
@@ -50,8 +55,21 @@ WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
 // Blocks until the player has nothing left to play and has closed the device, which
-// otherwise stays open a few seconds after a sound for the next one.
+// otherwise stays open a few seconds after a sound for the next one. Never returns while
+// a looping sound plays, unless another thread stops it.
 WAVE_EXPORT void wait_for_sound_end() noexcept;
+
+// Whether the sound of this image (a Sound given to PlaySoundA) is waiting to play or
+// playing, until the device has played out its last frame. False for a null image.
+WAVE_EXPORT bool sound_image_playing(const void* image) noexcept;
+
+// Chooses the ALSA PCM sounds are played on, by the name aplay -D takes ("default",
+// "plughw:1,0", a PCM of ~/.asoundrc); null or empty means "default". Safe to call from
+// any thread at any time: a sound already playing goes on where it is, and every sound
+// started after the call returns goes to the new device. A name ALSA does not know is
+// found out when the next sound plays, as a device that fails (last_sound_status()).
+// False only when the player cannot be had (no thread, or no memory for the name).
+WAVE_EXPORT bool set_sound_device(const char* name) noexcept;
 
 struct WAVE_EXPORT sound_status {
   bool playing = false;
@@ -75,10 +93,13 @@ using winmm::SND_SYNC;
 using winmm::SND_ASYNC;
 using winmm::SND_NODEFAULT;
 using winmm::SND_MEMORY;
+using winmm::SND_LOOP;
 using winmm::SND_NOSTOP;
 using winmm::PlaySoundA;
 using winmm::release_sound_image;
 using winmm::wait_for_sound_end;
+using winmm::sound_image_playing;
+using winmm::set_sound_device;
 using winmm::sound_status;
 using winmm::last_sound_status;
 #endif

@@ -13,7 +13,7 @@
 namespace winmm {
 namespace {
 
-constexpr const char* device_name = "default";
+constexpr const char* default_device = "default";
 // Short enough that a stop or a new sound is heard at once, long enough not to underrun.
 constexpr unsigned buffer_time_us = 100'000;
 constexpr unsigned period_time_us = 25'000;
@@ -92,17 +92,18 @@ bool offer_channel_map(const alsa_library& alsa, snd_pcm_t* pcm, const channel_l
 
 void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { alsa->snd_pcm_close(pcm); }
 
-std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format,
+std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const std::string& device,
                                                const std::optional<channel_layout>& speakers, std::string& error) {
   const auto* api = alsa_library::get(error);
   if (!api)
     return nullptr;
   const auto& alsa = *api;
+  const std::string name = device.empty() ? default_device : device;
   snd_pcm_t* raw = nullptr;
   // Non-blocking, so a busy device is an error rather than a hang, and so the write
   // loop can look for a stop while it waits.
-  if (int rc = alsa.snd_pcm_open(&raw, device_name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
-    error = failure(alsa, "cannot open the sound device \"default\"", rc);
+  if (int rc = alsa.snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
+    error = failure(alsa, "cannot open the sound device \"" + name + "\"", rc);
     return nullptr;
   }
   std::unique_ptr<_snd_pcm, pcm_closer> pcm(raw, pcm_closer{api});

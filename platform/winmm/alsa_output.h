@@ -1,4 +1,4 @@
-// One playback stream on ALSA's "default" device, written to without blocking for long.
+// One playback stream on an ALSA device, written to without blocking for long.
 #pragma once
 
 #include "channel_map.h"
@@ -26,11 +26,12 @@ enum class output_result { Done, Stopped, Failed };
 
 class alsa_output {
 public:
-  // Loads libasound if need be and opens "default" for this format; on failure returns
-  // null and says why in error. A device that names no speakers for its channels (a
-  // sound server's stream of a count it has no layout for) is told the sound's own.
-  static std::unique_ptr<alsa_output> open(const sound_format& format, const std::optional<channel_layout>& speakers,
-                                           std::string& error);
+  // Loads libasound if need be and opens the PCM named device ("default" when empty) for
+  // this format; on failure returns null and says why in error. A device that names no
+  // speakers for its channels (a sound server's stream of a count it has no layout for)
+  // is told the sound's own.
+  static std::unique_ptr<alsa_output> open(const sound_format& format, const std::string& device,
+                                           const std::optional<channel_layout>& speakers, std::string& error);
   ~alsa_output();
   alsa_output(const alsa_output&) = delete;
   alsa_output& operator=(const alsa_output&) = delete;

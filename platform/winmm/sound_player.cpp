@@ -48,14 +48,15 @@ sound_player::~sound_player() {
   m_thread.join();
 }
 
-std::optional<std::uint64_t> sound_player::play(const void* image, const sound_stream& stream, bool only_if_quiet) {
+std::optional<std::uint64_t> sound_player::play(const void* image, const sound_stream& stream, bool loop,
+                                                bool only_if_quiet) {
   std::uint64_t id;
   {
     std::lock_guard g(m_lock);
     if (only_if_quiet && !is_idle())
       return std::nullopt;
     id = ++m_last_id;
-    m_pending = request{id, image, stream};
+    m_pending = request{id, image, stream, loop, m_device};
     m_reading.id = 0;
     m_frames = 0;
     m_error.clear();
@@ -97,6 +98,18 @@ void sound_player::release(const void* image) noexcept {
   m_settled.notify_all();
 }
 
+bool sound_player::is_playing(const void* image) noexcept {
+  if (!image)
+    return false;
+  std::lock_guard g(m_lock);
+  return (m_pending && m_pending->image == image) || (m_reading.id != 0 && m_reading.image == image);
+}
+
+void sound_player::set_device(std::string name) {
+  std::lock_guard g(m_lock);
+  m_device = std::move(name);
+}
+
 void sound_player::wait_until_idle() noexcept {
   std::unique_lock lk(m_lock);
   for (;;) {
@@ -121,13 +134,41 @@ sound_status sound_player::status() {
 
 bool sound_player::must_stop(std::uint64_t id) const noexcept { return m_quit || m_pending || m_reading.id != id; }
 
-std::optional<decode_result> sound_player::decode_period(std::uint64_t id, sound_decoder& decoder,
-                                                         std::size_t frames) {
+std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
+  const auto& stream = m_reading.stream;
+  return stream.family->make(stream.layout.format, error);
+}
+
+std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
+                                                         std::size_t frames, std::size_t& pass_frames) {
   std::lock_guard g(m_lock);
   if (must_stop(id))
     return std::nullopt;
   const auto frame_bytes = m_reading.stream.output.frame_bytes;
-  return decoder.decode(m_reading.stream.layout.data, {m_buffer.data(), frames * frame_bytes});
+  decode_result period;
+  for (;;) {
+    auto part = decoder->decode(m_reading.stream.layout.data,
+                                {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
+    period.frames += part.frames;
+    pass_frames += part.frames;
+    if (period.damage.empty())
+      period.damage = std::move(part.damage);
+    // A pass that made no sound would loop without end.
+    if (!part.end || !m_reading.loop || pass_frames == 0) {
+      period.end = part.end;
+      return period;
+    }
+    pass_frames = 0;
+    std::string error;
+    decoder = make_decoder(error);
+    if (!decoder) {
+      period.end = true;
+      period.damage = std::move(error);
+      return period;
+    }
+    if (period.frames == frames)
+      return period;
+  }
 }
 
 void sound_player::run() noexcept {
@@ -167,21 +208,23 @@ void sound_player::run() noexcept {
   }
 }
 
-std::unique_ptr<alsa_output> sound_player::take_parked(const sound_format& format) noexcept {
+std::unique_ptr<alsa_output> sound_player::take_parked(const sound_format& format, const std::string& device) noexcept {
   auto out = std::move(m_parked);
-  if (out && (m_parked_format != format || !out->restart()))
+  if (out && (m_parked_format != format || m_parked_device != device || !out->restart()))
     out.reset();
   std::lock_guard g(m_lock);
   m_parked_open = false;
   return out;
 }
 
-void sound_player::park(std::unique_ptr<alsa_output> out, const sound_format& format) noexcept {
+void sound_player::park(std::unique_ptr<alsa_output> out, const sound_format& format,
+                        const std::string& device) {
   // A stopped sound is silent at once, as if the device had closed.
   if (!out->restart())
     return;
   m_parked = std::move(out);
   m_parked_format = format;
+  m_parked_device = device;
   std::lock_guard g(m_lock);
   m_parked_open = true;
 }
@@ -193,11 +236,13 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     sound_format format;
     std::optional<channel_layout> channels;
     const decoder_family* family = nullptr;
+    std::string device;
     {
       std::lock_guard g(m_lock);
       if (must_stop(id))
         return {};
       family = m_reading.stream.family;
+      device = m_reading.device;
     }
     if (family->open_library && !family->open_library(error))
       return {error, {}};
@@ -205,26 +250,25 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       std::lock_guard g(m_lock);
       if (must_stop(id))
         return {};
-      const auto& stream = m_reading.stream;
-      format = stream.output;
-      channels = stream.channels;
-      // Made under the lock: the format's extra bytes lie in the image.
-      decoder = stream.family->make(stream.layout.format, error);
+      format = m_reading.stream.output;
+      channels = m_reading.stream.channels;
+      decoder = make_decoder(error);
       if (!decoder)
         return {error, {}};
     }
     // Decoded before the device opens, so that a sound with nothing to play never opens it.
+    std::size_t pass_frames = 0;
     m_buffer.resize(first_period_frames(format.rate) * format.frame_bytes);
-    auto result = decode_period(id, *decoder, first_period_frames(format.rate));
+    auto result = decode_period(id, decoder, first_period_frames(format.rate), pass_frames);
     if (!result)
       return {};
     if (result->frames == 0)
       return {result->damage, {}};
 
-    auto out = take_parked(format);
+    auto out = take_parked(format, device);
     const bool reused = out != nullptr;
     if (!out)
-      out = alsa_output::open(format, channels, error);
+      out = alsa_output::open(format, device, channels, error);
     if (!out)
       return {error, {}};
     const auto order = device_permutation(channels, out->channel_map());
@@ -242,13 +286,13 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       if (written == output_result::Failed && first && reused) {
         // The kept stream may have gone with its sound server; a new one says why.
         error.clear();
-        out = alsa_output::open(format, channels, error);
+        out = alsa_output::open(format, device, channels, error);
         if (!out)
           return {error, {}};
         written = out->write(frames, stop, error);
       }
       if (written == output_result::Stopped)
-        park(std::move(out), format);
+        park(std::move(out), format, device);
       if (written != output_result::Done)
         return {error, {}};
       {
@@ -259,12 +303,12 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       if (result->end || result->frames == 0)
         break;
       m_buffer.resize(out->period_frames() * format.frame_bytes);
-      result = decode_period(id, *decoder, out->period_frames());
+      result = decode_period(id, decoder, out->period_frames(), pass_frames);
       if (!result)
         return {};
     }
     if (out->drain(stop, error) != output_result::Failed)
-      park(std::move(out), format);
+      park(std::move(out), format, device);
     return {error, result->damage};
   } catch (const std::exception& e) {
     return {std::string("the player failed: ") + e.what(), {}};

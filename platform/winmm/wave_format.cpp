@@ -175,27 +175,32 @@ std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
   }
 }
 
-std::optional<double> duration_seconds(const wave_layout& layout) {
+std::variant<double, unknown_duration> duration_or_reason(const wave_layout& layout) {
   const auto& f = layout.format;
   if (f.rate == 0)
-    return std::nullopt;
+    return unknown_duration{"the sample rate is 0"};
   const double rate = f.rate;
+  const unknown_duration no_block_align{"the block align is 0"};
   switch (f.tag) {
   case wave_tag::pcm:
   case wave_tag::ieee_float:
   case wave_tag::alaw:
   case wave_tag::mulaw:
     if (f.block_align == 0)
-      return std::nullopt;
+      return no_block_align;
     return static_cast<double>(layout.data.size() / f.block_align) / rate;
   case wave_tag::ima_adpcm:
   case wave_tag::ms_adpcm:
   case wave_tag::gsm610: {
     if (layout.fact_samples)
       return *layout.fact_samples / rate;
+    if (f.block_align == 0)
+      return no_block_align;
     const auto per_block = samples_per_block(f);
-    if (!per_block || f.block_align == 0)
-      return std::nullopt;
+    if (!per_block)
+      return unknown_duration{f.channels == 0 ? "the channel count is 0"
+                                              : "a block align of " + std::to_string(f.block_align) +
+                                                    " is too small for the block headers, and there is no fact chunk"};
     const auto blocks = layout.data.size() / f.block_align;
     return static_cast<double>(blocks) * *per_block / rate;
   }
@@ -203,10 +208,17 @@ std::optional<double> duration_seconds(const wave_layout& layout) {
   case wave_tag::mpeg_layer3:
     if (layout.fact_samples)
       return *layout.fact_samples / rate;
-    return std::nullopt;
+    return unknown_duration{"MPEG data says its length only in a fact chunk, and there is none"};
   default:
-    return std::nullopt;
+    return unknown_duration{"the encoding is not known"};
   }
+}
+
+std::optional<double> duration_seconds(const wave_layout& layout) {
+  const auto found = duration_or_reason(layout);
+  if (const auto* seconds = std::get_if<double>(&found))
+    return *seconds;
+  return std::nullopt;
 }
 
 } // namespace winmm

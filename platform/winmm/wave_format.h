@@ -98,4 +98,10 @@ std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
 // block-based encodings from `fact`, or else from the whole blocks held; MPEG only from `fact`.
 std::optional<double> duration_seconds(const wave_layout& layout);
 
+// Why duration_seconds has no answer, in words for the user ("the sample rate is 0").
+struct unknown_duration {
+  std::string reason;
+};
+std::variant<double, unknown_duration> duration_or_reason(const wave_layout& layout);
+
 } // namespace winmm

@@ -25,11 +25,14 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "                     µ-law, A-law, GSM 6.10, MPEG layer 3, MPEG layers 1/2, or\n"
                              "                     'unknown (tag 0x1234)'; an extensible format shows its\n"
                              "                     sub-format and '(extensible)'\n"
-                             "  Duration = 1.5     the seconds of sound the file holds; left out where the file\n"
-                             "                     does not tell (MPEG without a fact chunk)\n"
-                             "When a file is not an acceptable wave image, the reason goes to stderr and the\n"
-                             "properties are still printed: they show what the failed parse kept. A data chunk\n"
-                             "that claims more bytes than the file holds is warned about on stderr.\n"
+                             "  Duration = 1.5     the seconds of sound the file holds, or 'unknown (why)'\n"
+                             "                     where the file does not tell (MPEG without a fact chunk,\n"
+                             "                     a sample rate or block align of 0)\n"
+                             "When a file is not an acceptable wave image (an empty file says it is empty),\n"
+                             "the reason goes to stderr and nothing is printed for it. A data chunk that\n"
+                             "claims more bytes than the file holds is warned about on stderr, and a line\n"
+                             "  WaveSizeHeld = 956  the data bytes the file really holds\n"
+                             "follows; WaveSize and Duration then are what is claimed and what is there.\n"
                              "\n"
                              "A form file (binary or text) is read with the form reader instead, and each\n"
                              "TWave in it gets one block: a '[Name]' line, then its lines; blocks are separated\n"
@@ -40,7 +43,7 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "\n"
                              "With more than one FILE, a 'FILE:' line comes before each file's block and an\n"
                              "empty line between files; a file that fails does not stop the others. '-' reads\n"
-                             "stdin.\n"
+                             "stdin; a FIFO, such as <(sox ... -t wav -), is read the same way.\n"
                              "\n"
                              "Exits 1 when an image is not an acceptable wave image, 2 when a file cannot be\n"
                              "opened or read or a form is malformed (2 wins over 1), 64 on a wrong command\n"
@@ -59,9 +62,7 @@ std::string seconds_text(double seconds) {
 
 // The published properties, the design position a form gave it, then what only the image
 // tells: the component keeps no format tag, and its GetWaveFormatEx always says PCM.
-// where names the file, and the component in a form, for the warning about a cut data
-// chunk.
-void print_wave(const TWave& wave, const std::string& where) {
+std::string wave_block(const TWave& wave) {
   std::string out;
   for (const auto& p : TWave::StaticClass.Properties) {
     auto text = GetPropText(wave, p);
@@ -77,45 +78,53 @@ void print_wave(const TWave& wave, const std::string& where) {
   if (const auto* layout = std::get_if<winmm::wave_layout>(&scanned)) {
     const auto& format = layout->format;
     out += "Encoding = " + winmm::encoding_name(format.tag) + (format.extensible ? " (extensible)" : "") + "\n";
-    if (const auto seconds = winmm::duration_seconds(*layout))
+    const auto duration = winmm::duration_or_reason(*layout);
+    if (const auto* seconds = std::get_if<double>(&duration))
       out += "Duration = " + seconds_text(*seconds) + "\n";
+    else
+      out += "Duration = unknown (" + std::get<winmm::unknown_duration>(duration).reason + ")\n";
     if (layout->declared_data_size > layout->data.size())
-      report(name, where,
-             "data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
-                 std::to_string(layout->data.size()));
+      out += "WaveSizeHeld = " + std::to_string(layout->data.size()) + "\n";
   }
-  write_out(out);
+  return out;
 }
 
-// Every TWave is listed, those whose image did not parse too, as they hold it.
-int info_form(const std::string& path) {
+struct file_info {
+  int status = exit_ok;
+  std::string text; // empty when the file failed
+};
+
+// Every TWave is listed, those whose image did not parse too, as they hold it: the form
+// itself was read.
+file_info info_form(const std::string& path) {
   const auto form = read_form(path);
   const auto waves = waves_in(*form.root);
   if (waves.empty())
     report(name, path, "holds no TWave");
-  int status = exit_ok;
+  file_info info;
   for (std::size_t i = 0; i < waves.size(); ++i) {
     const auto where = path + ": " + waves[i]->Name();
-    write_out((i ? "\n[" : "[") + waves[i]->Name() + "]\n");
+    info.text += (i ? "\n[" : "[") + waves[i]->Name() + "]\n";
     if (const auto* failure = form.parse_failure(*waves[i])) {
       report(name, where, *failure);
-      status = exit_not_a_wave;
+      info.status = exit_not_a_wave;
     }
-    print_wave(*waves[i], where);
+    warn_if_cut(name, where, *waves[i]);
+    info.text += wave_block(*waves[i]);
   }
-  return status;
+  return info;
 }
 
-int info_file(const std::string& path) {
+file_info info_file(const std::string& path) {
   try {
     if (is_form_file(path))
       return info_form(path);
     TWave wave(nullptr);
-    const int status = load_wave_file(wave, path, name);
-    print_wave(wave, path);
-    return status;
+    if (const int status = load_wave_file(wave, path, name); status != exit_ok)
+      return {status, {}};
+    return {exit_ok, wave_block(wave)};
   } catch (const std::exception& e) {
-    return report_failure(name, path, e);
+    return {report_failure(name, path, e), {}};
   }
 }
 
@@ -124,11 +133,14 @@ int run(const command_line& line) {
     throw usage_error("no FILE given");
   const bool headed = line.operands.size() > 1;
   int status = exit_ok;
-  for (std::size_t i = 0; i < line.operands.size(); ++i) {
-    const auto& path = line.operands[i];
-    if (headed)
-      write_out((i ? "\n" : "") + path + ":\n");
-    status = worse(status, info_file(path));
+  bool first = true;
+  for (const auto& path : line.operands) {
+    const auto info = info_file(path);
+    status = worse(status, info.status);
+    if (info.text.empty())
+      continue;
+    write_out((first ? "" : "\n") + (headed ? path + ":\n" : "") + info.text);
+    first = false;
   }
   return status;
 }

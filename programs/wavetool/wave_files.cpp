@@ -8,6 +8,9 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
+#include <winmm/wave_format.h>
+
+#include <variant>
 
 namespace wavetool {
 
@@ -15,14 +18,29 @@ bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != T
 
 int load_wave_file(TWave& wave, const std::string& path, std::string_view command) {
   try {
-    if (path == "-")
+    if (IsStreamInput(path))
       wave.LoadFromStream(*OpenInputFile(path));
     else
       wave.LoadFromFile(path);
   } catch (const EWave& e) {
+    // The parser's word for no bytes at all is that it could not open them.
+    if (wave.Image().empty()) {
+      report(command, path, "the file is empty (" + e.Message() + ")");
+      return exit_not_a_wave;
+    }
     return report_failure(command, path, e);
   }
+  warn_if_cut(command, path, wave);
   return exit_ok;
+}
+
+void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave) {
+  const auto scanned = winmm::scan_wave_image(wave.Image());
+  const auto* layout = std::get_if<winmm::wave_layout>(&scanned);
+  if (layout && layout->declared_data_size > layout->data.size())
+    report(command, where,
+           "warning: data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
+               std::to_string(layout->data.size()));
 }
 
 const std::string* form_file::parse_failure(const TComponent& component) const noexcept {

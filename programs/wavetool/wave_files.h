@@ -1,5 +1,6 @@
 // Opening the files the subcommands take: WAV files and forms holding TWave components.
-// "-" names standard input, which is read once and then seen the same by every "-".
+// "-" names standard input, which is read once and then seen the same by every "-"; a
+// FIFO (process substitution, say) is read the same way.
 #pragma once
 
 #include <Wave.h>
@@ -16,8 +17,13 @@ namespace wavetool {
 bool is_form_file(const std::string& path);
 
 // Loads a WAV file. An image TWave does not accept stays held; its message is reported
-// and the result is exit_not_a_wave, else exit_ok. Other failures propagate.
+// (an empty file is said to be empty) and the result is exit_not_a_wave, else exit_ok.
+// A data chunk cut short is warned about. Other failures propagate.
 int load_wave_file(TWave& wave, const std::string& path, std::string_view command);
+
+// Warns on stderr, naming `where`, when the wave's data chunk claims more bytes than
+// its image holds.
+void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave);
 
 // A form as read, with every TWave whose image did not parse: each keeps that image,
 // and the rest of the form is read as if it had parsed.

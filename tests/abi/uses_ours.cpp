@@ -11,7 +11,7 @@ bool our_errors_caught() {
     TWave sound(nullptr);
     sound.LoadFromFile(missing);
   } catch (const Exception& E) {
-    // Raised inside libvcl30 and caught here by a base class.
+    // Raised inside the runtime library and caught here by a base class.
     from_library = dynamic_cast<const EFOpenError*>(&E) && E.Message().find(missing) != std::string::npos;
   }
   bool from_here = false;

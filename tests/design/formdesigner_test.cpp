@@ -70,7 +70,7 @@ TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
 
   auto info = wavetool({"info", form});
   EXPECT_EQ(info.exit_code, 0) << info.err;
-  const std::string chime_image = "WaveLoadFile = ''\nEncoding = PCM\nDuration = 0.000363\n";
+  const std::string chime_image = "WaveLoadFile = ''\nLoop = False\nEncoding = PCM\nDuration = 0.000363\n";
   EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + chime_image + "\n[Wave2]\n" + chime_properties + chime_image);
   for (const char* name : {"Wave1", "Wave2"}) {
     const auto out = sound.dir() + "/" + name + ".wav";
@@ -99,6 +99,22 @@ TEST(Formdesigner, OpensASavedFormAndKeepsItsSounds) {
   EXPECT_NE(second.out.find("Saved Form1 to " + form + " as text"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("Opened Form1 (TForm, 2 components) from " + form), std::string::npos) << second.out;
   EXPECT_EQ(read_file(form).front(), std::byte{'o'}); // "object Form1: TForm"
+}
+
+// Loop is an ordinary published property: the inspector lists it, set changes it, and
+// the form stores it once it is True.
+TEST(Formdesigner, LoopShowsInTheInspectorAndIsStoredWhenTrue) {
+  scratch_dir dir;
+  const auto form = dir / "loop.txt";
+  auto r = designer({"--package", MIRLOCK_PATH},
+                    "drop TWave\nselect Wave1\ninspect\nset Loop True\ninspect\nsave " + form + " --text\nquit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const auto first = r.out.find("WaveLoadFile = ...\nLoop = False\n");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("WaveLoadFile = ...\nLoop = True\n", first), std::string::npos) << r.out;
+  const auto saved = read_file(form);
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(saved.data()), saved.size()).find("    Loop = True\n    WaveData"),
+            std::string::npos);
 }
 
 // Standard input carries the commands: a FORM called "-" is a file, as in the session.

@@ -2,8 +2,10 @@
 # is started; a copy of the whole installation elsewhere, and a link to the designer, do
 # too; an explicit --package loads that package alone.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/private_state.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/elsewhere)
+use_private_state(${WORK_DIR}/state)
 file(COPY ${PREFIX}/ DESTINATION ${WORK_DIR}/moved)
 file(CREATE_LINK ${WORK_DIR}/moved/bin/formdesigner ${WORK_DIR}/formdesigner-link SYMBOLIC)
 file(WRITE ${WORK_DIR}/script "palette\nquit\n")

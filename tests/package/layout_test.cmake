@@ -1,5 +1,6 @@
 # The installed tree holds headers only in the project's own directory, and none of the
-# private ones; the tools' man pages are where man looks.
+# private ones; the libraries in the system's directory carry the project's name; the
+# tools' man pages are where man looks.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
 if(NOT "wave/Wave.h" IN_LIST headers)
@@ -10,7 +11,7 @@ foreach(h IN LISTS headers)
     message(FATAL_ERROR "${h} is installed outside the project's include directory")
   endif()
 endforeach()
-foreach(private wave/vcl/CheckedMath.h wave/WaveMessages.h wave/winmm/sound_image.h
+foreach(private wave/vcl/CheckedMath.h wave/vcl/DepthGuard.h wave/WaveMessages.h wave/winmm/sound_image.h
         wave/winmm/sound_player.h wave/winmm/alsa_output.h)
   if(private IN_LIST headers)
     message(FATAL_ERROR "the private header ${private} is installed")
@@ -20,5 +21,16 @@ foreach(page wavetool.1 formdesigner.1)
   file(GLOB found ${PREFIX}/${MANDIR}/man1/${page}*)
   if(NOT found)
     message(FATAL_ERROR "the man page ${page} is not installed in ${MANDIR}/man1")
+  endif()
+endforeach()
+file(GLOB libraries RELATIVE ${PREFIX}/${LIBDIR} ${PREFIX}/${LIBDIR}/*.so*)
+foreach(library IN ITEMS libWave.so.0 libwave-vcl30.so.0 libwave-winmm.so.0)
+  if(NOT library IN_LIST libraries)
+    message(FATAL_ERROR "${library} is not installed in ${LIBDIR}: ${libraries}")
+  endif()
+endforeach()
+foreach(library IN LISTS libraries)
+  if(NOT library MATCHES "^lib(Wave|wave-[a-z0-9]+)\\.so")
+    message(FATAL_ERROR "${library} is installed under a name that is not the project's")
   endif()
 endforeach()

@@ -105,7 +105,7 @@ const cli_case cli_cases[] = {
     {{"info", "{dir}/nodata.wav", "{dir}/missing.wav", "{dir}/bad.wav"},
      2,
      "wavetool info: {dir}/nodata.wav: Wave data chunk not found"},
-    {{"info", "{dir}/cut.wav"}, 0, "wavetool info: {dir}/cut.wav: data chunk claims 100 bytes, file holds 10"},
+    {{"info", "{dir}/cut.wav"}, 0, "wavetool info: {dir}/cut.wav: warning: data chunk claims 100 bytes, file holds 10"},
     // One bad image in a form spoils only itself.
     {{"info", "{dir}/mixed.dfm"}, 1, "wavetool info: {dir}/mixed.dfm: Bad: Not a valid Wave File"},
     {{"info", "{dir}/mixed.txt"}, 1, "wavetool info: {dir}/mixed.txt: Bad: Not a valid Wave File"},
@@ -236,15 +236,13 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
   const auto r = run_program(WAVETOOL_PATH, {"info", good, bad, two});
   EXPECT_EQ(r.exit_code, 1);
   const std::string mono = "AvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\n"
+                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\n"
                            "Encoding = PCM\nDuration = 0.00125\n";
-  const std::string empty = "AvgBytesPerSecond = 0\nBitsPerSample = 0\nBlockAlign = 0\nChannels = 0\n"
-                            "HasWaveData = False\nSamplesPerSecond = 0\nWaveSize = 0\nWaveLoadFile = ''\n";
   const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\n"
+                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\n"
                              "Encoding = PCM\nDuration = 0.000227\n";
-  EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + bad + ":\n" + empty + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" +
-                       stereo);
+  // The file that fails has no block and no heading.
+  EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" + stereo);
 }
 
 std::vector<std::string> block_names(const std::string& out) {
@@ -310,7 +308,7 @@ TEST_F(WavetoolCli, AFailedWriteToStdoutIsAnError) {
   const std::string full = "No space left on device";
   const stdout_case cases[] = {
       {{"info", s_good->path()}, "wavetool info: write error: " + full},
-      {{"info", dir() + "/nodata.wav"}, "wavetool info: write error: " + full},
+      {{"info", dir() + "/mixed.dfm"}, "wavetool info: write error: " + full},
       {{"--help"}, "wavetool: write error: " + full},
       {{"--version"}, "wavetool: write error: " + full},
       {{"embed", "--help"}, "wavetool embed: write error: " + full},

@@ -66,7 +66,8 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
   const play_case cases[] = {
       {"whole", ima, 0, "", reference},
       {"cut", bytes(ima.begin(), ima.end() - 6), 0,
-       ": warning: the last 250 bytes of the data are less than a whole block and were skipped\n",
+       ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last 250 bytes of "
+       "the data are less than a whole block and were skipped\n",
        bytes(reference.begin(), reference.begin() + 2 * 505)},
       {"damaged", test_data("odd_files/ima_step_index_mono.wav"), 0,
        ": warning: block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired\n",
@@ -79,7 +80,10 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
     temp_file file(c.file);
     auto r = wavetool({"play", file.path()});
     EXPECT_EQ(r.exit_code, c.exit_code);
-    EXPECT_EQ(r.err, c.err.empty() ? "" : "wavetool play: " + file.path() + c.err);
+    std::string err = c.err.empty() ? "" : "wavetool play: " + file.path() + c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos)
+      err.replace(at, 6, file.path());
+    EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(take_capture(capture_file).samples, c.played);
   }
@@ -95,6 +99,58 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.err, "wavetool play: " + file.path() +
                        ": nothing was played: cannot open the sound device \"default\": No such device\n");
+}
+
+// A cut image is warned about wherever it comes from, and what it holds plays.
+TEST(WavetoolPlay, ACutImageIsWarnedAboutFromAFileOrAForm) {
+  const bytes samples = pattern(4 * 50, 6);
+  temp_file file(riff("WAVE", {fmt_chunk(s16_stereo), chunk_declaring("data", 4000, samples)}), "cut.wav");
+  const auto form = file.dir() + "/cut.dfm";
+  auto embedded = wavetool({"embed", "-o", form, file.path()});
+  ASSERT_EQ(embedded.exit_code, 0) << embedded.err;
+  const std::string warning = ": warning: data chunk claims 4000 bytes, file holds 200\n";
+  struct cut_case {
+    std::string path, where;
+  };
+  for (const auto& c : {cut_case{file.path(), file.path()}, cut_case{form, form + ": Wave1"}}) {
+    SCOPED_TRACE(c.path);
+    auto r = wavetool({"play", c.path});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "wavetool play: " + c.where + warning);
+    EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
+}
+
+// -D and --device name the ALSA PCM, as aplay's -D does; "default" is left alone.
+TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
+  const bytes samples = pattern(4 * 900, 5);
+  temp_file file(pcm_wav(s16_stereo, samples));
+  const std::vector<std::vector<std::string>> lines = {{"play", "-D", first_named_device, file.path()},
+                                                       {"play", file.path(), "--device", second_named_device},
+                                                       {"play", "--device=" + std::string(first_named_device), file.path()}};
+  for (const auto& args : lines) {
+    const std::string device = args[1] == "-D" ? args[2] : args[1] == file.path() ? args[3] : first_named_device;
+    SCOPED_TRACE(device);
+    auto r = wavetool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(take_capture(named_device_capture(device)).samples, samples);
+    EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  }
+
+  auto unknown = wavetool({"play", "-D", "no_such_pcm", file.path()});
+  EXPECT_EQ(unknown.exit_code, 3);
+  EXPECT_EQ(unknown.err, "wavetool play: " + file.path() +
+                             ": nothing was played: cannot open the sound device \"no_such_pcm\": No such file or "
+                             "directory\n");
+  for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "-D", first_named_device, "--device",
+                                                                  second_named_device, file.path()},
+                                                                 {"play", "--device=", file.path()},
+                                                                 {"play", file.path(), "-D"}}) {
+    auto r = wavetool(wrong);
+    EXPECT_EQ(r.exit_code, 64) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 // A form file made by wavetool embed, binary or text, with two components.

@@ -5,17 +5,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace test_support {
 namespace {
 
 constexpr std::size_t wav_header_size = 44;
 constexpr int small_pipe = 4096;
+
+std::string& sandbox_dir() {
+  static std::string dir;
+  return dir;
+}
+
+std::string named_device(const std::string& name, const std::string& dir) {
+  return "pcm." + name + " { type file slave.pcm \"sink\" file \"" + dir + "/" + name + ".wav\" format \"wav\" }\n";
+}
 
 std::string make_config(alsa_route route, const std::string& dir) {
   const std::string capture = dir + (route == alsa_route::CaptureFifo ? "/capture.fifo" : "/capture.wav");
@@ -38,7 +50,9 @@ std::string make_config(alsa_route route, const std::string& dir) {
     pcm = "pcm.default { type null }\n";
     break;
   }
-  std::ofstream(dir + "/asound.conf") << "pcm.sink { type null }\n" << pcm;
+  std::ofstream(dir + "/asound.conf") << "pcm.sink { type null }\n"
+                                      << pcm << named_device(first_named_device, dir)
+                                      << named_device(second_named_device, dir);
   return route == alsa_route::CaptureFile || route == alsa_route::CaptureFifo ? capture : std::string();
 }
 
@@ -60,8 +74,14 @@ const std::string& route_alsa(alsa_route route) {
       if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
       dir = tmpl;
+      sandbox_dir() = dir;
       capture = make_config(r, dir);
       setenv("ALSA_CONFIG_PATH", (dir + "/asound.conf").c_str(), 1);
+      const std::string home = dir + "/home";
+      std::filesystem::create_directory(home);
+      setenv("HOME", home.c_str(), 1);
+      for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        setenv(xdg, home.c_str(), 1);
     }
     ~sandbox() {
       std::error_code ec;
@@ -71,6 +91,8 @@ const std::string& route_alsa(alsa_route route) {
   static const sandbox s(route);
   return s.capture;
 }
+
+std::string named_device_capture(const std::string& device) { return sandbox_dir() + "/" + device + ".wav"; }
 
 capture take_capture(const std::string& path) {
   capture c;
@@ -106,6 +128,35 @@ bytes fifo_reader::read_available() {
       return out;
     out.insert(out.end(), chunk, chunk + n);
   }
+}
+
+bytes fifo_reader::read_at_least(std::size_t size, int timeout_s) {
+  bytes out;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (out.size() < size && std::chrono::steady_clock::now() < give_up) {
+    const auto got = read_available();
+    out.insert(out.end(), got.begin(), got.end());
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return out;
+}
+
+bytes fifo_reader::read_until_closed(int timeout_s) {
+  bytes out;
+  std::byte chunk[4096];
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  while (std::chrono::steady_clock::now() < give_up) {
+    const auto n = read(m_fd, chunk, sizeof chunk);
+    if (n == 0)
+      break; // no writer left
+    if (n > 0)
+      out.insert(out.end(), chunk, chunk + n);
+    else if (errno == EAGAIN)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    else
+      break;
+  }
+  return out;
 }
 
 } // namespace test_support

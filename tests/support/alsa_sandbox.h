@@ -16,9 +16,18 @@ enum class alsa_route {
   Null,        // "default" takes every sound and drops it
 };
 
-// Sets ALSA_CONFIG_PATH for this process only. Call before the player's first use; a
-// process keeps its first route. Returns the capture path (empty for the other routes).
+// Sets ALSA_CONFIG_PATH for this process only, and HOME and the XDG directories to an
+// empty home of its own, which the programs it starts inherit. Call before the player's
+// first use; a process keeps its first route. Returns the capture path (empty for the
+// other routes).
 const std::string& route_alsa(alsa_route route);
+
+// Beside "default", every route has two more PCMs, each a file PCM over the null PCM
+// writing a WAV file of its own, for tests that choose a device by name.
+inline constexpr const char* first_named_device = "capture_one";
+inline constexpr const char* second_named_device = "capture_two";
+// Where the named device writes; call after route_alsa.
+std::string named_device_capture(const std::string& device);
 
 // What the file PCM wrote: the format ALSA was set up with and the sample bytes.
 struct capture {
@@ -40,6 +49,11 @@ public:
   ~fifo_reader();
   // Whatever is in the pipe now.
   bytes read_available();
+  // Reads until at least `size` bytes have come, or timeout_s seconds have passed.
+  bytes read_at_least(std::size_t size, int timeout_s = 30);
+  // Everything until the writer, which must have opened the pipe, closes it; gives up
+  // after timeout_s seconds.
+  bytes read_until_closed(int timeout_s = 30);
 
 private:
   int m_fd = -1;

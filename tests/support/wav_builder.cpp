@@ -92,6 +92,15 @@ bytes pcm_wav(const format& f, std::span<const std::byte> samples) {
   return riff("WAVE", {fmt_chunk(f), chunk("data", samples)});
 }
 
+bytes repeated(const bytes& once, std::size_t size) {
+  bytes out;
+  out.reserve(size);
+  while (!once.empty() && out.size() < size)
+    append(out, once);
+  out.resize(size);
+  return out;
+}
+
 bytes pattern(std::size_t count, std::uint8_t seed) {
   bytes b(count);
   std::uint8_t v = seed;

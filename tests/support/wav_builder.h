@@ -49,6 +49,8 @@ bytes riff_declaring(std::uint32_t declared_size, std::string_view form_type, st
 bytes pcm_wav(const format& f, std::span<const std::byte> samples);
 // `count` bytes of a repeating pattern, handy as sample data.
 bytes pattern(std::size_t count, std::uint8_t seed = 1);
+// `once` again and again, cut to `size` bytes: what a loop plays.
+bytes repeated(const bytes& once, std::size_t size);
 
 // A file in a private temporary directory, removed again at destruction.
 class temp_file {

@@ -73,6 +73,27 @@ TEST(FormGolden, BinaryToTextGivesTheDocumentedLinesAndBack) {
   EXPECT_EQ(to_binary(golden_text), golden_binary);
 }
 
+// Loop is stored only when True: the documented form above has none, and a looping
+// component gains one line, before its image, that reads back.
+TEST(FormGolden, LoopIsStoredOnlyWhenTrueAndReadsBack) {
+  auto f = example_form(pcm_wav({}, {}));
+  auto* w = static_cast<TWave*>(f->Components(0));
+  w->SetLoop(true);
+  const auto text = to_text(write_form(*f));
+  std::string expected = golden_text;
+  expected.insert(expected.find("    WaveData"), "    Loop = True\n");
+  EXPECT_EQ(text, expected);
+
+  auto root = read_form(to_binary(text));
+  ASSERT_EQ(root->ComponentCount(), 1);
+  auto* read = dynamic_cast<TWave*>(root->Components(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->Loop());
+  EXPECT_EQ(read->Image().size(), 44u);
+  w->SetLoop(false);
+  EXPECT_EQ(write_form(*f), golden_binary);
+}
+
 TEST(FormGolden, ReaderRebuildsTheExample) {
   auto root = read_form(golden_binary);
   ASSERT_EQ(root->ClassName(), "TForm");

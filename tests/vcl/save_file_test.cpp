@@ -1,7 +1,7 @@
 // Saving a file: what the target is decides how it is written, and a failure leaves
 // everything as it was.
 #include <vcl/Exceptions.h>
-#include <vcl/FormFiles.h>
+#include <vcl/SaveFile.h>
 #include <vcl/Streams.h>
 
 #include "run_program.h"

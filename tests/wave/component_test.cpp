@@ -44,9 +44,12 @@ TEST(WaveComponent, PublishesItsPropertiesInDeclarationOrderAfterTheInheritedOne
     names.push_back(p->Name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"Name", "Tag", "AvgBytesPerSecond", "BitsPerSample", "BlockAlign",
                                                   "Channels", "HasWaveData", "SamplesPerSecond", "WaveSize",
-                                                  "WaveLoadFile"}));
+                                                  "WaveLoadFile", "Loop"}));
   EXPECT_FALSE(GetPropInfo(wave, "HasWaveData")->Stored);
   EXPECT_FALSE(GetPropInfo(wave, "WaveLoadFile")->Stored);
+  EXPECT_FALSE(wave.Loop());
+  SetOrdProp(wave, "Loop", 1);
+  EXPECT_TRUE(wave.Loop());
   for (auto name : informational) {
     EXPECT_TRUE(GetPropInfo(wave, name)->Stored) << name;
     EXPECT_FALSE(GetPropInfo(wave, name)->HasDefault) << name;

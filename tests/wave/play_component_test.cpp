@@ -1,5 +1,6 @@
-// TWave::Play hands the held image to the player as it is, and every way of dropping the
-// image stops its own sound, and only its own, before the bytes are freed.
+// TWave::Play hands the held image to the player as it is, once or in a loop; Stop and
+// every way of dropping the image stop its own sound, and only its own, before the bytes
+// are freed; Playing says whether its sound is still to be heard.
 #include <alsa_sandbox.h>
 #include <form_builder.h>
 #include <held_playback.h>
@@ -38,10 +39,30 @@ TEST_F(PlayComponent, ParsedPlaysItsSampleDataAndReturnsAtOnce) {
   const bytes samples = long_samples(1);
   load(*w, pcm_wav(s16_stereo, samples));
   ASSERT_TRUE(w->HasWaveData());
+  EXPECT_FALSE(w->Playing());
   w->Play();
+  EXPECT_TRUE(w->Playing());
   wait_until_started();
-  EXPECT_TRUE(last_sound_status().playing) << "Play returned before the sound finished";
+  EXPECT_TRUE(w->Playing()) << "Play returned before the sound finished";
   EXPECT_EQ(read_to_end(reader), samples);
+  EXPECT_FALSE(w->Playing());
+}
+
+// The loop goes on, pass after pass without a gap, until Stop; the image stays held.
+TEST_F(PlayComponent, LoopRepeatsUntilStop) {
+  auto* w = new TWave(&form);
+  const bytes samples = pattern(4 * 333, 7);
+  load(*w, pcm_wav(s16_stereo, samples));
+  w->SetLoop(true);
+  w->Play();
+  bytes got = reader.read_at_least(4 * samples.size() + 1);
+  ASSERT_GT(got.size(), 4 * samples.size());
+  EXPECT_TRUE(w->Playing());
+  w->Stop();
+  append(got, read_to_end(reader));
+  EXPECT_FALSE(w->Playing());
+  EXPECT_TRUE(w->HasWaveData());
+  EXPECT_EQ(got, repeated(samples, got.size()));
 }
 
 // A data chunk ahead of the format chunk fails the component's parse but not the player's.
@@ -107,7 +128,8 @@ TEST_P(PlayRelease, LeavesAnotherComponentsSoundPlaying) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, PlayRelease,
-    ::testing::Values(release_case{"CleanUp", [](TWave*& w) { w->CleanUp(); }},
+    ::testing::Values(release_case{"Stop", [](TWave*& w) { w->Stop(); }},
+                      release_case{"CleanUp", [](TWave*& w) { w->CleanUp(); }},
                       release_case{"HasWaveDataFalse", [](TWave*& w) { w->SetHasWaveData(false); }},
                       release_case{"NewLoad", [](TWave*& w) { load(*w, pcm_wav(s16_stereo, pattern(400))); }},
                       release_case{"FormRead",

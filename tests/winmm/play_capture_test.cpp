@@ -219,9 +219,47 @@ TEST(PlayCapture, FindsFormatAndDataAmongOtherChunksInAnyOrder) {
 TEST(PlayCapture, CallsThePlayerDoesNotServeAreRefused) {
   const bytes image = pcm_wav(s16_stereo(), pattern(64));
   EXPECT_EQ(PlaySoundA("ding.wav", nullptr, SND_ASYNC | SND_NODEFAULT), 0) << "names are not looked up";
-  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, async_memory | 0x0008), 0) << "looping is not offered";
+  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, SND_MEMORY | SND_NODEFAULT | SND_LOOP), 0)
+      << "a loop must be asynchronous";
+  EXPECT_EQ(PlaySoundA(sound(image.data()), nullptr, async_memory | 0x00020000), 0) << "an unknown flag";
   wait_for_sound_end();
   EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+}
+
+// A device chosen by name takes every later sound; none, or an empty name, is "default"
+// again, and a name ALSA does not know is the next sound's failure, with the name in it.
+TEST(PlayCapture, ChosenDeviceTakesTheSoundsThatFollow) {
+  const bytes samples = pattern(4 * 700, 12);
+  const bytes image = pcm_wav(s16_stereo(), samples);
+  struct device_case {
+    const char* device;
+    std::string capture;
+  };
+  const device_case cases[] = {{first_named_device, named_device_capture(first_named_device)},
+                               {second_named_device, named_device_capture(second_named_device)},
+                               {"", capture_file},
+                               {first_named_device, named_device_capture(first_named_device)},
+                               {nullptr, capture_file}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device ? c.device : "null");
+    ASSERT_TRUE(set_sound_device(c.device));
+    ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+    wait_for_sound_end();
+    EXPECT_EQ(last_sound_status().error, "");
+    for (const auto& other : {capture_file, named_device_capture(first_named_device),
+                              named_device_capture(second_named_device)})
+      if (other != c.capture) {
+        EXPECT_EQ(take_capture(other).samples.size(), 0u) << other;
+      }
+    expect_played(take_capture(c.capture), samples);
+  }
+
+  ASSERT_TRUE(set_sound_device("no_such_device_here"));
+  ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  EXPECT_TRUE(last_sound_status().error.starts_with("cannot open the sound device \"no_such_device_here\": "))
+      << last_sound_status().error;
+  ASSERT_TRUE(set_sound_device(nullptr));
 }
 
 TEST(PlayCapture, EmptyDataChunkPlaysNothingAndSucceeds) {

@@ -1,4 +1,4 @@
-// What happens to a sound that is still playing: a new call, a stop and a release.
+// What happens to a sound that is still playing: a new call, a stop, a release and a loop.
 // ALSA writes into a small FIFO that the test reads, so a sound stays mid-way until the
 // test lets it go on.
 #include <alsa_sandbox.h>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -188,6 +189,102 @@ TEST_F(PlayHold, ReplayedCompressedSoundStartsAgainFromTheTop) {
   const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(a.samples.size()));
   EXPECT_TRUE(starts_with(a.samples, head));
   EXPECT_TRUE(std::equal(a.samples.begin(), a.samples.end(), got.end() - static_cast<std::ptrdiff_t>(a.samples.size())));
+}
+
+constexpr DWORD looping = async_memory | SND_LOOP;
+
+struct loop_case {
+  const char* name;
+  std::function<held_sound()> make;
+};
+void PrintTo(const loop_case& c, std::ostream* os) { *os << c.name; }
+
+class PlayLoop : public PlayHold, public ::testing::WithParamInterface<loop_case> {};
+
+// Every pass is the whole sound, seam to seam with nothing between (not even silence),
+// and a compressed sound's decoder starts afresh each time: MPEG's would otherwise carry
+// its bit reservoir and overlap across the seam.
+TEST_P(PlayLoop, RepeatsTheSoundSampleForSampleUntilStopped) {
+  auto a = GetParam().make();
+  const std::size_t pass = a.samples.size();
+  ASSERT_GT(pass, 0u);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
+  bytes got = reader.read_at_least(5 * pass + 1);
+  ASSERT_GT(got.size(), 5 * pass);
+  EXPECT_TRUE(last_sound_status().playing);
+  EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
+  append(got, read_to_end(reader));
+
+  EXPECT_EQ(got, repeated(a.samples, got.size()));
+  EXPECT_EQ(last_sound_status().error, "");
+  EXPECT_FALSE(last_sound_status().playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, PlayLoop,
+    ::testing::Values(loop_case{"PcmOfManyPeriods", [] { return held_sound(11, 4 * 1001); }},
+                      loop_case{"PcmShorterThanAPeriod", [] { return held_sound(12, 4 * 37); }},
+                      loop_case{"PcmOfOneFrame", [] { return held_sound(13, 4); }},
+                      loop_case{"ImaAdpcm", [] { return held_sound::ima_adpcm(2); }},
+                      loop_case{"Gsm", [] { return held_sound::repeated("gsm_mono.wav", 1); }},
+                      loop_case{"MpegLayer3", [] { return held_sound::repeated("mpeg_layer3_stereo.wav", 1); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PlayHold, LoopEndsWhenReplacedOrReleased) {
+  held_sound a(14, 4 * 300), b(15, 4000);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
+  bytes got = reader.read_at_least(3 * a.samples.size());
+  ASSERT_NE(PlaySoundA(b.sound(), nullptr, async_memory), 0);
+  append(got, read_to_end(reader));
+  ASSERT_GT(got.size(), b.samples.size());
+  const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size()));
+  EXPECT_EQ(head, repeated(a.samples, head.size()));
+  EXPECT_TRUE(std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
+
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
+  got = reader.read_at_least(2 * a.samples.size());
+  EXPECT_TRUE(sound_image_playing(a.sound()));
+  EXPECT_FALSE(sound_image_playing(b.sound()));
+  a.release();
+  append(got, read_to_end(reader));
+  EXPECT_EQ(got, repeated(a.samples, got.size()));
+  EXPECT_FALSE(last_sound_status().playing);
+}
+
+// Waiting for a sound that never ends would hold the caller for ever.
+TEST_F(PlayHold, LoopWithoutAsyncIsRefusedAndChangesNothing) {
+  held_sound a(16), b(17, 400);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  EXPECT_EQ(PlaySoundA(b.sound(), nullptr, SND_MEMORY | SND_NODEFAULT | SND_LOOP), 0);
+  EXPECT_EQ(read_to_end(reader), a.samples);
+}
+
+// The device is taken when a sound starts: a sound that plays stays where it is.
+TEST_F(PlayHold, ChoosingADeviceLeavesTheSoundThatPlaysWhereItIs) {
+  held_sound a(20), b(21, 4000);
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  wait_until_started();
+  ASSERT_TRUE(set_sound_device(first_named_device));
+  EXPECT_EQ(read_to_end(reader), a.samples);
+  ASSERT_NE(PlaySoundA(b.sound(), nullptr, async_memory), 0);
+  wait_for_sound_end();
+  ASSERT_TRUE(set_sound_device(nullptr));
+  EXPECT_EQ(reader.read_available().size(), 0u);
+  EXPECT_EQ(take_capture(named_device_capture(first_named_device)).samples, b.samples);
+}
+
+TEST_F(PlayHold, ImagePlayingUntilItsSoundHasEnded) {
+  held_sound a(18), b(19, 400);
+  EXPECT_FALSE(sound_image_playing(a.sound()));
+  ASSERT_NE(PlaySoundA(a.sound(), nullptr, async_memory), 0);
+  EXPECT_TRUE(sound_image_playing(a.sound()));
+  wait_until_started();
+  EXPECT_TRUE(sound_image_playing(a.sound()));
+  EXPECT_FALSE(sound_image_playing(b.sound()));
+  EXPECT_FALSE(sound_image_playing(nullptr));
+  EXPECT_EQ(read_to_end(reader), a.samples);
+  EXPECT_FALSE(sound_image_playing(a.sound()));
 }
 
 } // namespace
