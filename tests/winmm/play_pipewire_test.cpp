@@ -236,12 +236,41 @@ INSTANTIATE_TEST_SUITE_P(
                           "Surround61", 7, 0x70F, {"FL", "FR", "FC", "LFE", "RC", "SL", "SR"}, {0, 1, 2, 3, 4, 5, 6}}),
     [](const auto& test) { return std::string(test.param.name); });
 
-bytes s16_stereo_sound(std::size_t frames) {
-  bytes samples;
+std::vector<std::int16_t> s16_stereo_samples(std::size_t frames) {
+  std::vector<std::int16_t> s;
   for (std::size_t f = 0; f < frames; ++f)
     for (std::size_t ch = 0; ch < 2; ++ch)
-      put_u16(samples, static_cast<std::uint16_t>(std::lround(signal(f, ch) * 32767)));
+      s.push_back(static_cast<std::int16_t>(std::lround(signal(f, ch) * 32767)));
+  return s;
+}
+
+bytes s16_stereo_sound(std::size_t frames) {
+  bytes samples;
+  for (auto v : s16_stereo_samples(frames))
+    put_u16(samples, static_cast<std::uint16_t>(v));
   return pcm_wav({1, 2, rate, rate * 4, 4, 16}, samples);
+}
+
+TEST_F(PipeWire, ALoopReachesTheSinkSeamToSeamUntilStopped) {
+  const std::size_t frames = rate / 10; // shorter than the device's buffer
+  const bytes sound = s16_stereo_sound(frames);
+  server().record_sink(stereo);
+  ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(sound.data()), nullptr, async_memory | SND_LOOP), 0);
+  for (int i = 0; last_sound_status().frames_written < 6 * frames; ++i) {
+    ASSERT_LT(i, 2000) << "the loop never got going: " << last_sound_status().error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
+  wait_for_sound_end();
+  EXPECT_EQ(last_sound_status().error, "");
+  const auto got = server().stop_recording();
+
+  const auto once = s16_stereo_samples(frames);
+  std::vector<std::int16_t> four_times;
+  for (int i = 0; i < 4; ++i)
+    four_times.insert(four_times.end(), once.begin(), once.end());
+  EXPECT_EQ(best_snr_db(four_times, sound_of(got, 4 * frames, 8), 2, 16), 200.0)
+      << "each pass should follow the last sample for sample";
 }
 
 TEST_F(PipeWire, ServerKilledMidSoundEndsItWithAReasonAndLaterPlaysWork) {
@@ -265,11 +294,7 @@ TEST_F(PipeWire, ServerKilledMidSoundEndsItWithAReasonAndLaterPlaysWork) {
   const bytes short_sound = s16_stereo_sound(rate / 4);
   play(short_sound);
   const auto got = server().stop_recording();
-  std::vector<std::int16_t> expected;
-  for (std::size_t f = 0; f < rate / 4; ++f)
-    for (std::size_t ch = 0; ch < 2; ++ch)
-      expected.push_back(static_cast<std::int16_t>(std::lround(signal(f, ch) * 32767)));
-  EXPECT_EQ(best_snr_db(expected, sound_of(got, rate / 4, 8), 2, 16), 200.0);
+  EXPECT_EQ(best_snr_db(s16_stereo_samples(rate / 4), sound_of(got, rate / 4, 8), 2, 16), 200.0);
 }
 
 TEST_F(PipeWire, WithNoServerPlayFailsWithTheReason) {
