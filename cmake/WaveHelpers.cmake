@@ -13,18 +13,19 @@ if(WAVE_SANITIZE)
   add_link_options(-fsanitize=${_wave_san})
 endif()
 
-# wave_optional_part(VAR PACKAGE WHAT): sets VAR_ENABLED from VAR (ON, OFF or AUTO). AUTO
-# builds the part when PACKAGE is found and says why it is skipped when not; ON requires it.
+# wave_optional_part(VAR PACKAGE WHAT [find_package arguments...]): sets VAR_ENABLED from
+# VAR (ON, OFF or AUTO). AUTO builds the part when PACKAGE is found and says why it is
+# skipped when not; ON requires it.
 function(wave_optional_part var package what)
   string(TOUPPER "${${var}}" mode)
   if(mode STREQUAL "AUTO")
-    find_package(${package} QUIET)
+    find_package(${package} ${ARGN} QUIET)
     if(NOT ${package}_FOUND)
       message(STATUS "Skipping ${what}: ${package} not found (install it, or set ${var}=ON to require it)")
     endif()
     set(${var}_ENABLED ${${package}_FOUND} PARENT_SCOPE)
   elseif(${var})
-    find_package(${package} REQUIRED)
+    find_package(${package} ${ARGN} REQUIRED)
     set(${var}_ENABLED ON PARENT_SCOPE)
   else()
     set(${var}_ENABLED OFF PARENT_SCOPE)

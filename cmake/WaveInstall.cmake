@@ -25,7 +25,8 @@ set(wave_runtime_headers
   vcl/SysUtils.h vcl/TypInfo.h vcl/Writer.h
   winmm/MMSystem.h winmm/PlaySound.h)
 # What only designers and design packages include.
-set(wave_design_headers vcl/ComponentNames.h vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h vcl/Palette.h)
+set(wave_design_headers vcl/ComponentEditors.h vcl/ComponentNames.h vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h
+  vcl/Palette.h)
 
 function(wave_install_headers component dir)
   foreach(header IN LISTS ARGN)

@@ -1,8 +1,10 @@
 # Debian packages through CPack, one per install component (scripts/package.sh):
-#   libwave0            Runtime            the shared libraries
+#   libwave1            Runtime            the shared libraries
 #   libwave-dev         Development        run-time headers, CMake package, wave.pc, .so links
 #   libwave-design-dev  DesignDevelopment  the design-time headers
 #   wave-tools          Tools              wavetool, formdesigner, the design package, man pages
+#   wave-designer       Window             formdesigner-gui, its menu entry and icon: the one
+#                                          package that pulls in Qt
 set(WAVE_PACKAGE_CONTACT "The Wave authors <wave@example.org>" CACHE STRING
   "Maintainer of the Debian packages: Name <address>")
 option(WAVE_DEBIAN_DOCS "Install each Debian package's copyright and changelog (for packaging)" OFF)
@@ -13,6 +15,9 @@ set(wave_deb_packages
   Development libwave-dev
   DesignDevelopment libwave-design-dev
   Tools wave-tools)
+if(WAVE_BUILD_WINDOW_ENABLED)
+  list(APPEND wave_deb_packages Window wave-designer)
+endif()
 
 if(WAVE_DEBIAN_DOCS)
   # Debian wants a copyright file and a compressed changelog in every package. The
@@ -56,6 +61,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Runtime Development DesignDevelopment Tools)
+if(WAVE_BUILD_WINDOW_ENABLED)
+  list(APPEND CPACK_COMPONENTS_ALL Window)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -74,7 +82,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # is the oldest that has every function the player binds. Sound needs libasound; the
 # codec libraries only the encodings they decode, so the rest plays without them.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libasound2 (>= 1.0.27)")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgsm1 (>= 1.0.18), libmpg123-0 (>= 1.6.2)")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgsm1 (>= 1.0.18), libmpg123-0 (>= 1.28.0)")
 # The loader's cache is refreshed by trigger alone (cmake/deb/finish_packages.cmake takes
 # out the ldconfig calls CPack writes).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/deb/triggers)
@@ -107,6 +115,16 @@ set(CPACK_COMPONENT_TOOLS_DESCRIPTION "TWave sound component - command-line tool
 wavetool inspects, embeds, extracts, converts and plays the sounds of WAV and
 form files; formdesigner designs forms at a terminal with the design package
 mirlock, which it loads from its own installation.")
+
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME wave-designer)
+set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION devel)
+# The window loads the design package that wave-tools installs.
+set(CPACK_COMPONENT_WINDOW_DEPENDS Runtime Tools)
+set(CPACK_COMPONENT_WINDOW_DESCRIPTION "TWave sound component - the form designer in a window
+formdesigner-gui designs forms in a desktop window: a component palette, a
+design surface, an object inspector, the desktop's file dialog, drag and drop
+of WAV files, audition and undo. It loads the design package mirlock from
+wave-tools.")
 
 # What CPack has no variable for is written into the built packages.
 set(CPACK_WAVE_MULTIARCH_SAME ${wave_deb_runtime} libwave-dev)

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 namespace {
-// open and save would read and write files the fuzzer names; everything else stays in memory.
+// open, save and recover would read, write and remove files the fuzzer names; everything
+// else stays in memory.
 bool touches_files(const std::string& line) {
   std::string lower;
   for (char c : line)
     lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower.find("open") != std::string::npos || lower.find("save") != std::string::npos;
+  return lower.find("open") != std::string::npos || lower.find("save") != std::string::npos ||
+         lower.find("recover") != std::string::npos;
 }
 } // namespace
 

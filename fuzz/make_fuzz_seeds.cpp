@@ -162,5 +162,8 @@ int main(int argc, char** argv) {
   write(root / "fuzz_designer_script", "session",
         to_bytes("palette\ninspect\nset Tag -12\nset Name Main\nselect Main\nedit Tag\n"
                  "set Tag 99999999999\ndrop TWave\ndelete Main\nhelp\nnew\nquit\n"));
+  write(root / "fuzz_designer_script", "changes",
+        to_bytes("set Tag 3\nrename Form1 Main\nlist\nundo\nundo\nredo\nmove Main 10 20\n"
+                 "delete Main Main\nplay\nplay Main\nstop\nundo\nredo\nredo\nset Tag 4\nredo\n"));
   return 0;
 }

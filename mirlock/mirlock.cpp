@@ -1,4 +1,6 @@
 // The main unit of the design-only package mirlock: its manifest and entry points.
+#include "WaveComponentEditor.h"
+
 #include <WaveEditor.h>
 
 #include <vcl/Exceptions.h>
@@ -33,6 +35,8 @@ __attribute__((visibility("default"))) void Register() {
   if (initialize_count == 0)
     throw EComponentError("Package mirlock: Register called before Initialize");
   Wave::Register();
+  // The designer's verbs and information rows for TWave: the package's own addition.
+  mirlock::RegisterWaveComponentEditor();
 }
 
 __attribute__((visibility("default"))) void Finalize() {

@@ -30,7 +30,8 @@ build_packages() (
     -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
     -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF \
+    -DWAVE_BUILD_WINDOW=ON >/dev/null
   cmake --build "$1"
   rm -rf "$1/cpack"
   cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
@@ -79,17 +80,18 @@ lib=$usr/lib/$multiarch
 export LD_LIBRARY_PATH=$lib
 
 # The player opens its sound and codec libraries by name: each of those names is a string
-# in libwave-winmm. The version libwave0 asks for must be the newest that the library's
+# in libwave-winmm. The version the runtime package asks for must be the newest that the library's
 # symbols file gives for any of them.
-strings -n 4 "$lib/libwave-winmm.so.0" | sort -u >"$scratch/bound-names"
+soversion=$(sed -n 's/^set(WAVE_SOVERSION \([0-9]*\))$/\1/p' CMakeLists.txt)
+strings -n 4 "$lib/libwave-winmm.so.$soversion" | sort -u >"$scratch/bound-names"
 for library in libasound2 libgsm1 libmpg123-0; do
   symbols=$(dpkg-query --control-path "$library:$(dpkg --print-architecture)" symbols)
   floor=$(awk 'NR == FNR { bound[$1]; next } /^ / { split($1, s, "@"); if (s[1] in bound) print $2 }' \
     "$scratch/bound-names" "$symbols" | sort -V | tail -n 1)
   [ -n "$floor" ] || { echo "libwave-winmm binds nothing of $library" >&2; exit 1; }
-  relations=$(dpkg-deb -f dist/libwave0_*.deb Depends Recommends)
+  relations=$(dpkg-deb -f dist/libwave${soversion}_*.deb Depends Recommends)
   grep -qF "$library (>= $floor)" <<<"$relations" ||
-    { echo "libwave0 should ask for $library (>= $floor): $relations" >&2; exit 1; }
+    { echo "libwave${soversion} should ask for $library (>= $floor): $relations" >&2; exit 1; }
 done
 
 echo "== exported symbols, of the unpacked libraries and design packages"
@@ -100,8 +102,21 @@ echo "== the tools, from the unpacked packages"
 "$usr/bin/wavetool" info "$build/example.wav"
 out=$(printf 'palette\nquit\n' | "$usr/bin/formdesigner")
 grep -q "Marrowlake: TWave" <<<"$out" || { echo "formdesigner found no design package: $out" >&2; exit 1; }
-for page in wavetool formdesigner; do
+for page in wavetool formdesigner formdesigner-gui; do
   man -l "$usr/share/man/man1/$page.1.gz" >/dev/null
+done
+
+echo "== the window designer, in a package of its own"
+"$usr/bin/formdesigner-gui" --version
+desktop-file-validate "$usr/share/applications/formdesigner-gui.desktop"
+[ -f "$usr/share/icons/hicolor/scalable/apps/formdesigner-gui.svg" ] || { echo "no icon" >&2; exit 1; }
+# Only the window's package may pull in Qt.
+for deb in dist/*.deb; do
+  case $(dpkg-deb -f "$deb" Package) in wave-designer) continue ;; esac
+  if dpkg-deb -f "$deb" Depends | grep -qi qt; then
+    echo "$deb depends on Qt: $(dpkg-deb -f "$deb" Depends)" >&2
+    exit 1
+  fi
 done
 
 echo "== an application, against the unpacked development files"

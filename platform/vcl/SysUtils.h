@@ -15,8 +15,18 @@ inline bool SameText(std::string_view A, std::string_view B) noexcept {
          std::equal(A.begin(), A.end(), B.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// Text without the blanks and control characters at either end.
+inline std::string_view Trim(std::string_view S) noexcept {
+  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ')
+    S.remove_prefix(1);
+  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ')
+    S.remove_suffix(1);
+  return S;
+}
+
 } // namespace vcl
 
 #ifndef WAVE_NO_GLOBAL_NAMES
 using vcl::SameText;
+using vcl::Trim;
 #endif

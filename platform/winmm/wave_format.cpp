@@ -221,4 +221,18 @@ std::optional<double> duration_seconds(const wave_layout& layout) {
   return std::nullopt;
 }
 
+std::string encoding_text(const wave_format_chunk& format) {
+  return encoding_name(format.tag) + (format.extensible ? " (extensible)" : "");
+}
+
+std::string duration_text(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", seconds);
+  std::string s(text);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (s.back() == '.')
+    s.pop_back();
+  return s;
+}
+
 } // namespace winmm

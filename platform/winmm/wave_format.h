@@ -103,5 +103,10 @@ struct unknown_duration {
   std::string reason;
 };
 std::variant<double, unknown_duration> duration_or_reason(const wave_layout& layout);
+// How the tools show a format: its encoding's name, "(extensible)" after it for an
+// extensible format.
+std::string encoding_text(const wave_format_chunk& format);
+// Seconds to the microsecond at most, without trailing zeros: 0.00125, 0.6, 2.
+std::string duration_text(double seconds);
 
 } // namespace winmm

@@ -49,17 +49,6 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "opened or read or a form is malformed (2 wins over 1), 64 on a wrong command\n"
                              "line.\n";
 
-// Microseconds at most, without trailing zeros: 0.00125, 0.6, 2.
-std::string seconds_text(double seconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", seconds);
-  std::string s(text);
-  s.erase(s.find_last_not_of('0') + 1);
-  if (s.back() == '.')
-    s.pop_back();
-  return s;
-}
-
 // The published properties, the design position a form gave it, then what only the image
 // tells: the component keeps no format tag, and its GetWaveFormatEx always says PCM.
 std::string wave_block(const TWave& wave) {
@@ -77,10 +66,10 @@ std::string wave_block(const TWave& wave) {
   const auto scanned = winmm::scan_wave_image(wave.Image());
   if (const auto* layout = std::get_if<winmm::wave_layout>(&scanned)) {
     const auto& format = layout->format;
-    out += "Encoding = " + winmm::encoding_name(format.tag) + (format.extensible ? " (extensible)" : "") + "\n";
+    out += "Encoding = " + winmm::encoding_text(format) + "\n";
     const auto duration = winmm::duration_or_reason(*layout);
     if (const auto* seconds = std::get_if<double>(&duration))
-      out += "Duration = " + seconds_text(*seconds) + "\n";
+      out += "Duration = " + winmm::duration_text(*seconds) + "\n";
     else
       out += "Duration = unknown (" + std::get<winmm::unknown_duration>(duration).reason + ")\n";
     if (layout->declared_data_size > layout->data.size())

@@ -11,15 +11,8 @@
 
 namespace {
 
+using test_support::TBigSample;
 using test_support::TSample;
-
-class TBigSample : public TSample {
-public:
-  using TSample::TSample;
-  static const TClassInfo StaticClass;
-  TClass ClassType() const noexcept override { return &StaticClass; }
-};
-const TClassInfo TBigSample::StaticClass{"TBigSample", &TSample::StaticClass, {}, &CreateComponent<TBigSample>};
 
 class TNotComponent : public TPersistent {};
 const TClassInfo not_component_class{"TNotComponent", &TPersistent::StaticClass, {}, nullptr};

@@ -279,7 +279,7 @@ TEST_P(SessionCompletion, OffersWhatFitsTheWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionCompletion,
-    testing::Values(completion_case{"Command", "s", {"save", "select", "set"}, 0},
+    testing::Values(completion_case{"Command", "s", {"save", "select", "set", "stop"}, 0},
                     completion_case{"CommandIgnoringCase", "  INS", {"inspect"}, 2},
                     completion_case{"ComponentName", "select fo", {"Form1"}, 7},
                     completion_case{"PropertyName", "set t", {"Tag"}, 4},

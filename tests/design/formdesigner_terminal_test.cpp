@@ -37,9 +37,9 @@ protected:
     EXPECT_TRUE(s->wait_for(prompt)) << s->output();
     return s;
   }
-  // A person's terminal speaks UTF-8.
+  // A person's terminal speaks UTF-8; home and state are the test's own.
   std::vector<std::pair<std::string, std::string>> env() const {
-    return {{"XDG_STATE_HOME", state}, {"LC_ALL", "C.UTF-8"}};
+    return {{"HOME", m_sound.dir()}, {"XDG_STATE_HOME", state}, {"LC_ALL", "C.UTF-8"}};
   }
   const std::string& dir() const { return m_sound.dir(); }
 
@@ -132,6 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "sön é.dfm"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// A history that cannot be written is told about once; editing goes on.
+TEST_F(TerminalTest, AHistoryThatCannotBeSavedIsToldOnce) {
+  fs::create_directories(state + "/formdesigner/history"); // a directory is no file to replace
+  auto s = start();
+  s->send("palette\r");
+  ASSERT_TRUE(s->wait_for("Marrowlake: TWave")) << s->output();
+  s->send("packages\rquit\r");
+  EXPECT_EQ(s->wait_exit(), 0) << s->output();
+  const auto& out = s->output();
+  const std::string told = "formdesigner: cannot save the history to " + state + "/formdesigner/history";
+  const auto first = out.find(told);
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(told, first + 1), std::string::npos) << out;
+  EXPECT_NE(out.find("mirlock: Mirlock"), std::string::npos) << out;
+  EXPECT_TRUE(fs::is_directory(state + "/formdesigner/history"));
+  fs::remove_all(state + "/formdesigner/history");
+}
 
 TEST_F(TerminalTest, CtrlDWithNothingUnsavedEnds) {
   auto s = start();

@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 // The designer keeps a history and notes about recovery copies: never in the user's home.
 const temp_file state_marker(to_bytes(""), "state-home");
-const bool state_home_set = [] { return ::setenv("XDG_STATE_HOME", state_marker.dir().c_str(), 1) == 0; }();
+const bool state_home_set = [] {
+  return ::setenv("XDG_STATE_HOME", state_marker.dir().c_str(), 1) == 0 &&
+         ::setenv("HOME", state_marker.dir().c_str(), 1) == 0;
+}();
 
 program_result designer(const std::vector<std::string>& args, const std::string& script = {}) {
   return run_program(FORMDESIGNER_PATH, args, script);
@@ -70,8 +73,11 @@ TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
 
   auto info = wavetool({"info", form});
   EXPECT_EQ(info.exit_code, 0) << info.err;
-  const std::string chime_image = "WaveLoadFile = ''\nLoop = False\nEncoding = PCM\nDuration = 0.000363\n";
-  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + chime_image + "\n[Wave2]\n" + chime_properties + chime_image);
+  const std::string chime_image = "Encoding = PCM\nDuration = 0.000363\n";
+  // Each drop found the next free place on the form, one grid step to the right.
+  const std::string unplaced = "WaveLoadFile = ''\nLoop = False\n";
+  EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + unplaced + "Left = 16\nTop = 16\n" + chime_image + "\n[Wave2]\n" +
+                          chime_properties + unplaced + "Left = 64\nTop = 16\n" + chime_image);
   for (const char* name : {"Wave1", "Wave2"}) {
     const auto out = sound.dir() + "/" + name + ".wav";
     auto x = wavetool({"extract", form, "--component", name, "-o", out});
@@ -113,8 +119,8 @@ TEST(Formdesigner, LoopShowsInTheInspectorAndIsStoredWhenTrue) {
   EXPECT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("WaveLoadFile = ...\nLoop = True\n", first), std::string::npos) << r.out;
   const auto saved = read_file(form);
-  EXPECT_NE(std::string(reinterpret_cast<const char*>(saved.data()), saved.size()).find("    Loop = True\n    WaveData"),
-            std::string::npos);
+  const std::string text(reinterpret_cast<const char*>(saved.data()), saved.size());
+  EXPECT_NE(text.find("    Loop = True\n    Left = 16\n    Top = 16\n    WaveData"), std::string::npos) << text;
 }
 
 // Standard input carries the commands: a FORM called "-" is a file, as in the session.
@@ -124,9 +130,13 @@ TEST(Formdesigner, AFormNamedDashIsAFile) {
   run_options in_dir;
   in_dir.input = "inspect\nquit\n";
   in_dir.working_dir = dir.str();
-  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "--", "-"}, in_dir);
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  for (const std::vector<std::string>& form : {std::vector<std::string>{"--", "-"}, std::vector<std::string>{"-"}}) {
+    std::vector<std::string> args{"--package", MIRLOCK_PATH};
+    args.insert(args.end(), form.begin(), form.end());
+    auto r = run_program(FORMDESIGNER_PATH, args, in_dir);
+    EXPECT_EQ(r.exit_code, 0) << form.size() << r.out << r.err;
+    EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  }
 }
 
 // A script's save is what its author wrote: another form file is replaced unasked.

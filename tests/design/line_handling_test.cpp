@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace formdesigner;
+using namespace designer;
 
 struct words_case {
   const char* name;
@@ -170,6 +171,23 @@ TEST_F(Utf8Locale, BoxesLineUpAroundNonAsciiText) {
                                            "| ab      |\n"
                                            "+---------+\n");
   EXPECT_EQ(in_columns({"日本", "ab", "c"}, 12), "日本  ab\nc\n");
+}
+
+TEST_F(Utf8Locale, BoxesBreakLongLinesBetweenWordsToFitTheTerminal) {
+  const std::string text = "Größe of a.wav is wrong; choose another\nshort";
+  EXPECT_EQ(framed("Error", text, 20), "+- Error ----------+\n"
+                                       "| Größe of a.wav   |\n"
+                                       "| is wrong; choose |\n"
+                                       "| another          |\n"
+                                       "| short            |\n"
+                                       "+------------------+\n");
+  EXPECT_EQ(framed("Error", "see /a/very/long/path/name.dfm now", 20), "+- Error --------------------+\n"
+                                                                      "| see                        |\n"
+                                                                      "| /a/very/long/path/name.dfm |\n"
+                                                                      "| now                        |\n"
+                                                                      "+----------------------------+\n");
+  EXPECT_NE(framed("Error", text, 0).find("| Größe of a.wav is wrong; choose another |\n"), std::string::npos)
+      << "no width: lines as they are";
 }
 
 TEST(StateFiles, TheDirectoryFollowsXdgStateHome) {

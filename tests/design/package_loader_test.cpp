@@ -15,8 +15,8 @@ namespace {
 
 TEST(PackageLoader, RegistrationsOutliveTheLoadedPackage) {
   {
-    std::vector<std::unique_ptr<formdesigner::loaded_package>> none;
-    auto package = formdesigner::loaded_package::load(MIRLOCK_PATH, none);
+    std::vector<std::unique_ptr<designer::loaded_package>> none;
+    auto package = designer::loaded_package::load(MIRLOCK_PATH, none);
     package->register_package();
   } // finalized and released here
   ASSERT_NE(dlopen(MIRLOCK_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the package was unmapped";

@@ -33,19 +33,19 @@ TEST_F(PackageDirectory, ListsSharedObjectsInNameOrder) {
   touch("notes.so.txt");
   fs::create_directory(dir / "subdir.so");
   fs::create_symlink(dir / "alpha.so", dir / "linked.so");
-  EXPECT_EQ(formdesigner::packages_in(dir),
+  EXPECT_EQ(designer::packages_in(dir),
             (std::vector<std::string>{at("alpha.so"), at("linked.so"), at("zeta.so")}));
 }
 
 TEST_F(PackageDirectory, MissingOrEmptyDirectoryHoldsNone) {
-  EXPECT_TRUE(formdesigner::packages_in(dir).empty());
-  EXPECT_TRUE(formdesigner::packages_in(dir / "missing").empty());
+  EXPECT_TRUE(designer::packages_in(dir).empty());
+  EXPECT_TRUE(designer::packages_in(dir / "missing").empty());
 }
 
 // The installed layout under any prefix, as the build's install rules lay it out.
 TEST(PackageDirFor, FollowsTheInstalledLayoutUnderAnyPrefix) {
-  for (const fs::path prefix : {"/usr", "/opt/wave-0.2", "/home/me/.local"})
-    EXPECT_EQ(formdesigner::package_dir_for(prefix / WAVE_INSTALL_BINDIR / "formdesigner"),
+  for (const fs::path prefix : {"/usr", "/opt/wave-0.3", "/home/me/.local"})
+    EXPECT_EQ(designer::package_dir_for(prefix / WAVE_INSTALL_BINDIR / "formdesigner"),
               (prefix / WAVE_INSTALL_PACKAGEDIR).lexically_normal())
         << prefix;
 }

@@ -112,6 +112,7 @@ const TPropInfo sample_props[] = {
 } // namespace
 
 const TClassInfo TSample::StaticClass{"TSample", &TComponent::StaticClass, sample_props, &CreateComponent<TSample>};
+const TClassInfo TBigSample::StaticClass{"TBigSample", &TSample::StaticClass, {}, &CreateComponent<TBigSample>};
 
 void TSample::DefineProperties(TFiler& Filer) {
   TComponent::DefineProperties(Filer);

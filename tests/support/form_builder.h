@@ -86,6 +86,15 @@ private:
 // Makes sure TSample is registered; returns its class.
 TClass sample_class();
 
+// A class derived from TSample, with nothing of its own: for lookups that prefer the
+// most derived registration.
+class TBigSample : public TSample {
+public:
+  using TSample::TSample;
+  static const TClassInfo StaticClass;
+  TClass ClassType() const noexcept override { return &StaticClass; }
+};
+
 // While alive, records the largest block asked of the platform allocator.
 class allocation_watch {
 public:

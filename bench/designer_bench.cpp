@@ -1,0 +1,109 @@
+// The designer core's work behind the window: the inspector's rows for a large
+// selection, and an undoable change and its undo on a form that holds a big sound.
+#include <designer_core.h>
+#include <package_loader.h>
+
+#include <vcl/Dialogs.h>
+#include <vcl/OpenDialog.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PCM WAV file of data_bytes bytes of samples, 16-bit stereo at 44100 Hz.
+std::string write_sound(std::size_t data_bytes) {
+  const auto path = (fs::temp_directory_path() / ("designer-bench-" + std::to_string(data_bytes) + ".wav")).string();
+  std::ofstream out(path, std::ios::binary);
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  const auto u16 = [&](std::uint16_t v) {
+    out.put(static_cast<char>(v & 0xFF));
+    out.put(static_cast<char>(v >> 8));
+  };
+  out << "RIFF";
+  u32(static_cast<std::uint32_t>(36 + data_bytes));
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(44100);
+  u32(176400);
+  u16(4);
+  u16(16);
+  out << "data";
+  u32(static_cast<std::uint32_t>(data_bytes));
+  const std::vector<char> samples(data_bytes, 3);
+  out.write(samples.data(), static_cast<std::streamsize>(samples.size()));
+  return path;
+}
+
+struct package_once {
+  package_once() {
+    package = designer::loaded_package::load(MIRLOCK_PATH, {});
+    package->register_package();
+  }
+  std::unique_ptr<designer::loaded_package> package;
+};
+
+// A form of count TWaves, each holding the sound in the file.
+void fill(designer::designer_core& core, int count, const std::string& sound) {
+  static package_once mirlock;
+  auto quiet = SetShowMessageHandler([](const std::string&) {});
+  auto dialog = SetOpenDialogHandler([&](const TOpenDialog&) { return sound; });
+  std::vector<TComponent*> all;
+  for (int i = 0; i < count; ++i)
+    all.push_back(&core.drop("TWave"));
+  core.select(all);
+  core.edit_property("WaveLoadFile");
+  fs::remove(sound); // each component holds its own copy now
+  SetOpenDialogHandler(std::move(dialog));
+  SetShowMessageHandler(std::move(quiet));
+}
+
+// The inspector's refresh for a selection of 200 sounds: every shared property through
+// its editor, and Encoding and Duration from each image.
+void BM_RowsFor200Selected(benchmark::State& state) {
+  designer::designer_core core{std::string()};
+  fill(core, 200, write_sound(4096));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(core.rows());
+}
+BENCHMARK(BM_RowsFor200Selected)->Unit(benchmark::kMillisecond);
+
+// One step on a TWave holding a 64 MiB sound: its snapshot before and after, then the
+// undo that makes it anew from the snapshot.
+void BM_SetAndUndoOn64MiBSound(benchmark::State& state) {
+  designer::designer_core core{std::string()};
+  fill(core, 1, write_sound(64u << 20));
+  int tag = 0;
+  for (auto _ : state) {
+    core.set_property("Tag", std::to_string(++tag));
+    core.undo();
+  }
+}
+BENCHMARK(BM_SetAndUndoOn64MiBSound)->Unit(benchmark::kMillisecond);
+
+// A move of the same component: a name and two positions, whatever its sound.
+void BM_MoveOn64MiBSound(benchmark::State& state) {
+  designer::designer_core core{std::string()};
+  fill(core, 1, write_sound(64u << 20));
+  int step = 1;
+  for (auto _ : state) {
+    step = -step;
+    core.move_selection(step, 0);
+  }
+}
+BENCHMARK(BM_MoveOn64MiBSound)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

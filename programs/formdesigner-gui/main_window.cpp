@@ -1,0 +1,577 @@
+// The designer's main window.
+#include "main_window.h"
+
+#include "design_surface.h"
+#include "inspector_panel.h"
+#include "palette_panel.h"
+#include "sound_drop.h"
+
+#include <vcl/Component.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace formdesigner::window {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A point of the surface as a design position, kept within its 16-bit halves.
+designer::design_position position_at(QPoint p) {
+  return {static_cast<std::uint16_t>(std::clamp(p.x(), 0, 0xFFFF)), static_cast<std::uint16_t>(std::clamp(p.y(), 0, 0xFFFF))};
+}
+
+QString information_value(const std::vector<designer::inspector_row>& rows, std::string_view name) {
+  for (const auto& r : rows)
+    if (r.type == designer::inspector_row::kind::information && r.name == name)
+      return qs(r.value);
+  return {};
+}
+
+} // namespace
+
+main_window::main_window(designer::designer_core& core, window_prompts prompts, QWidget* parent)
+    : QMainWindow(parent), m_core(core), m_prompts(std::move(prompts)) {
+  setObjectName(QStringLiteral("main_window"));
+  setAccessibleName(QStringLiteral("Wave Form Designer"));
+  setAccessibleDescription(QStringLiteral("Designs a form and its sound components"));
+
+  m_palette = new palette_panel(this);
+  m_surface = new design_surface([this] { return &m_core.form(); }, [this] { return m_core.selection(); });
+  m_scroll = new QScrollArea;
+  m_scroll->setObjectName(QStringLiteral("surface_scroll"));
+  m_scroll->setAccessibleName(QStringLiteral("Form area"));
+  m_scroll->setAccessibleDescription(QStringLiteral("Scrolls the form when it is larger than the window"));
+  m_scroll->setWidget(m_surface);
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFocusPolicy(Qt::NoFocus);
+  m_inspector = new inspector_panel;
+
+  auto* form_side = new QWidget;
+  auto* column = new QVBoxLayout(form_side);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(m_palette);
+  column->addWidget(m_scroll, 1);
+  m_palette->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+  // A splitter rather than a dock: a dock's title buttons load the image plugins at start.
+  auto* inspector_side = new QWidget;
+  auto* stack = new QVBoxLayout(inspector_side);
+  stack->setContentsMargins(4, 2, 0, 0);
+  stack->setSpacing(2);
+  m_inspector_heading = new QLabel;
+  m_inspector_heading->setObjectName(QStringLiteral("inspector_heading"));
+  m_inspector_heading->setAccessibleName(QStringLiteral("Inspected components"));
+  m_inspector_heading->setAccessibleDescription(QStringLiteral("What the object inspector shows"));
+  QFont bold = m_inspector_heading->font();
+  bold.setBold(true);
+  m_inspector_heading->setFont(bold);
+  stack->addWidget(m_inspector_heading);
+  stack->addWidget(m_inspector, 1);
+  auto* split = new QSplitter;
+  split->setObjectName(QStringLiteral("panels"));
+  split->setChildrenCollapsible(false);
+  split->addWidget(form_side);
+  split->addWidget(inspector_side);
+  split->setStretchFactor(0, 1);
+  split->setSizes({640, 260});
+  setCentralWidget(split);
+
+  m_encoding = new QLabel;
+  m_duration = new QLabel;
+  m_player = new QLabel;
+  const std::pair<QLabel*, const char*> fields[] = {
+      {m_encoding, "Encoding of the selected sound"},
+      {m_duration, "Duration of the selected sound"},
+      {m_player, "What the player says about the selected sound"}};
+  for (auto [label, what] : fields) {
+    label->setAccessibleName(QString::fromLatin1(what));
+    label->setAccessibleDescription(QString::fromLatin1(what));
+    statusBar()->addWidget(label, label == m_player ? 1 : 0);
+  }
+  statusBar()->setAccessibleName(QStringLiteral("Status bar"));
+  statusBar()->setAccessibleDescription(QStringLiteral("The selected sound's encoding, duration and player warning"));
+
+  make_actions();
+  make_menus_and_tools();
+
+  // The player's word on a sound (a damaged part skipped, an error) comes while it plays.
+  m_audition_watch = new QTimer(this);
+  m_audition_watch->setInterval(200);
+  connect(m_audition_watch, &QTimer::timeout, this, [this] {
+    update_status();
+    if (!m_core.audition().playing)
+      m_audition_watch->stop();
+  });
+
+  connect(m_palette, &palette_panel::armed_changed, this, [this](TClass c) { m_surface->set_placing(c != nullptr); });
+  connect(m_palette, &palette_panel::drop_requested, this, [this](TClass c) {
+    attempt([&] { m_core.drop(c->ClassName); });
+    m_surface->setFocus();
+  });
+  connect(m_surface, &design_surface::place_requested, this, [this](QPoint at) { place_armed(position_at(at)); });
+  connect(m_surface, &design_surface::place_anywhere_requested, this, [this] { place_armed(std::nullopt); });
+  connect(m_surface, &design_surface::placing_cancelled, m_palette, &palette_panel::disarm);
+  connect(m_surface, &design_surface::select_requested, this,
+          [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
+  connect(m_surface, &design_surface::move_requested, this,
+          [this](QPoint delta) { attempt([&] { m_core.move_selection(delta.x(), delta.y()); }); });
+  connect(m_surface, &design_surface::context_menu_requested, this, [this](QPoint at) { m_context->popup(at); });
+  connect(m_surface, &design_surface::drop_received, this,
+          [this](const QMimeData* mime, QPoint at) { drop_files(*mime, at); });
+  // Queued by the inspector already: the rows may be rebuilt here.
+  connect(m_inspector, &inspector_panel::value_edited, this, [this](std::string name, std::string value) {
+    const auto sel = m_core.selection();
+    if (!attempt([&] {
+          if (name == "Name" && sel.size() == 1)
+            m_core.rename(*sel.front(), value);
+          else
+            m_core.set_property(name, value);
+        }))
+      refresh_inspector(); // the value typed goes; the one held shows again
+  });
+  connect(m_inspector, &inspector_panel::dialog_requested, this,
+          [this](std::string name) { attempt([&] { m_core.edit_property(name); }); });
+
+  QWidget::setTabOrder(m_palette, m_surface);
+  QWidget::setTabOrder(m_surface, m_inspector);
+
+  m_previous_message_handler = SetShowMessageHandler(
+      [this](const std::string& msg) { m_prompts.show_box(box_kind::information, "Message", msg); });
+  m_previous_dialog_handler = SetOpenDialogHandler([this](const TOpenDialog& d) { return m_prompts.choose_file(d); });
+  m_core.add_observer(*this);
+  resize(900, 560);
+  form_replaced();
+}
+
+main_window::~main_window() {
+  m_core.remove_observer(*this);
+  SetOpenDialogHandler(std::move(m_previous_dialog_handler));
+  SetShowMessageHandler(std::move(m_previous_message_handler));
+}
+
+QAction* main_window::add_action(const char* name, const QString& text, const QString& description,
+                                 const QList<QKeySequence>& keys, void (main_window::*slot)()) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(QString::fromLatin1(name));
+  a->setShortcuts(keys);
+  a->setStatusTip(description);
+  a->setToolTip(QStringLiteral("%1 (%2)").arg(QString(text).remove(u'&'), keys.value(0).toString()));
+  connect(a, &QAction::triggered, this, slot);
+  return a;
+}
+
+QAction* main_window::action(const QString& object_name) const { return findChild<QAction*>(object_name); }
+
+void main_window::make_actions() {
+  add_action("file_new", QStringLiteral("&New"), QStringLiteral("Starts a new empty form"), {QKeySequence::New},
+             &main_window::file_new);
+  add_action("file_open", QStringLiteral("&Open…"), QStringLiteral("Opens a form file"), {QKeySequence::Open},
+             &main_window::file_open);
+  add_action("file_save", QStringLiteral("&Save"), QStringLiteral("Saves the form to its file"),
+             {QKeySequence::Save}, &main_window::file_save);
+  add_action("file_save_as", QStringLiteral("Save &As…"),
+             QStringLiteral("Saves the form to another file, binary or text"),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, &main_window::file_save_as);
+  add_action("file_quit", QStringLiteral("&Quit"), QStringLiteral("Closes the designer"),
+             {QKeySequence(Qt::CTRL | Qt::Key_Q)}, &main_window::file_quit);
+  add_action("edit_undo", QStringLiteral("&Undo"), QStringLiteral("Undoes the last change"),
+             {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &main_window::edit_undo);
+  add_action("edit_redo", QStringLiteral("&Redo"), QStringLiteral("Does the undone change again"),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+             &main_window::edit_redo);
+  add_action("edit_select_all", QStringLiteral("Select &All"), QStringLiteral("Selects every component"),
+             {QKeySequence(Qt::CTRL | Qt::Key_A)}, &main_window::edit_select_all);
+  add_action("edit_property_dialog", QStringLiteral("Property &Dialog…"),
+             QStringLiteral("Opens the dialog of the inspector's current property"),
+             {QKeySequence(Qt::CTRL | Qt::Key_Return)}, &main_window::run_current_dialog);
+
+  // Delete and Space belong to the form: in the inspector they edit text and tick boxes.
+  auto* del = add_action("edit_delete", QStringLiteral("&Delete"), QStringLiteral("Deletes the selected components"),
+                         {QKeySequence::Delete}, &main_window::edit_delete);
+  auto* play = add_action("sound_play", QStringLiteral("&Play"), QStringLiteral("Plays the selected sound"),
+                          {QKeySequence(Qt::Key_Space)}, &main_window::play_selected);
+  auto* stop = add_action("sound_stop", QStringLiteral("S&top"), QStringLiteral("Stops the sound that plays"),
+                          {QKeySequence(Qt::SHIFT | Qt::Key_Space)}, &main_window::stop_playing);
+  for (auto* a : {del, play, stop}) {
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_surface->addAction(a);
+  }
+}
+
+void main_window::make_menus_and_tools() {
+  const auto a = [this](const char* n) { return action(QString::fromLatin1(n)); };
+  auto* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addActions({a("file_new"), a("file_open")});
+  m_recent = file->addMenu(QStringLiteral("Open &Recent"));
+  m_recent->setObjectName(QStringLiteral("recent_menu"));
+  connect(m_recent, &QMenu::aboutToShow, this, &main_window::fill_recent_menu);
+  file->addSeparator();
+  file->addActions({a("file_save"), a("file_save_as")});
+  file->addSeparator();
+  file->addAction(a("file_quit"));
+
+  auto* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addActions({a("edit_undo"), a("edit_redo")});
+  edit->addSeparator();
+  edit->addActions({a("edit_delete"), a("edit_select_all"), a("edit_property_dialog")});
+
+  auto* sound = menuBar()->addMenu(QStringLiteral("&Sound"));
+  sound->addActions({a("sound_play"), a("sound_stop")});
+
+  auto* tools = addToolBar(QStringLiteral("Tools"));
+  tools->setObjectName(QStringLiteral("toolbar"));
+  tools->setAccessibleName(QStringLiteral("Tool bar"));
+  tools->setAccessibleDescription(QStringLiteral("File, undo and sound commands"));
+  tools->setMovable(false);
+  tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tools->setFocusPolicy(Qt::NoFocus);
+  tools->addActions({a("file_new"), a("file_open"), a("file_save")});
+  tools->addSeparator();
+  tools->addActions({a("edit_undo"), a("edit_redo")});
+  tools->addSeparator();
+  tools->addActions({a("sound_play"), a("sound_stop")});
+  for (auto* act : tools->actions())
+    if (auto* button = tools->widgetForAction(act); button && !act->isSeparator()) {
+      button->setAccessibleName(QString(act->text()).remove(u'&'));
+      button->setAccessibleDescription(act->statusTip());
+    }
+
+  m_context = new QMenu(this);
+  m_context->setObjectName(QStringLiteral("surface_menu"));
+  m_context->addActions({a("sound_play"), a("sound_stop")});
+  m_context->addSeparator();
+  m_context->addActions({a("edit_delete"), a("edit_select_all")});
+}
+
+template <class F> bool main_window::attempt(F f) {
+  bool done = false;
+  try {
+    f();
+    done = true;
+  } catch (const std::exception& e) {
+    show_error(e.what());
+  }
+  // A group of changes becomes its undo step only once the call returns.
+  update_actions();
+  return done;
+}
+
+void main_window::show_error(const std::string& text) { m_prompts.show_box(box_kind::error, "Error", text); }
+
+QString main_window::sound_status() const {
+  QStringList parts;
+  for (auto* l : {m_encoding, m_duration, m_player})
+    if (!l->text().isEmpty())
+      parts << l->text();
+  return parts.join(QStringLiteral(" | "));
+}
+
+// ---- Observer
+
+void main_window::form_replaced() {
+  m_palette->disarm();
+  form_changed();
+  file_changed();
+  modified_changed(m_core.modified());
+}
+
+void main_window::form_changed() {
+  m_surface->refresh();
+  selection_changed();
+  update_actions();
+}
+
+void main_window::selection_changed() {
+  m_surface->update();
+  refresh_inspector();
+  update_status();
+  update_actions();
+}
+
+void main_window::modified_changed(bool modified) {
+  setWindowModified(modified);
+  update_title();
+}
+
+void main_window::file_changed() { update_title(); }
+
+void main_window::audition_changed() {
+  update_status();
+  update_actions();
+}
+
+void main_window::refresh_inspector() {
+  const auto& sel = m_core.selection();
+  const std::string heading = sel.size() == 1
+                                  ? sel.front()->Name() + ": " + std::string(sel.front()->ClassName())
+                                  : std::to_string(sel.size()) + " components";
+  std::vector<designer::inspector_row> rows;
+  try {
+    rows = m_core.rows();
+  } catch (const std::exception& e) {
+    statusBar()->showMessage(qs(e.what()), 5000);
+  }
+  m_inspector->show_rows(heading, rows);
+  m_inspector_heading->setText(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
+}
+
+TComponent* main_window::single_selected() const {
+  const auto& sel = m_core.selection();
+  if (sel.size() != 1 || sel.front() == &m_core.form())
+    return nullptr;
+  return sel.front();
+}
+
+void main_window::update_title() {
+  const auto& file = m_core.file_name();
+  const QString shown = file.empty() ? QStringLiteral("Untitled") : QFileInfo(qs(file)).fileName();
+  setWindowTitle(QStringLiteral("%1 (%2)[*] — Wave Form Designer").arg(shown, qs(m_core.form().Name())));
+}
+
+void main_window::update_actions() {
+  const auto a = [this](const char* n) { return action(QString::fromLatin1(n)); };
+  a("edit_undo")->setEnabled(m_core.can_undo());
+  a("edit_undo")->setText(m_core.can_undo() ? QStringLiteral("&Undo %1").arg(qs(m_core.undo_text()))
+                                            : QStringLiteral("&Undo"));
+  a("edit_redo")->setEnabled(m_core.can_redo());
+  a("edit_redo")->setText(m_core.can_redo() ? QStringLiteral("&Redo %1").arg(qs(m_core.redo_text()))
+                                            : QStringLiteral("&Redo"));
+  const auto& sel = m_core.selection();
+  a("edit_delete")->setEnabled(!(sel.size() == 1 && sel.front() == &m_core.form()));
+  auto* c = single_selected();
+  a("sound_play")->setEnabled(c && m_core.can_play(*c));
+}
+
+void main_window::update_status() {
+  auto* c = single_selected();
+  if (!c) {
+    m_encoding->clear();
+    m_duration->clear();
+    m_player->clear();
+    return;
+  }
+  std::vector<designer::inspector_row> rows;
+  try {
+    rows = m_core.rows();
+  } catch (const std::exception&) {
+  }
+  const auto encoding = information_value(rows, "Encoding");
+  const auto duration = information_value(rows, "Duration");
+  m_encoding->setText(encoding.isEmpty() ? QString() : QStringLiteral("Encoding: %1").arg(encoding));
+  m_duration->setText(duration.isEmpty() ? QString() : QStringLiteral("Duration: %1 s").arg(duration));
+  const auto heard = m_core.audition();
+  QString player;
+  if (heard.component == c->Name()) {
+    if (!heard.error.empty())
+      player = QStringLiteral("Player: %1").arg(qs(heard.error));
+    else if (!heard.warning.empty())
+      player = QStringLiteral("Player: %1").arg(qs(heard.warning));
+    else if (heard.playing)
+      player = QStringLiteral("Playing");
+  }
+  m_player->setText(player);
+}
+
+// ---- File
+
+bool main_window::may_drop_changes() {
+  if (!m_core.modified())
+    return true;
+  switch (m_prompts.ask_unsaved(m_core.form().Name())) {
+  case unsaved_answer::discard:
+    return true;
+  case unsaved_answer::cancel:
+    return false;
+  case unsaved_answer::save:
+    break;
+  }
+  return save_interactively(m_core.file_name().empty());
+}
+
+bool main_window::save_interactively(bool ask_where) {
+  if (!ask_where) {
+    // The form's own file may hold other work by now (a recovered copy is newer than it).
+    const auto& file = m_core.file_name();
+    if (m_core.replaces_another_file(file) && !m_prompts.ask_yes_no("Replace " + file + "?"))
+      return false;
+    return save_to(file, m_core.as_text());
+  }
+  const auto suggested = m_core.file_name().empty() ? m_core.form().Name() + ".dfm" : m_core.file_name();
+  auto choice = m_prompts.choose_form_to_save(suggested, m_core.as_text());
+  if (!choice)
+    return false;
+  // The dialog asked about replacing a file it shows; a form saved elsewhere is the
+  // person's own choice.
+  return save_to(choice->path, choice->as_text);
+}
+
+bool main_window::save_to(const std::string& path, bool as_text) {
+  if (!attempt([&] { m_core.save(path, as_text); }))
+    return false;
+  statusBar()->showMessage(QStringLiteral("Saved %1 to %2").arg(qs(m_core.form().Name()), qs(path)), 5000);
+  return true;
+}
+
+void main_window::file_new() {
+  if (may_drop_changes())
+    attempt([&] { m_core.new_form(); });
+}
+
+void main_window::file_open() {
+  if (!may_drop_changes())
+    return;
+  if (auto path = m_prompts.choose_form_to_open())
+    open_path(*path);
+}
+
+void main_window::open_path(const std::string& path) {
+  designer::open_result r;
+  if (!attempt([&] { r = m_core.open(path); }))
+    return;
+  if (!r.refused.empty()) {
+    std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
+    for (const auto& why : r.refused)
+      text += "\n" + why;
+    m_prompts.show_box(box_kind::warning, "Warning", text);
+  }
+}
+
+void main_window::file_quit() { close(); }
+
+void main_window::file_save() { save_interactively(m_core.file_name().empty()); }
+
+void main_window::file_save_as() { save_interactively(true); }
+
+void main_window::fill_recent_menu() {
+  m_recent->clear();
+  const auto files = m_core.recent_files();
+  if (files.empty()) {
+    m_recent->addAction(QStringLiteral("(none)"))->setEnabled(false);
+    return;
+  }
+  int n = 0;
+  for (const auto& f : files) {
+    ++n;
+    auto* a = m_recent->addAction(QStringLiteral("&%1 %2").arg(n % 10).arg(qs(f)));
+    a->setObjectName(QStringLiteral("recent_%1").arg(n));
+    connect(a, &QAction::triggered, this, [this, f] {
+      if (may_drop_changes())
+        open_path(f);
+    });
+  }
+}
+
+void main_window::closeEvent(QCloseEvent* e) {
+  if (m_closing_without_asking || may_drop_changes()) {
+    m_core.stop();
+    e->accept();
+  } else {
+    e->ignore();
+  }
+}
+
+void main_window::offer_recovery() {
+  for (const auto& copy : m_core.recovery_copies()) {
+    if (!m_prompts.ask_yes_no("Unsaved work from an earlier session was saved to " + copy +
+                              ".\nRestore it under its form's name?"))
+      continue;
+    if (!may_drop_changes())
+      return;
+    designer::open_result r;
+    if (attempt([&] { r = m_core.recover(copy); }))
+      return; // one form at a time: the others are offered at the next start
+  }
+}
+
+void main_window::end_by_signal(int sig) {
+  m_ended_by_signal = sig;
+  if (m_core.modified()) {
+    const auto r = m_core.write_recovery_copy();
+    for (const auto& f : r.failures)
+      std::fprintf(stderr, "formdesigner-gui: cannot write a recovery copy to %s\n", f.c_str());
+    if (!r.path.empty())
+      std::fprintf(stderr, "formdesigner-gui: unsaved changes to %s written to %s\n", m_core.form().Name().c_str(),
+                   r.path.c_str());
+  }
+  close_without_asking();
+}
+
+void main_window::close_without_asking() {
+  m_closing_without_asking = true;
+  close();
+}
+
+// ---- Edit
+
+void main_window::edit_undo() { attempt([&] { m_core.undo(); }); }
+void main_window::edit_redo() { attempt([&] { m_core.redo(); }); }
+
+void main_window::edit_delete() {
+  auto sel = m_core.selection();
+  std::erase(sel, &m_core.form());
+  if (!sel.empty())
+    attempt([&] { m_core.remove(sel); });
+}
+
+void main_window::edit_select_all() { attempt([&] { m_core.select(m_core.components()); }); }
+
+void main_window::run_current_dialog() {
+  auto* row = m_inspector->item(m_inspector->currentRow(), 0);
+  if (!row)
+    return;
+  const auto name = row->text().toStdString();
+  attempt([&] { m_core.edit_property(name); });
+}
+
+void main_window::place_armed(std::optional<designer::design_position> at) {
+  TClass c = m_palette->armed();
+  m_palette->disarm();
+  if (c)
+    attempt([&] { m_core.drop(c->ClassName, at); });
+}
+
+// ---- Sound
+
+void main_window::play_selected() {
+  if (auto* c = single_selected(); c && attempt([&] { m_core.play(*c); }))
+    m_audition_watch->start();
+}
+
+void main_window::stop_playing() { m_core.stop(); }
+
+// ---- Drag and drop
+
+void main_window::drop_files(const QMimeData& mime, QPoint at) {
+  const auto sorted = sort_dropped(mime);
+  if (!sorted.sounds.empty()) {
+    attempt([&] { m_core.drop_sound_files(sorted.sounds, position_at(at)); });
+  }
+  if (!sorted.refused.empty()) {
+    std::string text = sorted.sounds.empty() ? "Nothing was added: only WAV files can be dropped on the form."
+                                             : "Only WAV files can be dropped on the form; these were left out:";
+    for (const auto& why : sorted.refused)
+      text += "\n" + why;
+    m_prompts.show_box(box_kind::warning, "Drop refused", text);
+  }
+}
+
+} // namespace formdesigner::window

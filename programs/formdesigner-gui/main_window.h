@@ -1,0 +1,124 @@
+// The designer's main window: palette above, the form in the middle, the inspector at
+// the side, menus, a tool bar and a status bar, all over one designer core. The window
+// keeps no form state of its own: it shows what the core holds and hands it every change.
+#pragma once
+
+#include "window_prompts.h"
+
+#include <designer_core.h>
+#include <vcl/Dialogs.h>
+#include <vcl/OpenDialog.h>
+
+#include <QMainWindow>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QScrollArea;
+class QTimer;
+
+namespace formdesigner::window {
+
+class design_surface;
+class inspector_panel;
+class palette_panel;
+
+class main_window : public QMainWindow, private designer::designer_observer {
+  Q_OBJECT
+public:
+  // Installs the window's ShowMessage and TOpenDialog handlers for its lifetime.
+  main_window(designer::designer_core& core, window_prompts prompts, QWidget* parent = nullptr);
+  ~main_window() override;
+
+  palette_panel& palette() const noexcept { return *m_palette; }
+  design_surface& surface() const noexcept { return *m_surface; }
+  inspector_panel& inspector() const noexcept { return *m_inspector; }
+  // The text of the status bar's sound fields: encoding, duration, the player's word.
+  QString sound_status() const;
+  QAction* action(const QString& object_name) const;
+
+  // The prompts are made after the window when they are its children.
+  void set_prompts(window_prompts prompts) { m_prompts = std::move(prompts); }
+  // Closes the window; unsaved changes are neither asked about nor saved.
+  void close_without_asking();
+
+  // Asks about unsaved changes when there are any; true when they are safe or the
+  // person let them go.
+  bool may_drop_changes();
+  // Offers each noted recovery copy; a yes restores it under its form's name.
+  void offer_recovery();
+  // A SIGTERM or SIGHUP: unsaved changes go to a recovery copy (named on stderr), then
+  // the window closes without asking.
+  void end_by_signal(int sig);
+  int ended_by_signal() const noexcept { return m_ended_by_signal; }
+  // The WAV files in mime dropped at a point of the surface: one TWave each, one undo step.
+  void drop_files(const QMimeData& mime, QPoint at);
+
+  void refresh_inspector();
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  // designer_observer
+  void form_replaced() override;
+  void form_changed() override;
+  void selection_changed() override;
+  void modified_changed(bool modified) override;
+  void file_changed() override;
+  void audition_changed() override;
+
+  void make_actions();
+  void make_menus_and_tools();
+  QAction* add_action(const char* name, const QString& text, const QString& description,
+                      const QList<QKeySequence>& keys, void (main_window::*slot)());
+  // Runs a core call, showing what it raises as an error box; false when it raised.
+  template <class F> bool attempt(F f);
+  void show_error(const std::string& text);
+
+  void file_new();
+  void file_open();
+  void open_path(const std::string& path);
+  void file_save();
+  void file_save_as();
+  void file_quit();
+  bool save_to(const std::string& path, bool as_text);
+  bool save_interactively(bool ask_where);
+  void edit_undo();
+  void edit_redo();
+  void edit_delete();
+  void edit_select_all();
+  void play_selected();
+  void stop_playing();
+  void run_current_dialog();
+  // Drops the class armed on the palette; without a position, where there is room.
+  void place_armed(std::optional<designer::design_position> at);
+  void fill_recent_menu();
+  void update_title();
+  void update_actions();
+  void update_status();
+  TComponent* single_selected() const;
+
+  designer::designer_core& m_core;
+  window_prompts m_prompts;
+  palette_panel* m_palette;
+  design_surface* m_surface;
+  QScrollArea* m_scroll;
+  inspector_panel* m_inspector;
+  QLabel* m_inspector_heading;
+  QLabel* m_encoding;
+  QLabel* m_duration;
+  QLabel* m_player;
+  QMenu* m_recent = nullptr;
+  QMenu* m_context = nullptr;
+  QTimer* m_audition_watch = nullptr;
+  int m_ended_by_signal = 0;
+  bool m_closing_without_asking = false;
+  TShowMessageHandler m_previous_message_handler;
+  TOpenDialogHandler m_previous_dialog_handler;
+};
+
+} // namespace formdesigner::window

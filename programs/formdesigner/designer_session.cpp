@@ -1,0 +1,682 @@
+// The designer's commands.
+#include "designer_session.h"
+
+#include "command_words.h"
+#include "message_box.h"
+#include "signal_watch.h"
+
+#include <state_files.h>
+
+#include <vcl/Component.h>
+#include <vcl/Exceptions.h>
+#include <vcl/FormFiles.h>
+#include <vcl/Palette.h>
+#include <vcl/SysUtils.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+#include <utility>
+
+namespace formdesigner {
+
+// A command: how many words it takes after its name, and its options.
+struct command_info {
+  const char* name;
+  std::size_t min_args;
+  std::size_t max_args;
+  const char* usage;
+  std::array<std::string_view, 2> options; // empty ones unused
+};
+
+namespace {
+
+constexpr const char* help_text =
+    "Commands (case is ignored, as in names):\n"
+    "  packages                   the loaded packages and their descriptions\n"
+    "  palette                    each palette page with its components\n"
+    "  new [--discard]            a new empty form, Form1\n"
+    "  open [--discard] FILE      open the form in FILE (binary or text)\n"
+    "  save [--text|--binary] [FILE]\n"
+    "                             save the form; FILE: where it came from, in the format\n"
+    "                             it came in; quote a name with blanks, -- ends options\n"
+    "  recover [COPY]             list the recovery copies; with COPY, open it as its form\n"
+    "                             (under the file it was the copy of), unsaved, and remove it\n"
+    "  drop CLASS                 put a new component of a palette class on the form, selected\n"
+    "  list                       the form's components: name, class and position\n"
+    "  select NAME...             select these components (the form by its own name)\n"
+    "  delete NAME...             delete components from the form\n"
+    "  rename NAME NEWNAME        give a component another name\n"
+    "  move NAME LEFT TOP         put a component at that place on the form\n"
+    "  inspect                    the properties of the selection; ' ...' marks a dialog;\n"
+    "                             Encoding and Duration tell about a sound and are not stored\n"
+    "  set PROP VALUE             give PROP the rest of the line as its value, on the whole selection\n"
+    "  edit PROP                  run PROP's editor (its dialog) on the whole selection\n"
+    "  undo, redo                 take back the last change, or make it again\n"
+    "  play [NAME]                play the sound of a component (else the selected one)\n"
+    "  stop                       stop the sound that plays\n"
+    "  help                       this list\n"
+    "  quit [--discard]           leave the designer\n"
+    "Unsaved changes are never dropped silently: at a terminal, quit, new, open and Ctrl-D ask\n"
+    "\"Save changes to Form1? [y/n/c]\"; in a script they are an error without --discard.\n"
+    "At a terminal a save over another existing file asks \"Replace FILE? [y/n]\" first.\n"
+    "Tab completes commands, classes, names, properties and files; Up and Down walk the\n"
+    "history; Ctrl-C cancels the line, a dialog, a question or a save.\n"
+    "Blank lines and lines starting with # are ignored.\n";
+
+constexpr std::size_t any = 1000000;
+
+constexpr command_info commands[] = {
+    {"packages", 0, 0, "packages", {}},
+    {"palette", 0, 0, "palette", {}},
+    {"new", 0, 1, "new [--discard]", {"--discard"}},
+    {"open", 1, any, "open [--discard] FILE", {"--discard"}},
+    {"save", 0, any, "save [--text|--binary] [FILE]", {"--text", "--binary"}},
+    {"recover", 0, any, "recover [COPY]", {}},
+    {"drop", 1, 1, "drop CLASS", {}},
+    {"list", 0, 0, "list", {}},
+    {"select", 1, any, "select NAME...", {}},
+    {"delete", 1, any, "delete NAME...", {}},
+    {"rename", 2, 2, "rename NAME NEWNAME", {}},
+    {"move", 3, 3, "move NAME LEFT TOP", {}},
+    {"inspect", 0, 0, "inspect", {}},
+    {"set", 1, any, "set PROP VALUE", {}},
+    {"edit", 1, 1, "edit PROP", {}},
+    {"undo", 0, 0, "undo", {}},
+    {"redo", 0, 0, "redo", {}},
+    {"play", 0, 1, "play [NAME]", {}},
+    {"stop", 0, 0, "stop", {}},
+    {"help", 0, any, "help", {}},
+    {"quit", 0, 1, "quit [--discard]", {"--discard"}},
+    {"exit", 0, 1, "exit [--discard]", {"--discard"}},
+};
+
+std::vector<std::string> options_of(const command_info& cmd) {
+  std::vector<std::string> out;
+  for (auto o : cmd.options)
+    if (!o.empty())
+      out.emplace_back(o);
+  return out;
+}
+
+const command_info* find_command(std::string_view name) {
+  for (const auto& c : commands)
+    if (SameText(c.name, name))
+      return &c;
+  return nullptr;
+}
+
+// The options a command takes and its operands. Words after "--", and quoted ones,
+// are never options.
+struct parsed_args {
+  std::vector<std::string> options;
+  std::vector<const command_word*> operands;
+};
+
+parsed_args parse_args(const std::vector<command_word>& w, const command_info& cmd) {
+  parsed_args out;
+  bool options_done = false;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    const auto& word = w[i];
+    if (options_done || word.quoted || !word.text.starts_with('-') || word.text == "-") {
+      out.operands.push_back(&word);
+      continue;
+    }
+    if (word.text == "--") {
+      options_done = true;
+      continue;
+    }
+    auto it = std::find_if(cmd.options.begin(), cmd.options.end(),
+                           [&](auto k) { return !k.empty() && SameText(k, word.text); });
+    if (it == cmd.options.end())
+      throw EConvertError("Unknown option " + word.text + "; usage: " + cmd.usage);
+    out.options.emplace_back(*it);
+  }
+  return out;
+}
+
+bool has_option(const parsed_args& a, std::string_view option) {
+  return std::find(a.options.begin(), a.options.end(), option) != a.options.end();
+}
+
+// The designer reads its commands from standard input and writes its session to
+// standard output: "-" is a file called "-".
+std::string as_file_name(std::string name) { return name == "-" ? "./-" : name; }
+
+// One file operand, "~" for the home directory unless quoted. Several unquoted words
+// side by side are one name with blanks, as typed, so scripts written before quoting
+// keep working.
+std::string file_operand(const std::string& line, const parsed_args& a, const command_info& cmd) {
+  if (a.operands.empty())
+    return {};
+  const auto& first = *a.operands.front();
+  if (a.operands.size() == 1)
+    return as_file_name(first.quoted ? first.text : ExpandHomeDir(first.text));
+  for (std::size_t i = 0; i < a.operands.size(); ++i) {
+    const bool side_by_side = i == 0 || a.operands[i] == a.operands[i - 1] + 1;
+    if (a.operands[i]->quoted || !side_by_side)
+      throw EConvertError(std::string("One file only; quote a name with blanks. Usage: ") + cmd.usage);
+  }
+  return as_file_name(ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin)));
+}
+
+} // namespace
+
+designer_session::designer_session(line_source& in, std::ostream& out, std::ostream& err,
+                                   std::span<const std::unique_ptr<loaded_package>> packages, std::string state_dir)
+    : m_in(in), m_out(out), m_err(err), m_packages(packages), m_core(std::move(state_dir)) {
+  m_previous_message_handler = SetShowMessageHandler([this](const std::string& msg) { show_box("Message", msg); });
+  m_previous_dialog_handler = SetOpenDialogHandler([this](const TOpenDialog& d) {
+    bool asked = false;
+    return RunTerminalOpenDialog(
+        d,
+        [&](const std::string& prompt) -> std::optional<std::string> {
+          // A script has no person to ask again: its next line is a command.
+          if (!m_in.interactive() && std::exchange(asked, true)) {
+            ++m_failures;
+            m_out << prompt << '\n';
+            return std::nullopt;
+          }
+          auto answer = ask(prompt, complete_file_line);
+          if (answer.status != input_status::line)
+            return std::nullopt;
+          return answer.text;
+        },
+        m_out);
+  });
+}
+
+designer_session::~designer_session() {
+  SetOpenDialogHandler(std::move(m_previous_dialog_handler));
+  SetShowMessageHandler(std::move(m_previous_message_handler));
+}
+
+int designer_session::run() {
+  const completer commands_completer = [this](std::string_view before) { return complete(before); };
+  while (true) {
+    auto got = m_in.read_line("formdesigner> ", commands_completer, /*remember=*/true);
+    if (got.status == input_status::terminated) {
+      end_by_signal(signals::termination_signal());
+      break;
+    }
+    if (got.status == input_status::interrupted)
+      continue;
+    if (got.status == input_status::end) {
+      if (may_end())
+        break;
+      continue;
+    }
+    auto text = Trim(got.text);
+    if (text.empty() || text.front() == '#')
+      continue;
+    if (!m_in.interactive())
+      m_out << "formdesigner> " << text << '\n';
+    const bool go_on = execute(std::string(text));
+    if (signals::termination_signal()) {
+      end_by_signal(signals::termination_signal());
+      break;
+    }
+    if (!go_on)
+      break;
+  }
+  m_out << std::flush;
+  return m_failures;
+}
+
+bool designer_session::execute(const std::string& line) {
+  try {
+    // set takes the rest of the line as typed, quotes and all; elsewhere an unclosed
+    // quote is a mistake.
+    auto w = split_words(line, /*unfinished_ok=*/true);
+    if (w.empty())
+      return true;
+    const auto* cmd = find_command(w[0].text);
+    if (!cmd)
+      throw EConvertError("Unknown command '" + w[0].text + "'; 'help' lists the commands");
+    if (std::string_view(cmd->name) != "set")
+      w = split_words(line);
+    if (w.size() - 1 < cmd->min_args || w.size() - 1 > cmd->max_args)
+      throw EConvertError(std::string("Usage: ") + cmd->usage);
+    const std::string_view name = cmd->name;
+    if (name == "quit" || name == "exit") {
+      auto a = parse_args(w, *cmd);
+      if (!a.operands.empty())
+        throw EConvertError(std::string("Usage: ") + cmd->usage);
+      return !may_drop_changes(has_option(a, "--discard"));
+    }
+    if (name == "help")
+      cmd_help();
+    else if (name == "packages")
+      cmd_packages();
+    else if (name == "palette")
+      cmd_palette();
+    else if (name == "new")
+      cmd_new(*cmd, w);
+    else if (name == "open")
+      cmd_open(*cmd, line, w);
+    else if (name == "save")
+      cmd_save(*cmd, line, w);
+    else if (name == "drop")
+      cmd_drop(w);
+    else if (name == "select")
+      cmd_select(w);
+    else if (name == "delete")
+      cmd_delete(w);
+    else if (name == "inspect")
+      cmd_inspect();
+    else if (name == "set")
+      cmd_set(line, w);
+    else if (name == "edit")
+      cmd_edit(w);
+    else if (name == "rename")
+      cmd_rename(w);
+    else if (name == "move")
+      cmd_move(w);
+    else if (name == "undo" || name == "redo")
+      cmd_undo(name == "redo");
+    else if (name == "list")
+      cmd_list();
+    else if (name == "play")
+      cmd_play(w);
+    else if (name == "stop")
+      cmd_stop();
+    else if (name == "recover")
+      cmd_recover(*cmd, line, w);
+  } catch (const std::exception& e) {
+    show_error(e.what());
+  }
+  return true;
+}
+
+input designer_session::ask(std::string_view prompt, const completer& complete) {
+  if (m_in.interactive())
+    return m_in.read_line(prompt, complete);
+  m_out << prompt;
+  auto answer = m_in.read_line("", complete);
+  if (answer.status == input_status::line)
+    m_out << answer.text;
+  m_out << '\n' << std::flush;
+  return answer;
+}
+
+void designer_session::show_box(std::string_view title, std::string_view text) {
+  m_out << framed(title, text, m_in.columns()) << std::flush;
+  // A line typed ahead is not an Enter for the box: it stays the next command.
+  if (!m_in.interactive() || m_in.has_unread())
+    return;
+  auto answer = m_in.read_line("[Enter] ");
+  if (answer.status == input_status::line && !Trim(answer.text).empty())
+    m_in.unread(std::move(answer.text));
+}
+
+void designer_session::show_error(std::string_view text) {
+  ++m_failures;
+  show_box("Error", text);
+}
+
+void designer_session::cmd_help() { m_out << help_text; }
+
+void designer_session::cmd_packages() {
+  if (m_packages.empty())
+    m_out << "(no packages loaded)\n";
+  for (const auto& p : m_packages)
+    m_out << p->info().Name << ": " << (p->info().Description ? p->info().Description : "") << '\n';
+}
+
+void designer_session::cmd_palette() {
+  auto pages = GetPalettePages();
+  if (pages.empty())
+    m_out << "(the palette is empty)\n";
+  for (const auto& page : pages) {
+    m_out << page.Name << ':';
+    for (std::size_t i = 0; i < page.Classes.size(); ++i)
+      m_out << (i ? ", " : " ") << page.Classes[i]->ClassName;
+    m_out << '\n';
+  }
+}
+
+void designer_session::cmd_new(const command_info& cmd, const words& w) {
+  auto a = parse_args(w, cmd);
+  if (!a.operands.empty())
+    throw EConvertError(std::string("Usage: ") + cmd.usage);
+  if (!may_drop_changes(has_option(a, "--discard")))
+    return;
+  m_core.new_form();
+}
+
+void designer_session::show_open_result(const designer::open_result& r) {
+  for (const auto& note : r.notes)
+    show_box("Warning", note);
+  if (r.refused.empty())
+    return;
+  std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
+  for (const auto& line : r.refused)
+    text += "\n" + line;
+  show_box("Warning", text);
+}
+
+void designer_session::open(const std::string& name) { show_open_result(m_core.open(name)); }
+
+void designer_session::cmd_open(const command_info& cmd, const std::string& line, const words& w) {
+  auto a = parse_args(w, cmd);
+  auto path = file_operand(line, a, cmd);
+  if (path.empty())
+    throw EConvertError(std::string("Usage: ") + cmd.usage);
+  if (!may_drop_changes(has_option(a, "--discard")))
+    return;
+  open(path);
+  const auto& form = m_core.form();
+  m_out << "Opened " << form.Name() << " (" << form.ClassName() << ", " << form.ComponentCount()
+        << " components) from " << path << '\n';
+}
+
+void designer_session::cmd_recover(const command_info& cmd, const std::string& line, const words& w) {
+  auto a = parse_args(w, cmd);
+  auto copy = file_operand(line, a, cmd);
+  if (copy.empty()) {
+    const auto copies = m_core.recovery_copies();
+    if (copies.empty())
+      m_out << "(no recovery copies)\n";
+    for (const auto& c : copies)
+      m_out << c << '\n';
+    return;
+  }
+  if (!may_drop_changes(false))
+    return;
+  const auto r = m_core.recover(copy);
+  const auto& form = m_core.form();
+  m_out << "Recovered " << form.Name() << " from " << copy;
+  if (!m_core.file_name().empty())
+    m_out << " as " << m_core.file_name();
+  m_out << "; save it to keep it\n";
+  show_open_result(r);
+}
+
+void designer_session::cmd_save(const command_info& cmd, const std::string& line, const words& w) {
+  auto a = parse_args(w, cmd);
+  if (has_option(a, "--text") && has_option(a, "--binary"))
+    throw EConvertError("Give --text or --binary, not both");
+  auto path = file_operand(line, a, cmd);
+  if (path.empty())
+    path = m_core.file_name();
+  if (path.empty())
+    throw EConvertError("Usage: save [--text|--binary] FILE; this form has no file yet");
+  save_to(path, has_option(a, "--text") || (m_core.as_text() && !has_option(a, "--binary")));
+}
+
+bool designer_session::save_to(const std::string& path, bool as_text) {
+  designer::designer_core::check_save_target(path);
+  if (m_in.interactive() && m_core.replaces_another_file(path) &&
+      ask_question("Replace " + path + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
+                   /*can_cancel=*/false) != reply::yes) {
+    m_out << "Not saved; " << path << " is as it was\n";
+    return false;
+  }
+  // Only a Ctrl-C from now on cancels this save.
+  signals::cancel_flag() = false;
+  try {
+    m_core.save(path, as_text, &signals::cancel_flag());
+  } catch (const EAbort&) {
+    throw EAbort("The save was cancelled; " + path + " is as it was");
+  }
+  m_out << "Saved " << m_core.form().Name() << " to " << path << (as_text ? " as text" : " as binary") << '\n';
+  return true;
+}
+
+void designer_session::cmd_drop(const words& w) {
+  auto& c = m_core.drop(w[1].text);
+  m_out << "Dropped " << c.Name() << ": " << c.ClassName() << '\n';
+}
+
+void designer_session::cmd_list() {
+  const auto& form = m_core.form();
+  m_out << form.Name() << " (" << form.ClassName() << ")";
+  const auto all = m_core.components();
+  if (all.empty())
+    m_out << ": no components";
+  m_out << '\n';
+  for (auto* c : all) {
+    const auto at = designer::designer_core::position_of(*c);
+    m_out << "  " << c->Name() << ": " << c->ClassName() << " at " << at.left << ", " << at.top << '\n';
+  }
+}
+
+void designer_session::cmd_select(const words& w) {
+  std::vector<TComponent*> chosen;
+  for (std::size_t i = 1; i < w.size(); ++i)
+    chosen.push_back(&m_core.find_component(w[i].text));
+  m_core.select(std::move(chosen));
+}
+
+void designer_session::cmd_delete(const words& w) {
+  std::vector<TComponent*> doomed;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    auto* c = &m_core.find_component(w[i].text);
+    if (std::find(doomed.begin(), doomed.end(), c) == doomed.end())
+      doomed.push_back(c);
+  }
+  m_core.remove(doomed);
+}
+
+void designer_session::cmd_rename(const words& w) { m_core.rename(m_core.find_component(w[1].text), w[2].text); }
+
+namespace {
+
+std::uint16_t coordinate(const std::string& text) {
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value > 65535)
+    throw EConvertError("'" + text + "' is not a place on the form: 0 to 65535 pixels");
+  return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+void designer_session::cmd_move(const words& w) {
+  auto& c = m_core.find_component(w[1].text);
+  m_core.move({{&c, designer::design_position{coordinate(w[2].text), coordinate(w[3].text)}}});
+}
+
+void designer_session::cmd_undo(bool redo) {
+  const auto what = redo ? m_core.redo_text() : m_core.undo_text();
+  if (what.empty())
+    throw EComponentError(redo ? "Nothing to redo" : "Nothing to undo");
+  if (redo)
+    m_core.redo();
+  else
+    m_core.undo();
+  m_out << (redo ? "Redone: " : "Undone: ") << what << '\n';
+}
+
+void designer_session::cmd_play(const words& w) {
+  TComponent* c = nullptr;
+  if (w.size() > 1)
+    c = &m_core.find_component(w[1].text);
+  else {
+    for (auto* s : m_core.selection())
+      if (!c && m_core.can_play(*s))
+        c = s;
+    if (!c)
+      throw EComponentError("Nothing selected can be played; select a component with a sound, or name it");
+  }
+  m_core.play(*c);
+  const auto status = m_core.audition();
+  if (!status.error.empty())
+    throw EComponentError(c->Name() + " cannot be played: " + status.error);
+  m_out << "Playing " << c->Name() << "; 'stop' ends it\n";
+  if (!status.warning.empty())
+    show_box("Warning", status.warning);
+}
+
+void designer_session::cmd_stop() {
+  const auto status = m_core.audition();
+  m_core.stop();
+  if (status.component.empty())
+    m_out << "Nothing was playing\n";
+  else
+    m_out << "Stopped " << status.component << '\n';
+  if (!status.error.empty())
+    show_box("Warning", status.component + " did not play to its end: " + status.error);
+  else if (!status.warning.empty())
+    show_box("Warning", status.warning);
+}
+
+void designer_session::cmd_inspect() {
+  const auto& sel = m_core.selection();
+  m_out << "Selected:";
+  for (std::size_t i = 0; i < sel.size(); ++i)
+    m_out << (i ? ", " : " ") << sel[i]->Name() << " (" << sel[i]->ClassName() << ')';
+  m_out << '\n';
+  for (const auto& row : m_core.rows()) {
+    m_out << row.name << " =";
+    if (!row.value.empty())
+      m_out << ' ' << row.value;
+    if (row.has_dialog)
+      m_out << " ...";
+    m_out << '\n';
+  }
+}
+
+void designer_session::cmd_set(const std::string& line, const words& w) {
+  // The value is the rest of the line as typed, inner blanks and quotes included.
+  auto rest = std::string_view(line).substr(w[1].end);
+  auto start = rest.find_first_not_of(" \t");
+  const std::string value(start == std::string_view::npos ? std::string_view{} : rest.substr(start));
+  m_core.set_property(w[1].text, value);
+}
+
+void designer_session::cmd_edit(const words& w) { m_core.edit_property(w[1].text); }
+
+bool designer_session::may_drop_changes(bool discard) {
+  if (!m_core.modified() || discard)
+    return true;
+  const auto& name = m_core.form().Name();
+  if (!m_in.interactive())
+    throw EConvertError(name + " has unsaved changes; save them first, or add --discard to drop them");
+  switch (ask_question("Save changes to " + name + "? [y/n/c] ", "Please answer y (save), n (discard) or c (cancel).",
+                       /*can_cancel=*/true)) {
+  case reply::no:
+    return true;
+  case reply::cancel:
+    return false;
+  case reply::yes:
+    break;
+  }
+  auto path = m_core.file_name();
+  if (path.empty()) {
+    auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
+    if (file.status != input_status::line || file.text.empty())
+      return false;
+    path = as_file_name(ExpandHomeDir(file.text));
+  }
+  try {
+    return save_to(path, m_core.as_text());
+  } catch (const std::exception& e) {
+    show_error(e.what());
+    return false;
+  }
+}
+
+designer_session::reply designer_session::ask_question(const std::string& prompt, std::string_view retry,
+                                                        bool can_cancel) {
+  while (true) {
+    auto got = m_in.read_line(prompt);
+    if (got.status != input_status::line)
+      return reply::cancel; // Ctrl-C, Ctrl-D or a signal: never yes
+    auto a = Trim(got.text);
+    if (SameText(a, "y") || SameText(a, "yes"))
+      return reply::yes;
+    if (SameText(a, "n") || SameText(a, "no"))
+      return reply::no;
+    if (can_cancel && (SameText(a, "c") || SameText(a, "cancel")))
+      return reply::cancel;
+    m_out << retry << '\n';
+  }
+}
+
+bool designer_session::may_end() {
+  if (!m_core.modified())
+    return true;
+  if (m_in.interactive() && !m_in.ended())
+    return may_drop_changes(false);
+  ++m_failures;
+  if (!m_in.interactive()) {
+    m_err << "formdesigner: " << m_core.form().Name()
+          << " has unsaved changes; the script ended without saving them\n";
+    return true;
+  }
+  // Nobody is left to ask.
+  write_recovery_copy();
+  return true;
+}
+
+void designer_session::end_by_signal(int sig) {
+  m_ended_by_signal = sig;
+  if (m_core.modified())
+    write_recovery_copy();
+}
+
+void designer_session::write_recovery_copy() {
+  const auto r = m_core.write_recovery_copy();
+  for (const auto& failure : r.failures)
+    m_err << "formdesigner: cannot write a recovery copy to " << failure << '\n';
+  if (!r.path.empty())
+    m_err << "formdesigner: unsaved changes to " << m_core.form().Name() << " written to " << r.path << '\n';
+}
+
+std::vector<std::string> designer_session::command_names() const {
+  std::vector<std::string> out;
+  for (const auto& c : commands)
+    out.emplace_back(c.name);
+  return out;
+}
+
+std::vector<std::string> designer_session::component_names() const {
+  std::vector<std::string> out{m_core.form().Name()};
+  for (auto* c : m_core.components())
+    out.push_back(c->Name());
+  return out;
+}
+
+std::vector<std::string> designer_session::property_names() {
+  std::vector<std::string> out;
+  for (const auto& row : m_core.rows())
+    if (row.type != designer::inspector_row::kind::information)
+      out.push_back(row.name);
+  return out;
+}
+
+completion designer_session::complete(std::string_view before) {
+  const auto [index, start, typed] = current_word(before);
+  completion c{start, {}};
+  if (index == 0) {
+    c.candidates = names_starting_with(typed, command_names());
+    return c;
+  }
+  const auto* cmd = find_command(split_words(before, true).front().text);
+  if (!cmd)
+    return c;
+  const std::string_view name = cmd->name;
+  const auto options = options_of(*cmd);
+  if (typed.starts_with('-') && !options.empty())
+    c.candidates = names_starting_with(typed, options);
+  else if (name == "open" || name == "save")
+    c.candidates = file_candidates(typed);
+  else if (name == "recover" && index == 1)
+    c.candidates = names_starting_with(typed, m_core.recovery_copies());
+  else if (name == "drop" && index == 1) {
+    std::vector<std::string> classes;
+    for (const auto& page : GetPalettePages())
+      for (auto cls : page.Classes)
+        classes.emplace_back(cls->ClassName);
+    c.candidates = names_starting_with(typed, classes);
+  } else if (name == "select" || name == "delete" || ((name == "rename" || name == "move" || name == "play") && index == 1))
+    c.candidates = names_starting_with(typed, component_names());
+  else if ((name == "set" || name == "edit") && index == 1)
+    c.candidates = names_starting_with(typed, property_names());
+  return c;
+}
+
+} // namespace formdesigner

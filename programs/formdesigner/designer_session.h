@@ -1,0 +1,116 @@
+// One terminal designer session: the commands a person or a script gives, over the
+// designer core that holds the form.
+#pragma once
+
+#include "completion.h"
+#include "line_source.h"
+
+#include <designer_core.h>
+#include <package_loader.h>
+
+#include <vcl/Dialogs.h>
+#include <vcl/OpenDialog.h>
+
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace formdesigner {
+
+using designer::loaded_package;
+
+struct command_word;
+struct command_info;
+
+class designer_session {
+public:
+  // Lines come from in; at a terminal (in.interactive()) questions are asked and boxes
+  // wait for Enter; a script's lines are echoed, so the output reads like a typed
+  // session. Notes about recovery copies go to err; state_dir is where a form without
+  // a file gets its recovery copy.
+  designer_session(line_source& in, std::ostream& out, std::ostream& err,
+                   std::span<const std::unique_ptr<loaded_package>> packages, std::string state_dir = {});
+  ~designer_session();
+  designer_session(const designer_session&) = delete;
+  designer_session& operator=(const designer_session&) = delete;
+
+  // Reads and runs commands until quit, the end of input or a termination signal.
+  // Returns how many failed.
+  int run();
+  // Runs one command line; false when it asks to quit. A failing command shows an
+  // error box and counts as failed; the session goes on.
+  bool execute(const std::string& line);
+
+  // Replaces the form with the one in the file; raises what reading it raises. "-" is
+  // the file "-" here as in the commands: standard input carries the commands.
+  void open(const std::string& name);
+
+  // The completion of a command line typed so far.
+  completion complete(std::string_view before_cursor);
+
+  designer::designer_core& core() noexcept { return m_core; }
+  int failures() const noexcept { return m_failures; }
+  // SIGTERM or SIGHUP that ended run(), else 0.
+  int ended_by_signal() const noexcept { return m_ended_by_signal; }
+
+private:
+  using words = std::vector<command_word>;
+
+  void cmd_packages();
+  void cmd_palette();
+  void cmd_new(const command_info& cmd, const words& w);
+  void cmd_open(const command_info& cmd, const std::string& line, const words& w);
+  void cmd_save(const command_info& cmd, const std::string& line, const words& w);
+  void cmd_drop(const words& w);
+  void cmd_select(const words& w);
+  void cmd_delete(const words& w);
+  void cmd_inspect();
+  void cmd_set(const std::string& line, const words& w);
+  void cmd_edit(const words& w);
+  void cmd_rename(const words& w);
+  void cmd_move(const words& w);
+  void cmd_undo(bool redo);
+  void cmd_list();
+  void cmd_play(const words& w);
+  void cmd_stop();
+  void cmd_recover(const command_info& cmd, const std::string& line, const words& w);
+  void cmd_help();
+
+  // False when the person at the terminal would not replace another file there.
+  bool save_to(const std::string& path, bool as_text);
+  void show_open_result(const designer::open_result& r);
+  std::vector<std::string> command_names() const;
+  std::vector<std::string> component_names() const;
+  std::vector<std::string> property_names();
+
+  // Before unsaved changes would be lost: true to go on. At a terminal it asks
+  // "Save changes to Form1? [y/n/c]"; a script is refused unless discard.
+  bool may_drop_changes(bool discard);
+  // The end of input: at a terminal the same question; false to go on reading.
+  bool may_end();
+  void end_by_signal(int sig);
+  void write_recovery_copy();
+
+  enum class reply { yes, no, cancel };
+  // Asks at the terminal until an answer comes, saying retry after any other line.
+  reply ask_question(const std::string& prompt, std::string_view retry, bool can_cancel);
+  // A line from the user after prompt; a script's answer is echoed after the prompt.
+  input ask(std::string_view prompt, const completer& complete = {});
+  void show_box(std::string_view title, std::string_view text);
+  void show_error(std::string_view text);
+
+  line_source& m_in;
+  std::ostream& m_out;
+  std::ostream& m_err;
+  std::span<const std::unique_ptr<loaded_package>> m_packages;
+  designer::designer_core m_core;
+  int m_failures = 0;
+  int m_ended_by_signal = 0;
+  TShowMessageHandler m_previous_message_handler;
+  TOpenDialogHandler m_previous_dialog_handler;
+};
+
+} // namespace formdesigner

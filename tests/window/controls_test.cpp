@@ -1,0 +1,118 @@
+// What every control owes a person who does not use the mouse, and the open dialog's
+// settings as QFileDialog takes them.
+#include "window_fixture.h"
+
+#include <file_dialogs.h>
+
+#include <vcl/OpenDialog.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+using namespace window_test;
+
+class controls_test : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { prepare_process(); }
+
+  void name_filters_data();
+  void name_filters();
+  void open_dialog_takes_title_filter_extension_and_directory();
+  void every_action_has_a_shortcut();
+  void every_control_has_an_accessible_name_and_description();
+  void tab_moves_from_palette_to_surface_to_inspector();
+};
+
+void controls_test::name_filters_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("the sound dialog's own") << "Wave Files (*.WAV)|*.WAV" << QStringList{"Wave Files (*.WAV)"};
+  QTest::newRow("patterns not in the description")
+      << "Sounds|*.WAV;*.AIF" << QStringList{"Sounds (*.WAV *.AIF)"};
+  QTest::newRow("two pairs") << "Wave Files (*.WAV)|*.WAV|All files|*"
+                             << QStringList{"Wave Files (*.WAV)", "All files (*)"};
+  QTest::newRow("a description without patterns is left out") << "Wave Files" << QStringList{};
+  QTest::newRow("empty") << "" << QStringList{};
+}
+
+void controls_test::name_filters() {
+  QFETCH(QString, filter);
+  QFETCH(QStringList, expected);
+  QCOMPARE(formdesigner::window::name_filters(filter.toStdString()), expected);
+}
+
+void controls_test::open_dialog_takes_title_filter_extension_and_directory() {
+  TOpenDialog d(nullptr);
+  d.SetTitle("Select Sound File");
+  d.SetFilter("Wave Files (*.WAV)|*.WAV");
+  d.SetDefaultExt("WAV");
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog); // nothing native to look into here
+  const QString dir = QString::fromStdString(private_home());
+  formdesigner::window::configure_open_dialog(dialog, d, dir);
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Sound File"));
+  QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("Wave Files (*.WAV)")});
+  QCOMPARE(dialog.defaultSuffix(), QStringLiteral("WAV"));
+  QCOMPARE(dialog.directory().absolutePath(), QDir(dir).absolutePath());
+  QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+  QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+}
+
+void controls_test::every_action_has_a_shortcut() {
+  designer_window w;
+  const auto actions = w.window->findChildren<QAction*>();
+  QVERIFY(actions.size() >= 12);
+  for (auto* a : actions) {
+    if (a->isSeparator() || a->menu() || a->objectName().isEmpty() || a->objectName().startsWith(u"recent_"))
+      continue; // Qt's own (the dock's toggle) and the numbered recent files
+    QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->objectName()));
+  }
+}
+
+void controls_test::every_control_has_an_accessible_name_and_description() {
+  designer_window w;
+  w.double_click_palette("TWave"); // so the inspector has rows and an ellipsis
+  QStringList missing;
+  for (auto* widget : w.window->findChildren<QWidget*>()) {
+    const bool control = widget->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(widget);
+    if (!control || !widget->isVisibleTo(w.window.get()))
+      continue;
+    // Qt's own parts of a control take their names from it.
+    if (widget->objectName().startsWith(u"qt_") ||
+        widget->inherits("QScrollBar") || widget->inherits("QHeaderView") || widget->inherits("QDockWidgetTitleButton") ||
+        widget->inherits("QToolBarExtension"))
+      continue;
+    if (widget->accessibleName().isEmpty() || widget->accessibleDescription().isEmpty())
+      missing << QStringLiteral("%1 (%2)").arg(widget->metaObject()->className(), widget->objectName());
+  }
+  QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+}
+
+void controls_test::tab_moves_from_palette_to_surface_to_inspector() {
+  designer_window w;
+  auto* button = w.window->palette().button_for(designer::designer_core::find_palette_class("TWave"));
+  QVERIFY(button);
+  button->setFocus();
+  QTRY_VERIFY(button->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QVERIFY2(w.surface().hasFocus(), QApplication::focusWidget()->metaObject()->className());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QVERIFY2(w.inspector().hasFocus(), QApplication::focusWidget()->metaObject()->className());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  QVERIFY(w.surface().hasFocus());
+  // From the keyboard alone: the pressed palette button, then Return on the form.
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Space);
+  QVERIFY(w.window->palette().armed());
+  w.surface().setFocus();
+  QTest::keyClick(&w.surface(), Qt::Key_Return);
+  QVERIFY(w.core.component_named("Wave1"));
+}
+
+QTEST_MAIN(controls_test)
+#include "controls_test.moc"

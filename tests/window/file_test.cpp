@@ -1,0 +1,245 @@
+// The form's file: the title, the unsaved-changes question on every path that would
+// drop changes, and recovery copies after a termination signal.
+#include "window_fixture.h"
+
+#include <termination_signals.h>
+
+#include <form_builder.h>
+#include <scratch_dir.h>
+
+#include <vcl/Component.h>
+#include <vcl/FormFiles.h>
+
+#include <QTest>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace window_test;
+
+namespace {
+
+// Triggers what would drop the form: closing the window, New or Open.
+void leave_form(designer_window& w, const QString& how) {
+  if (how == QStringLiteral("close"))
+    w.window->close();
+  else
+    w.window->action(how)->trigger();
+}
+
+bool has_wave(const std::string& form_file) {
+  auto form = ReadFormFile(form_file);
+  return form->FindComponent("Wave1") != nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(unsaved_answer)
+
+class file_test : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { prepare_process(); }
+
+  void title_shows_the_file_and_the_unsaved_mark();
+  void unsaved_changes_are_asked_about_data();
+  void unsaved_changes_are_asked_about();
+  void nothing_is_asked_without_changes();
+  void save_as_text_or_binary_by_the_chosen_filter_data();
+  void save_as_text_or_binary_by_the_chosen_filter();
+  void recovery_copy_after_a_signal_is_offered_at_the_next_start_data();
+  void recovery_copy_after_a_signal_is_offered_at_the_next_start();
+  void a_recovery_copy_declined_stays();
+  void a_termination_signal_reaches_the_window();
+};
+
+void file_test::title_shows_the_file_and_the_unsaved_mark() {
+  test_support::scratch_dir dir;
+  designer_window w;
+  QVERIFY(w.window->windowTitle().startsWith(QStringLiteral("Untitled (Form1)")));
+  QVERIFY(!w.window->isWindowModified());
+  w.double_click_palette("TWave");
+  QVERIFY(w.window->isWindowModified());
+  w.prompts.save_as.push_back(save_choice{dir / "sounds.dfm", false});
+  QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY(w.prompts.unexpected.empty());
+  QVERIFY(w.window->windowTitle().startsWith(QStringLiteral("sounds.dfm (Form1)")));
+  QVERIFY(!w.window->isWindowModified());
+  // Back to the saved state by undo and forward again: the mark follows.
+  w.window->action(QStringLiteral("edit_undo"))->trigger();
+  QVERIFY(w.window->isWindowModified());
+  w.window->action(QStringLiteral("edit_redo"))->trigger();
+  QVERIFY(!w.window->isWindowModified());
+}
+
+void file_test::unsaved_changes_are_asked_about_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<unsaved_answer>("answer");
+  QTest::addColumn<bool>("has_file");
+  for (const char* how : {"close", "file_new", "file_open"})
+    for (bool has_file : {false, true}) {
+      const auto tag = std::string(how) + (has_file ? ", saved before" : ", never saved");
+      QTest::newRow((tag + ": Save").c_str()) << QString::fromLatin1(how) << unsaved_answer::save << has_file;
+      QTest::newRow((tag + ": Discard").c_str()) << QString::fromLatin1(how) << unsaved_answer::discard << has_file;
+      QTest::newRow((tag + ": Cancel").c_str()) << QString::fromLatin1(how) << unsaved_answer::cancel << has_file;
+    }
+}
+
+void file_test::unsaved_changes_are_asked_about() {
+  QFETCH(QString, how);
+  QFETCH(unsaved_answer, answer);
+  QFETCH(bool, has_file);
+  test_support::scratch_dir dir;
+  const auto file = dir / "form.dfm";
+  const auto other = dir / "other.dfm";
+  {
+    designer_window maker;
+    maker.prompts.save_as.push_back(save_choice{other, false});
+    maker.window->action(QStringLiteral("file_save_as"))->trigger();
+  }
+  designer_window w;
+  if (has_file) {
+    w.prompts.save_as.push_back(save_choice{file, false});
+    w.window->action(QStringLiteral("file_save_as"))->trigger();
+  }
+  w.double_click_palette("TWave");
+  w.prompts.unsaved.push_back(answer);
+  if (answer == unsaved_answer::save && !has_file)
+    w.prompts.save_as.push_back(save_choice{file, false});
+  if (how == QStringLiteral("file_open") && answer != unsaved_answer::cancel)
+    w.prompts.forms.push_back(other);
+  leave_form(w, how);
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
+  QVERIFY(w.prompts.unsaved.empty()); // asked exactly once
+
+  const bool left = answer != unsaved_answer::cancel;
+  QCOMPARE(w.window->isVisible(), !(left && how == QStringLiteral("close")));
+  QCOMPARE(w.core.component_named("Wave1") != nullptr, !left || how == QStringLiteral("close"));
+  if (how == QStringLiteral("file_open") && left)
+    QCOMPARE(w.core.file_name(), other);
+  // The file holds the change only when it was saved.
+  const bool saved = answer == unsaved_answer::save;
+  QCOMPARE(std::filesystem::exists(file), has_file || saved);
+  if (std::filesystem::exists(file))
+    QCOMPARE(has_wave(file), saved);
+}
+
+void file_test::nothing_is_asked_without_changes() {
+  designer_window w;
+  w.window->action(QStringLiteral("file_new"))->trigger();
+  w.window->close();
+  QVERIFY(w.prompts.unexpected.empty());
+  QVERIFY(!w.window->isVisible());
+}
+
+void file_test::save_as_text_or_binary_by_the_chosen_filter_data() {
+  QTest::addColumn<bool>("as_text");
+  QTest::newRow("binary forms") << false;
+  QTest::newRow("text forms") << true;
+}
+
+void file_test::save_as_text_or_binary_by_the_chosen_filter() {
+  QFETCH(bool, as_text);
+  test_support::scratch_dir dir;
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.save_as.push_back(save_choice{dir / "f.dfm", as_text});
+  w.window->action(QStringLiteral("file_save_as"))->trigger();
+  QCOMPARE(GetFormFileFormat(dir / "f.dfm"), as_text ? TFormFileFormat::ffText : TFormFileFormat::ffBinary);
+  QCOMPARE(test_support::read_file(dir / "f.dfm"), w.saved(as_text));
+  // A plain Save keeps the format.
+  w.double_click_palette("TWave");
+  QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(GetFormFileFormat(dir / "f.dfm"), as_text ? TFormFileFormat::ffText : TFormFileFormat::ffBinary);
+  QVERIFY(w.prompts.unexpected.empty());
+}
+
+void file_test::recovery_copy_after_a_signal_is_offered_at_the_next_start_data() {
+  QTest::addColumn<bool>("has_file");
+  QTest::addColumn<int>("sig");
+  QTest::newRow("never saved, SIGTERM") << false << SIGTERM;
+  QTest::newRow("saved before, SIGHUP") << true << SIGHUP;
+}
+
+void file_test::recovery_copy_after_a_signal_is_offered_at_the_next_start() {
+  QFETCH(bool, has_file);
+  QFETCH(int, sig);
+  test_support::scratch_dir dir;
+  const auto file = dir / "kept.dfm";
+  test_support::bytes unsaved;
+  {
+    designer_window w;
+    if (has_file) {
+      w.prompts.save_as.push_back(save_choice{file, false});
+      w.window->action(QStringLiteral("file_save_as"))->trigger();
+    }
+    w.double_click_palette("TWave");
+    unsaved = w.saved();
+    w.window->end_by_signal(sig);
+    QCOMPARE(w.window->ended_by_signal(), sig);
+    QVERIFY(!w.window->isVisible());
+    QVERIFY(w.prompts.unexpected.empty()); // nobody is asked
+  }
+  designer_window next;
+  const auto copies = next.core.recovery_copies();
+  QCOMPARE(copies.size(), std::size_t(1));
+  if (has_file)
+    QCOMPARE(copies.front(), std::filesystem::absolute(file + ".save").string());
+  next.prompts.yes_no.push_back(true);
+  next.window->offer_recovery();
+  QVERIFY(next.prompts.unexpected.empty());
+  QCOMPARE(next.saved(), unsaved);
+  QVERIFY(next.window->isWindowModified());
+  QCOMPARE(next.core.file_name().empty(), !has_file);
+  QVERIFY(!std::filesystem::exists(copies.front()));
+  QVERIFY(next.core.recovery_copies().empty());
+  if (has_file) {
+    QVERIFY(next.window->windowTitle().startsWith(QStringLiteral("kept.dfm")));
+    // The file on disk is older than the recovered work: a save over it asks first.
+    const auto on_disk = test_support::read_file(file);
+    next.prompts.yes_no.push_back(false);
+    QTest::keyClick(next.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(test_support::read_file(file), on_disk);
+    next.prompts.yes_no.push_back(true);
+    QTest::keyClick(next.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(test_support::read_file(file), unsaved);
+    QVERIFY(next.prompts.unexpected.empty());
+  }
+}
+
+void file_test::a_recovery_copy_declined_stays() {
+  {
+    designer_window w;
+    w.double_click_palette("TWave");
+    w.window->end_by_signal(SIGTERM);
+  }
+  designer_window next;
+  const auto copies = next.core.recovery_copies();
+  QVERIFY(!copies.empty());
+  for (std::size_t i = 0; i < copies.size(); ++i)
+    next.prompts.yes_no.push_back(false);
+  next.window->offer_recovery();
+  QVERIFY(next.core.components().empty());
+  QCOMPARE(next.core.recovery_copies(), copies);
+  for (const auto& c : copies)
+    std::filesystem::remove(c); // the next test starts clean
+}
+
+void file_test::a_termination_signal_reaches_the_window() {
+  designer_window w;
+  const auto earlier = w.core.recovery_copies();
+  w.double_click_palette("TWave");
+  termination_signals watch([&](int sig) { w.window->end_by_signal(sig); });
+  std::raise(SIGHUP); // handled: the test goes on
+  QTRY_COMPARE(w.window->ended_by_signal(), SIGHUP);
+  QVERIFY(!w.window->isVisible());
+  auto copies = w.core.recovery_copies();
+  for (const auto& e : earlier)
+    std::erase(copies, e);
+  QCOMPARE(copies.size(), std::size_t(1));
+  QCOMPARE(ReadFormFile(copies.front())->ComponentCount(), 1);
+  std::filesystem::remove(copies.front());
+}
+
+QTEST_MAIN(file_test)
+#include "file_test.moc"

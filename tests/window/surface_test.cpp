@@ -1,0 +1,247 @@
+// The design surface: selecting, moving, deleting, dropping files, and every change
+// undone and redone to the exact bytes.
+#include "window_fixture.h"
+
+#include <form_builder.h>
+#include <scratch_dir.h>
+
+#include <vcl/Component.h>
+
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+
+using namespace window_test;
+using test_support::bytes;
+
+namespace {
+
+const test_support::format tiny_format{1, 1, 8000, 8000, 1, 8};
+
+// A TWave loaded with the 44-byte image of the hand-made fixture: 8000 Hz, 8-bit mono,
+// no samples.
+void drop_loaded_wave(designer_window& w) {
+  w.double_click_palette("TWave");
+  w.prompts.files.push_back(wav_file("empty.wav", tiny_format, 0));
+  w.click_ellipsis("WaveLoadFile");
+  w.prompts.boxes.clear();
+}
+
+void drop_urls(designer_window& w, const QList<QUrl>& urls, QPoint at) {
+  QMimeData mime;
+  mime.setUrls(urls);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w.surface(), &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w.surface(), &drop);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void(designer_window&)>)
+
+class surface_test : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { prepare_process(); }
+
+  void a_drag_saves_left_and_top_byte_equal_to_the_fixture_data();
+  void a_drag_saves_left_and_top_byte_equal_to_the_fixture();
+  void each_change_undoes_and_redoes_to_the_exact_bytes_data();
+  void each_change_undoes_and_redoes_to_the_exact_bytes();
+  void selection_by_click_ctrl_click_and_rubber_band();
+  void arrows_move_the_selection_one_step_each();
+  void dropped_files_data();
+  void dropped_files();
+};
+
+void surface_test::a_drag_saves_left_and_top_byte_equal_to_the_fixture_data() {
+  QTest::addColumn<bool>("as_text");
+  QTest::newRow("binary") << false;
+  QTest::newRow("text") << true;
+}
+
+void surface_test::a_drag_saves_left_and_top_byte_equal_to_the_fixture() {
+  QFETCH(bool, as_text);
+  designer_window w;
+  drop_loaded_wave(w);
+  auto* wave = w.core.component_named("Wave1");
+  const QPoint from = w.centre_of("Wave1");
+  const QPoint delta(16 - wave->DesignLeft(), 24 - wave->DesignTop());
+  w.drag(from, from + delta);
+  QCOMPARE(int(wave->DesignLeft()), 16);
+  QCOMPARE(int(wave->DesignTop()), 24);
+  test_support::scratch_dir dir;
+  w.prompts.save_as.push_back(save_choice{dir / "moved.dfm", as_text});
+  w.window->action(QStringLiteral("file_save_as"))->trigger();
+  QVERIFY(w.prompts.unexpected.empty());
+  QVERIFY(w.prompts.boxes.empty());
+  QVERIFY(!w.window->isWindowModified());
+  QCOMPARE(test_support::read_file(dir / "moved.dfm"),
+           test_support::test_data(as_text ? "forms/wave_at_16_24.txt" : "forms/wave_at_16_24.dfm"));
+}
+
+void surface_test::each_change_undoes_and_redoes_to_the_exact_bytes_data() {
+  using change = std::function<void(designer_window&)>;
+  QTest::addColumn<change>("make");
+  QTest::newRow("drop from the palette") << change([](designer_window& w) { w.double_click_palette("TWave"); });
+  QTest::newRow("load through the ellipsis") << change([](designer_window& w) {
+    w.click("Wave1");
+    w.prompts.files.push_back(wav_file("step.wav", tiny_format, 300));
+    w.click_ellipsis("WaveLoadFile");
+  });
+  QTest::newRow("drag") << change([](designer_window& w) {
+    const auto c = w.centre_of("Wave1");
+    w.drag(c, c + QPoint(40, 8));
+  });
+  QTest::newRow("arrow key") << change([](designer_window& w) {
+    w.click("Wave1");
+    QTest::keyClick(&w.surface(), Qt::Key_Right, Qt::ShiftModifier);
+  });
+  QTest::newRow("Delete") << change([](designer_window& w) {
+    w.click("Wave1");
+    QTest::keyClick(&w.surface(), Qt::Key_Delete);
+  });
+  QTest::newRow("typed value") << change([](designer_window& w) {
+    w.click("Wave1");
+    w.inspector().item(w.inspector().row_of("Tag"), 1)->setText(QStringLiteral("42"));
+    w.settle();
+  });
+  QTest::newRow("rename") << change([](designer_window& w) {
+    w.click("Wave1");
+    w.inspector().item(w.inspector().row_of("Name"), 1)->setText(QStringLiteral("Chime"));
+    w.settle();
+  });
+}
+
+void surface_test::each_change_undoes_and_redoes_to_the_exact_bytes() {
+  QFETCH(std::function<void(designer_window&)>, make);
+  designer_window w;
+  // Every change but the first acts on a loaded Wave1 beside a second TWave.
+  drop_loaded_wave(w);
+  w.double_click_palette("TWave");
+  const auto before = w.saved();
+  make(w);
+  QVERIFY(w.prompts.unexpected.empty());
+  const auto after = w.saved();
+  QVERIFY(after != before);
+  QVERIFY(w.core.can_undo());
+  QTest::keyClick(w.window.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(w.saved(), before);
+  QTest::keyClick(w.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(w.saved(), after);
+  w.window->action(QStringLiteral("edit_undo"))->trigger();
+  QCOMPARE(w.saved(), before);
+  QTest::keyClick(w.window.get(), Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(w.saved(), after);
+}
+
+void surface_test::selection_by_click_ctrl_click_and_rubber_band() {
+  designer_window w;
+  for (int i = 0; i < 3; ++i)
+    w.double_click_palette("TWave");
+  auto* w1 = w.core.component_named("Wave1");
+  auto* w2 = w.core.component_named("Wave2");
+  auto* w3 = w.core.component_named("Wave3");
+  w.click("Wave2");
+  QCOMPARE(w.core.selection(), std::vector<TComponent*>{w2});
+  w.click("Wave3", Qt::ControlModifier);
+  QCOMPARE(w.core.selection(), (std::vector<TComponent*>{w2, w3}));
+  w.click("Wave2", Qt::ControlModifier);
+  QCOMPARE(w.core.selection(), std::vector<TComponent*>{w3});
+  // A band from empty space over the first two.
+  const QRect r1 = w.surface().item_rect(*w1), r2 = w.surface().item_rect(*w2);
+  const QRect both = r1 | r2;
+  QPoint start = both.topLeft() - QPoint(4, 4);
+  QVERIFY(!w.surface().component_at(start));
+  w.drag(start, both.bottomRight());
+  auto sel = w.core.selection();
+  std::sort(sel.begin(), sel.end());
+  std::vector<TComponent*> want{w1, w2};
+  if (both.intersects(w.surface().item_rect(*w3)))
+    want.push_back(w3);
+  std::sort(want.begin(), want.end());
+  QCOMPARE(sel, want);
+  // A click on empty space selects the form.
+  QTest::mouseClick(&w.surface(), Qt::LeftButton, Qt::NoModifier, start);
+  QCOMPARE(w.core.selection(), std::vector<TComponent*>{&w.core.form()});
+  QCOMPARE(w.inspector().heading(), std::string("Form1: TForm"));
+}
+
+void surface_test::arrows_move_the_selection_one_step_each() {
+  designer_window w;
+  w.double_click_palette("TWave");
+  auto* wave = w.core.component_named("Wave1");
+  const int left = wave->DesignLeft(), top = wave->DesignTop();
+  w.click("Wave1");
+  QTest::keyClick(&w.surface(), Qt::Key_Right);
+  QTest::keyClick(&w.surface(), Qt::Key_Down, Qt::ShiftModifier);
+  QCOMPARE(int(wave->DesignLeft()), left + 1);
+  QCOMPARE(int(wave->DesignTop()), top + 8);
+  w.window->action(QStringLiteral("edit_undo"))->trigger();
+  wave = w.core.component_named("Wave1"); // an undo may make components anew
+  QVERIFY(wave);
+  QCOMPARE(int(wave->DesignTop()), top);
+  QCOMPARE(int(wave->DesignLeft()), left + 1);
+}
+
+void surface_test::dropped_files_data() {
+  QTest::addColumn<QStringList>("names");   // files made in a scratch directory; "DIR" is a folder
+  QTest::addColumn<int>("waves");           // TWaves made
+  QTest::addColumn<QStringList>("refused"); // the reason given for each refused one
+  QTest::newRow("two WAV files") << QStringList{"a.wav", "b.WAV"} << 2 << QStringList{};
+  QTest::newRow("a text file") << QStringList{"notes.txt"} << 0 << QStringList{"not a WAV file"};
+  QTest::newRow("a WAV file and a folder") << QStringList{"a.wav", "DIR"} << 1 << QStringList{"a folder"};
+  QTest::newRow("a web address") << QStringList{"http://example.org/a.wav"} << 0
+                                 << QStringList{"not a local file"};
+}
+
+void surface_test::dropped_files() {
+  QFETCH(QStringList, names);
+  QFETCH(int, waves);
+  QFETCH(QStringList, refused);
+  test_support::scratch_dir dir;
+  QList<QUrl> urls;
+  for (const auto& n : names) {
+    if (n.startsWith(QStringLiteral("http"))) {
+      urls << QUrl(n);
+      continue;
+    }
+    const auto path = dir / n.toStdString();
+    if (n == QStringLiteral("DIR"))
+      std::filesystem::create_directory(path);
+    else if (n.endsWith(QStringLiteral(".txt")))
+      dir.file(n.toStdString(), "some text\n");
+    else
+      std::filesystem::copy_file(wav_file("drop.wav", tiny_format, 80), path);
+    urls << QUrl::fromLocalFile(QString::fromStdString(path));
+  }
+  designer_window w;
+  const auto before = w.saved();
+  const QPoint at(200, 96);
+  drop_urls(w, urls, at);
+  QCOMPARE(w.core.components().size(), std::size_t(waves));
+  for (auto* c : w.core.components()) {
+    QVERIFY(c->DesignLeft() >= at.x() && c->DesignTop() >= at.y());
+    QCOMPARE(GetOrdProp(*c, "WaveSize"), std::int64_t(80));
+  }
+  std::vector<shown_box> boxes; // the refusals; each load also says what it loaded
+  for (const auto& b : w.prompts.boxes)
+    if (b.kind == box_kind::warning)
+      boxes.push_back(b);
+  QCOMPARE(boxes.empty(), refused.isEmpty());
+  for (const auto& why : refused)
+    QVERIFY2(QString::fromStdString(boxes.front().text).contains(why), boxes.front().text.c_str());
+  if (waves > 0) {
+    QCOMPARE(w.core.selection().size(), std::size_t(waves));
+    // The whole drop is one step.
+    w.window->action(QStringLiteral("edit_undo"))->trigger();
+    QCOMPARE(w.saved(), before);
+    QVERIFY(!w.core.can_undo());
+  }
+}
+
+QTEST_MAIN(surface_test)
+#include "surface_test.moc"
