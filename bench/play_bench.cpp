@@ -1,6 +1,8 @@
 // How long TWave::Play keeps its caller, on a 1 KiB and a 64 MiB image, and how soon
 // the first frame reaches ALSA. ALSA's "default" is the null device here, so the
 // figures are the player's own, not a sound card's.
+#include "call_times.h"
+
 #include <Wave.h>
 #include <winmm/PlaySound.h>
 
@@ -97,25 +99,6 @@ bool first_frame_reached(benchmark::State& state) {
 double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
-
-// Each call's own time goes to the library, and the median of all calls to a counter.
-class call_times {
-public:
-  void add(benchmark::State& state, double seconds) {
-    state.SetIterationTime(seconds);
-    m_times.push_back(seconds);
-  }
-  void report(benchmark::State& state) {
-    if (m_times.empty())
-      return;
-    auto mid = m_times.begin() + static_cast<std::ptrdiff_t>(m_times.size() / 2);
-    std::nth_element(m_times.begin(), mid, m_times.end());
-    state.counters["median_us"] = *mid * 1e6;
-  }
-
-private:
-  std::vector<double> m_times;
-};
 
 // Play with the player idle: the usual call.
 void BM_PlayReturns(benchmark::State& state) {

@@ -16,6 +16,10 @@ packages+=(dpkg-dev file lintian man-db groff-base)
 packages+=(qt6-base-dev desktop-file-utils)
 # strace: a test checks the order in which a save syncs and renames.
 packages+=(strace)
+# The playback tests through a real sound server start a private PipeWire (pipewire,
+# its tools, its session manager and a session bus), play through its ALSA plugin and
+# compare with aplay (alsa-utils).
+packages+=(pipewire pipewire-bin pipewire-alsa wireplumber dbus alsa-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

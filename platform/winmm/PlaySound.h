@@ -54,8 +54,9 @@ WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 // reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
 WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
-// Blocks until the player has nothing left to play and has closed the device. Never
-// returns while a looping sound plays, unless another thread stops it.
+// Blocks until the player has nothing left to play and has closed the device, which
+// otherwise stays open a few seconds after a sound for the next one. Never returns while
+// a looping sound plays, unless another thread stops it.
 WAVE_EXPORT void wait_for_sound_end() noexcept;
 
 // Whether the sound of this image (a Sound given to PlaySoundA) is waiting to play or

@@ -25,11 +25,13 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
   WINMM_BIND(lib, f, snd_pcm_hw_params);
   WINMM_BIND(lib, f, snd_pcm_hw_params_get_period_size);
   WINMM_BIND(lib, f, snd_pcm_get_chmap);
+  WINMM_BIND(lib, f, snd_pcm_set_chmap);
   WINMM_BIND(lib, f, snd_pcm_writei);
   WINMM_BIND(lib, f, snd_pcm_wait);
   WINMM_BIND(lib, f, snd_pcm_prepare);
   WINMM_BIND(lib, f, snd_pcm_resume);
   WINMM_BIND(lib, f, snd_pcm_drain);
+  WINMM_BIND(lib, f, snd_pcm_drop);
   WINMM_BIND(lib, f, snd_pcm_state);
 }
 

@@ -25,11 +25,13 @@ struct alsa_library {
   decltype(&::snd_pcm_hw_params) snd_pcm_hw_params;
   decltype(&::snd_pcm_hw_params_get_period_size) snd_pcm_hw_params_get_period_size;
   decltype(&::snd_pcm_get_chmap) snd_pcm_get_chmap;
+  decltype(&::snd_pcm_set_chmap) snd_pcm_set_chmap;
   decltype(&::snd_pcm_writei) snd_pcm_writei;
   decltype(&::snd_pcm_wait) snd_pcm_wait;
   decltype(&::snd_pcm_prepare) snd_pcm_prepare;
   decltype(&::snd_pcm_resume) snd_pcm_resume;
   decltype(&::snd_pcm_drain) snd_pcm_drain;
+  decltype(&::snd_pcm_drop) snd_pcm_drop;
   decltype(&::snd_pcm_state) snd_pcm_state;
 
   // Loads libasound the first time and quiets its diagnostics, which the player reports

@@ -3,9 +3,12 @@
 
 #include "alsa_library.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace winmm {
 namespace {
@@ -45,6 +48,13 @@ std::string failure(const alsa_library& alsa, const std::string& what, long code
   return what + ": " + alsa.snd_strerror(static_cast<int>(code));
 }
 
+// Our speakers in ALSA's names, in the order PipeWire keeps a channel map it is given in.
+constexpr std::pair<speaker, unsigned> alsa_positions[] = {
+    {speaker::FL, SND_CHMAP_FL},   {speaker::FR, SND_CHMAP_FR},   {speaker::FC, SND_CHMAP_FC},
+    {speaker::LFE, SND_CHMAP_LFE}, {speaker::SL, SND_CHMAP_SL},   {speaker::SR, SND_CHMAP_SR},
+    {speaker::FLC, SND_CHMAP_FLC}, {speaker::FRC, SND_CHMAP_FRC}, {speaker::BC, SND_CHMAP_RC},
+    {speaker::BL, SND_CHMAP_RL},   {speaker::BR, SND_CHMAP_RR}};
+
 // The device's channel map in our speakers; nothing when it has none or names a
 // position we do not know.
 std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_pcm_t* pcm) {
@@ -53,23 +63,29 @@ std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_p
     return std::nullopt;
   channel_layout l;
   for (unsigned i = 0; i < map->channels; ++i) {
-    switch (map->pos[i]) {
-    case SND_CHMAP_FL: l.at[i] = speaker::FL; break;
-    case SND_CHMAP_FR: l.at[i] = speaker::FR; break;
-    case SND_CHMAP_RL: l.at[i] = speaker::BL; break;
-    case SND_CHMAP_RR: l.at[i] = speaker::BR; break;
-    case SND_CHMAP_FC: l.at[i] = speaker::FC; break;
-    case SND_CHMAP_LFE: l.at[i] = speaker::LFE; break;
-    case SND_CHMAP_SL: l.at[i] = speaker::SL; break;
-    case SND_CHMAP_SR: l.at[i] = speaker::SR; break;
-    case SND_CHMAP_RC: l.at[i] = speaker::BC; break;
-    case SND_CHMAP_FLC: l.at[i] = speaker::FLC; break;
-    case SND_CHMAP_FRC: l.at[i] = speaker::FRC; break;
-    default: return std::nullopt;
-    }
+    const auto* known = std::find_if(std::begin(alsa_positions), std::end(alsa_positions),
+                                     [&](const auto& p) { return p.second == map->pos[i]; });
+    if (known == std::end(alsa_positions))
+      return std::nullopt;
+    l.at[i] = known->first;
   }
   l.count = map->channels;
   return l;
+}
+
+// Tells the device which speakers its channels are for, the sound's own, in the table's
+// order: PipeWire keeps a map only in that order, and a device that keeps any order is
+// served as well, the frames going in whatever order it then reports. False when it
+// will not be told.
+bool offer_channel_map(const alsa_library& alsa, snd_pcm_t* pcm, const channel_layout& l) {
+  const auto* end = l.at.begin() + static_cast<std::ptrdiff_t>(l.count);
+  std::vector<unsigned> map{static_cast<unsigned>(l.count)};
+  for (const auto& [s, position] : alsa_positions)
+    if (std::find(l.at.begin(), end, s) != end)
+      map.push_back(position);
+  if (map.size() != 1 + l.count)
+    return false; // a speaker with no name, or one named twice
+  return alsa.snd_pcm_set_chmap(pcm, reinterpret_cast<const snd_pcm_chmap_t*>(map.data())) >= 0;
 }
 
 } // namespace
@@ -77,7 +93,7 @@ std::optional<channel_layout> device_channel_map(const alsa_library& alsa, snd_p
 void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { alsa->snd_pcm_close(pcm); }
 
 std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const std::string& device,
-                                               std::string& error) {
+                                               const std::optional<channel_layout>& speakers, std::string& error) {
   const auto* api = alsa_library::get(error);
   if (!api)
     return nullptr;
@@ -128,6 +144,8 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const
   if (alsa.snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
     period = 1024;
   auto channel_map = device_channel_map(alsa, raw);
+  if (!channel_map && speakers && speakers->count == format.channels && offer_channel_map(alsa, raw, *speakers))
+    channel_map = device_channel_map(alsa, raw);
   return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period, channel_map));
 }
 
@@ -136,19 +154,29 @@ alsa_output::~alsa_output() = default;
 output_result alsa_output::write(std::span<const std::byte> frames, const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
   const auto& alsa = library();
+  // A stream only underruns once it has been given frames. One that underruns again
+  // straight after its recovery will not recover: a sound server's stream does that
+  // when the server has gone.
+  bool recovered = false;
   while (!frames.empty()) {
     if (stop(std::chrono::milliseconds::zero()))
       return output_result::Stopped;
     const auto n = alsa.snd_pcm_writei(pcm, frames.data(), frames.size() / m_frame_bytes);
+    if (n > 0)
+      recovered = false;
     if (n >= 0) {
       frames = frames.subspan(static_cast<std::size_t>(n) * m_frame_bytes);
     } else if (n == -EAGAIN) {
       alsa.snd_pcm_wait(pcm, wait_ms);
+    } else if (n == -EPIPE && recovered) {
+      error = "the sound device stopped taking sound (has the sound server gone?)";
+      return output_result::Failed;
     } else if (n == -EPIPE) { // underrun: start again from here
       if (int rc = alsa.snd_pcm_prepare(pcm); rc < 0) {
         error = failure(alsa, "cannot recover the sound device from an underrun", rc);
         return output_result::Failed;
       }
+      recovered = true;
     } else if (n == -ESTRPIPE) { // suspended: wait for the device to come back
       int rc;
       while ((rc = alsa.snd_pcm_resume(pcm)) == -EAGAIN)
@@ -164,6 +192,12 @@ output_result alsa_output::write(std::span<const std::byte> frames, const stop_c
     }
   }
   return output_result::Done;
+}
+
+bool alsa_output::restart() noexcept {
+  const auto& alsa = library();
+  alsa.snd_pcm_drop(m_pcm.get());
+  return alsa.snd_pcm_prepare(m_pcm.get()) >= 0;
 }
 
 output_result alsa_output::drain(const stop_check& stop, std::string& error) {

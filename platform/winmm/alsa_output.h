@@ -27,8 +27,11 @@ enum class output_result { Done, Stopped, Failed };
 class alsa_output {
 public:
   // Loads libasound if need be and opens the PCM named device ("default" when empty) for
-  // this format; on failure returns null and says why in error.
-  static std::unique_ptr<alsa_output> open(const sound_format& format, const std::string& device, std::string& error);
+  // this format; on failure returns null and says why in error. A device that names no
+  // speakers for its channels (a sound server's stream of a count it has no layout for)
+  // is told the sound's own.
+  static std::unique_ptr<alsa_output> open(const sound_format& format, const std::string& device,
+                                           const std::optional<channel_layout>& speakers, std::string& error);
   ~alsa_output();
   alsa_output(const alsa_output&) = delete;
   alsa_output& operator=(const alsa_output&) = delete;
@@ -41,6 +44,9 @@ public:
   output_result write(std::span<const std::byte> frames, const stop_check& stop, std::string& error);
   // Lets what was written play out.
   output_result drain(const stop_check& stop, std::string& error);
+  // Drops what was written and not yet played, ready for a new sound; false when the
+  // device cannot go on.
+  bool restart() noexcept;
 
 private:
   struct pcm_closer {

@@ -14,6 +14,9 @@ namespace {
 std::atomic<sound_player*> started{nullptr};
 std::atomic<bool> ended{false};
 
+// How long the device stays open after a sound, waiting for the next one.
+constexpr std::chrono::seconds parked_time{3};
+
 // Before the device says its period: a short one, so that a stop is heard at once, and
 // bounded, so that no rate in a header sizes the buffer.
 std::size_t first_period_frames(std::uint32_t rate) { return std::clamp<std::size_t>(rate / 100, 1, 8192); }
@@ -109,7 +112,14 @@ void sound_player::set_device(std::string name) {
 
 void sound_player::wait_until_idle() noexcept {
   std::unique_lock lk(m_lock);
-  m_settled.wait(lk, [&] { return is_idle(); });
+  for (;;) {
+    m_settled.wait(lk, [&] { return is_idle(); });
+    if (!m_parked_open)
+      return;
+    m_close_parked = true;
+    m_wake.notify_all();
+    m_settled.wait(lk, [&] { return !m_parked_open || !is_idle(); });
+  }
 }
 
 void sound_player::wait_until_ended(std::uint64_t sound) noexcept {
@@ -164,9 +174,22 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::
 void sound_player::run() noexcept {
   std::unique_lock lk(m_lock);
   for (;;) {
-    m_wake.wait(lk, [&] { return m_quit || m_pending; });
+    const auto woken = [&] { return m_quit || m_pending || m_close_parked; };
+    if (m_parked_open)
+      m_wake.wait_for(lk, parked_time, woken);
+    else
+      m_wake.wait(lk, woken);
     if (m_quit)
       return;
+    if (!m_pending) { // the device has waited long enough, or a caller wants it closed
+      auto parked = std::move(m_parked);
+      lk.unlock();
+      parked.reset();
+      lk.lock();
+      m_parked_open = m_close_parked = false;
+      m_settled.notify_all();
+      continue;
+    }
     m_reading = std::move(*m_pending);
     m_pending.reset();
     m_active = m_reading.id;
@@ -183,6 +206,27 @@ void sound_player::run() noexcept {
     m_active = 0;
     m_settled.notify_all();
   }
+}
+
+std::unique_ptr<alsa_output> sound_player::take_parked(const sound_format& format, const std::string& device) noexcept {
+  auto out = std::move(m_parked);
+  if (out && (m_parked_format != format || m_parked_device != device || !out->restart()))
+    out.reset();
+  std::lock_guard g(m_lock);
+  m_parked_open = false;
+  return out;
+}
+
+void sound_player::park(std::unique_ptr<alsa_output> out, const sound_format& format,
+                        const std::string& device) {
+  // A stopped sound is silent at once, as if the device had closed.
+  if (!out->restart())
+    return;
+  m_parked = std::move(out);
+  m_parked_format = format;
+  m_parked_device = device;
+  std::lock_guard g(m_lock);
+  m_parked_open = true;
 }
 
 sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
@@ -221,7 +265,10 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     if (result->frames == 0)
       return {result->damage, {}};
 
-    auto out = alsa_output::open(format, device, error);
+    auto out = take_parked(format, device);
+    const bool reused = out != nullptr;
+    if (!out)
+      out = alsa_output::open(format, device, channels, error);
     if (!out)
       return {error, {}};
     const auto order = device_permutation(channels, out->channel_map());
@@ -231,11 +278,22 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
         m_wake.wait_for(lk, wait, [&] { return must_stop(id); });
       return must_stop(id);
     };
-    for (;;) {
+    for (bool first = true;; first = false) {
       const std::span<std::byte> frames(m_buffer.data(), result->frames * format.frame_bytes);
       if (order)
         reorder_frames(frames, format.frame_bytes / format.channels, *order);
-      if (out->write(frames, stop, error) != output_result::Done)
+      auto written = out->write(frames, stop, error);
+      if (written == output_result::Failed && first && reused) {
+        // The kept stream may have gone with its sound server; a new one says why.
+        error.clear();
+        out = alsa_output::open(format, device, channels, error);
+        if (!out)
+          return {error, {}};
+        written = out->write(frames, stop, error);
+      }
+      if (written == output_result::Stopped)
+        park(std::move(out), format, device);
+      if (written != output_result::Done)
         return {error, {}};
       {
         std::lock_guard g(m_lock);
@@ -249,7 +307,8 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       if (!result)
         return {};
     }
-    out->drain(stop, error);
+    if (out->drain(stop, error) != output_result::Failed)
+      park(std::move(out), format, device);
     return {error, result->damage};
   } catch (const std::exception& e) {
     return {std::string("the player failed: ") + e.what(), {}};

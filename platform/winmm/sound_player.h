@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PlaySound.h"
+#include "alsa_output.h"
 #include "sound_image.h"
 
 #include <condition_variable>
@@ -65,6 +66,10 @@ private:
   // The decoder for the sound in m_reading, made under the lock as the format's extra
   // bytes lie in the image; null with the reason in error.
   std::unique_ptr<sound_decoder> make_decoder(std::string& error);
+  // The output kept open after the last sound when it serves this format on this device, else null (and
+  // the kept one is closed).
+  std::unique_ptr<alsa_output> take_parked(const sound_format& format, const std::string& device) noexcept;
+  void park(std::unique_ptr<alsa_output> out, const sound_format& format, const std::string& device);
   // Decodes the next frames into the front of m_buffer under the lock; nothing when the
   // sound was stopped or released. A looping sound goes on past its end within the same
   // period, from a new decoder, so the seam has no gap and carries no decoder state.
@@ -88,6 +93,14 @@ private:
   std::string m_warning;
   std::string m_device;
   std::vector<std::byte> m_buffer; // one period, decoded
+  // After a sound the device stays open a while, so that the next sound of the same
+  // format starts without a new stream. Only the player's thread touches it; the flags
+  // are under the lock.
+  std::unique_ptr<alsa_output> m_parked;
+  sound_format m_parked_format;
+  std::string m_parked_device;
+  bool m_parked_open = false;
+  bool m_close_parked = false;
   std::thread m_thread;
 };
 

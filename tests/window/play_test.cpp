@@ -65,6 +65,7 @@ void play_test::play_sends_the_sound_to_alsa() {
   QVERIFY(w.prompts.unexpected.empty());
   QVERIFY(w.prompts.boxes.size() == 1); // the load's message only
   QTRY_VERIFY_WITH_TIMEOUT(!last_sound_status().playing && last_sound_status().frames_written > 0, 20000);
+  wait_for_sound_end(); // the device stays open for a next sound until then
   const auto heard = take_capture(capture_path);
   QCOMPARE(heard.channels, std::uint16_t(1));
   QCOMPARE(heard.rate, std::uint32_t(8000));

@@ -145,6 +145,7 @@ TEST(PlayCapture, SynchronousCallReturnsWhenTheSoundHasEnded) {
   const bytes image = pcm_wav(s16_stereo(), samples);
   ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, SND_MEMORY | SND_NODEFAULT), 0);
   EXPECT_FALSE(last_sound_status().playing);
+  wait_for_sound_end(); // the device stays open for a next sound until then
   expect_played(take_capture(capture_file), samples);
 }
 

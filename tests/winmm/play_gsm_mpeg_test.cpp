@@ -22,6 +22,7 @@ const std::string& capture_file = route_alsa(alsa_route::CaptureFile);
 // Plays the image to its end and returns what reached ALSA.
 capture play(const bytes& image, bool accepted = true) {
   EXPECT_EQ(PlaySoundA(reinterpret_cast<LPCSTR>(image.data()), nullptr, SND_MEMORY | SND_NODEFAULT) != 0, accepted);
+  wait_for_sound_end(); // the device stays open for a next sound until then
   return take_capture(capture_file);
 }
 
