@@ -1,10 +1,13 @@
 // Loading design packages.
 #include "package_loader.h"
 
+#include "package_search.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -96,6 +99,23 @@ void loaded_package::register_package() {
   entry_point(PackageInitializeSymbol)();
   m_initialized = true;
   entry_point(PackageRegisterSymbol)();
+}
+
+package_list load_design_packages(const std::vector<std::string>& paths, const char* program) {
+  auto to_load = paths;
+  if (to_load.empty()) {
+    const auto dir = installed_package_dir();
+    to_load = packages_in(dir);
+    if (to_load.empty())
+      std::fprintf(stderr, "%s: no design packages in %s; load one with --package PATH\n", program,
+                   dir.empty() ? "the installation's package directory" : dir.c_str());
+  }
+  package_list packages;
+  for (const auto& path : to_load) {
+    packages.push_back(loaded_package::load(path, packages));
+    packages.back()->register_package();
+  }
+  return packages;
 }
 
 } // namespace designer

@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace designer {
 
@@ -47,5 +48,13 @@ private:
   const TPackageInfo* m_info;
   bool m_initialized = false;
 };
+
+using package_list = std::vector<std::unique_ptr<loaded_package>>;
+
+// A designer's start: loads and registers the packages at paths in order or, when none is
+// named, the installed ones, saying on stderr (after program's name) where it looked when
+// it finds none, so that an empty palette never goes unexplained. Raises what a refused
+// package raises.
+package_list load_design_packages(const std::vector<std::string>& paths, const char* program);
 
 } // namespace designer

@@ -6,7 +6,6 @@
 
 #include <designer_core.h>
 #include <package_loader.h>
-#include <package_search.h>
 #include <state_files.h>
 
 #include <product_version.h>
@@ -124,25 +123,13 @@ int parse(int argc, char** argv, options& opt) {
   return -1;
 }
 
-using package_list = std::vector<std::unique_ptr<designer::loaded_package>>;
-
 // Loads and registers the packages named, or else the installed ones; false when one is refused.
-bool load_packages(options& opt, package_list& packages) {
-  if (opt.packages.empty()) {
-    const auto dir = designer::installed_package_dir();
-    opt.packages = designer::packages_in(dir);
-    if (opt.packages.empty())
-      std::fprintf(stderr, "formdesigner-gui: no design packages in %s; load one with --package PATH\n",
-                   dir.empty() ? "the installation's package directory" : dir.c_str());
-  }
-  for (const auto& path : opt.packages) {
-    try {
-      packages.push_back(designer::loaded_package::load(path, packages));
-      packages.back()->register_package();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner-gui: %s\n", e.what());
-      return false;
-    }
+bool load_packages(const options& opt, designer::package_list& packages) {
+  try {
+    packages = designer::load_design_packages(opt.packages, "formdesigner-gui");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "formdesigner-gui: %s\n", e.what());
+    return false;
   }
   return true;
 }
@@ -201,7 +188,7 @@ int main(int argc, char** argv) {
   options opt;
   if (const int done = parse(argc, argv, opt); done >= 0)
     return done;
-  package_list packages;
+  designer::package_list packages;
   if (!load_packages(opt, packages))
     return exit_startup_failed;
   // After the packages, so the form, whose code they hold, goes first.

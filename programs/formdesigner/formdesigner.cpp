@@ -5,7 +5,6 @@
 #include "signal_watch.h"
 
 #include <package_loader.h>
-#include <package_search.h>
 #include <state_files.h>
 
 #include <product_version.h>
@@ -62,23 +61,12 @@ struct options {
 // The session from its packages to its end; ended_by is the SIGHUP or SIGTERM that
 // ended it. Everything it loaded is gone when it returns.
 int design(options& opt, const std::string& state_dir, int& ended_by) {
-  if (opt.packages.empty()) {
-    const auto dir = designer::installed_package_dir();
-    opt.packages = designer::packages_in(dir);
-    // Else the palette is empty with no word why, as when run from the build tree.
-    if (opt.packages.empty())
-      std::fprintf(stderr, "formdesigner: no design packages in %s; load one with --package PATH\n",
-                   dir.empty() ? "the installation's package directory" : dir.c_str());
-  }
-  std::vector<std::unique_ptr<designer::loaded_package>> packages;
-  for (const auto& path : opt.packages) {
-    try {
-      packages.push_back(designer::loaded_package::load(path, packages));
-      packages.back()->register_package();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner: %s\n", e.what());
-      return exit_startup_failed;
-    }
+  designer::package_list packages;
+  try {
+    packages = designer::load_design_packages(opt.packages, "formdesigner");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "formdesigner: %s\n", e.what());
+    return exit_startup_failed;
   }
 
   std::unique_ptr<formdesigner::line_source> input;
