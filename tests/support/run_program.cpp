@@ -16,6 +16,7 @@ namespace {
 
 // In the child, after fork: becomes the program, or ends with 127 as a shell would.
 [[noreturn]] void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  signal(SIGPIPE, SIG_DFL); // the program gets the disposition a shell would give it
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
@@ -33,6 +34,10 @@ program_result run_program(const std::string& program, const std::vector<std::st
 program_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const run_options& options) {
   const std::string& input = options.input;
+  // A program that ends before reading all its input must not take the test down with
+  // SIGPIPE: the write then fails with EPIPE, and the rest of the input is dropped.
+  static const bool sigpipe_ignored = (signal(SIGPIPE, SIG_IGN), true);
+  (void)sigpipe_ignored;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err))
     throw std::runtime_error("pipe failed");
