@@ -4,7 +4,7 @@
 
 #include <vcl/ByteReader.h>
 #include <vcl/Memory.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <memory>
 

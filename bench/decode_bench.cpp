@@ -1,8 +1,8 @@
 // Decode throughput of each encoding: our decoder family, through the interface the
 // player calls, beside libsndfile decoding the same image from memory (sf_open_virtual,
 // then sf_readf_short), in the same run. Each image is about ten seconds long.
-#include <winmm/sound_image.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/sound_image.h>
+#include <winmm/format/wave_format.h>
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -5,8 +5,8 @@
 // starts over the same after a reset.
 #pragma once
 
-#include <winmm/channel_map.h>
-#include <winmm/sound_image.h>
+#include <winmm/format/channel_map.h>
+#include <winmm/format/sound_image.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Parses arbitrary bytes as the player does before it plays a sound.
-#include <winmm/sound_image.h>
+#include <winmm/format/sound_image.h>
 
 #include <cstddef>
 #include <cstdint>

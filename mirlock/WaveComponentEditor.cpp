@@ -3,7 +3,7 @@
 
 #include <Wave.h>
 #include <vcl/Exceptions.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <string>
 #include <variant>

@@ -2,8 +2,8 @@
 // and hands the parsed sound to the background player.
 #include "PlaySound.h"
 
-#include "sound_image.h"
-#include "sound_player.h"
+#include "winmm/format/sound_image.h"
+#include "winmm/player/sound_player.h"
 
 #include <vcl/ByteReader.h>
 #include <vcl/Memory.h>

@@ -5,7 +5,7 @@
 #include "wave_files.h"
 
 #include <Wave.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <cstdio>
 #include <string>

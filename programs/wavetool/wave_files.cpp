@@ -8,7 +8,7 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <variant>
 

@@ -11,8 +11,8 @@ foreach(h IN LISTS headers)
     message(FATAL_ERROR "${h} is installed outside the project's include directory")
   endif()
 endforeach()
-foreach(private wave/vcl/CheckedMath.h wave/vcl/DepthGuard.h wave/WaveMessages.h wave/winmm/sound_image.h
-        wave/winmm/sound_player.h wave/winmm/alsa_output.h)
+foreach(private wave/vcl/CheckedMath.h wave/vcl/DepthGuard.h wave/WaveMessages.h wave/winmm/format/sound_image.h
+        wave/winmm/player/sound_player.h wave/winmm/player/alsa_output.h)
   if(private IN_LIST headers)
     message(FATAL_ERROR "the private header ${private} is installed")
   endif()

@@ -6,8 +6,8 @@
 #include "codec_fixtures.h"
 #include "wav_builder.h"
 
-#include <winmm/sound_decoder.h>
-#include <winmm/wave_format.h>
+#include <winmm/decoders/sound_decoder.h>
+#include <winmm/format/wave_format.h>
 
 #include <memory>
 #include <stdexcept>

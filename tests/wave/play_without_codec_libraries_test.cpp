@@ -6,7 +6,7 @@
 
 #include <Wave.h>
 #include <winmm/PlaySound.h>
-#include <winmm/dynamic_library.h>
+#include <winmm/player/dynamic_library.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // block plays, a block that cannot be decoded plays as silence of its length, a cut
 // block is named, and the pad byte a writer adds after an odd number of odd-sized
 // blocks is not. Whatever the period, and again after a reset.
-#include <winmm/block_decoder.h>
+#include <winmm/decoders/block_decoder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // WAV's channel order, and the reordering to a device's own channel map or to ALSA's
 // standard order.
-#include <winmm/channel_map.h>
+#include <winmm/format/channel_map.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <decoding.h>
 #include <wav_builder.h>
 
-#include <winmm/sound_decoder.h>
-#include <winmm/wave_format.h>
+#include <winmm/decoders/sound_decoder.h>
+#include <winmm/format/wave_format.h>
 
 #include <gtest/gtest.h>
 

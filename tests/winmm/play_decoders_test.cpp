@@ -5,7 +5,7 @@
 
 #include <vcl/Memory.h>
 #include <winmm/PlaySound.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <wav_builder.h>
 
 #include <winmm/PlaySound.h>
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <gtest/gtest.h>
 

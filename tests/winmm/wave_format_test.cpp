@@ -1,5 +1,5 @@
 // The shared chunk scan, tag names and durations that the player and wavetool rely on.
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <wav_builder.h>
 

@@ -1,6 +1,6 @@
 // IMA ADPCM (tag 0x0011), 4 bits: per channel a 4-byte header (the first sample and the
 // step index), then words of 4 bytes, 8 samples each, taking turns by channel.
-#include "block_decoder.h"
+#include "winmm/decoders/block_decoder.h"
 
 #include <vcl/ByteReader.h>
 

@@ -1,8 +1,8 @@
 // One playback stream on an ALSA device, written to without blocking for long.
 #pragma once
 
-#include "channel_map.h"
-#include "sound_decoder.h"
+#include "winmm/format/channel_map.h"
+#include "winmm/decoders/sound_decoder.h"
 
 #include <chrono>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // a period at a time, to ALSA.
 #pragma once
 
-#include "PlaySound.h"
-#include "alsa_output.h"
-#include "sound_image.h"
+#include "winmm/PlaySound.h"
+#include "winmm/player/alsa_output.h"
+#include "winmm/format/sound_image.h"
 
 #include <condition_variable>
 #include <cstdint>

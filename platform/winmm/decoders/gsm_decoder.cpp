@@ -1,8 +1,8 @@
 // GSM 6.10 as WAV files hold it: 65-byte blocks of two frames (33 bytes, then 32), 320
 // samples, decoded by libgsm in its WAV49 mode. libgsm is opened on the first GSM
 // sound played.
-#include "block_decoder.h"
-#include "dynamic_library.h"
+#include "winmm/decoders/block_decoder.h"
+#include "winmm/player/dynamic_library.h"
 
 #include <gsm.h>
 

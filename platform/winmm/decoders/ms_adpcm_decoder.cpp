@@ -1,7 +1,7 @@
 // Microsoft ADPCM (tag 0x0002), 4 bits: per channel a 7-byte header (predictor index,
 // delta, the two first samples, the later one first), then nibbles, high one first,
 // taking turns by channel. The predictor pairs come from the format chunk.
-#include "block_decoder.h"
+#include "winmm/decoders/block_decoder.h"
 
 #include <vcl/ByteReader.h>
 

@@ -1,6 +1,6 @@
-#include "alsa_library.h"
+#include "winmm/player/alsa_library.h"
 
-#include "dynamic_library.h"
+#include "winmm/player/dynamic_library.h"
 
 namespace winmm {
 namespace {

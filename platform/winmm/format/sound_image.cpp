@@ -1,7 +1,7 @@
 // Finds the format, the decoder family and the data of a WAV image for the player.
-#include "sound_image.h"
+#include "winmm/format/sound_image.h"
 
-#include "wave_format.h"
+#include "winmm/format/wave_format.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // the device's.
 #pragma once
 
-#include "sound_decoder.h"
+#include "winmm/decoders/sound_decoder.h"
 
 #include <array>
 #include <cstddef>

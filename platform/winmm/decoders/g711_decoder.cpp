@@ -1,5 +1,5 @@
 // ITU G.711 µ-law (tag 0x0007) and A-law (tag 0x0006): one byte a sample, to 16 bits.
-#include "sound_decoder.h"
+#include "winmm/decoders/sound_decoder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "dynamic_library.h"
+#include "winmm/player/dynamic_library.h"
 
 #include <dlfcn.h>
 

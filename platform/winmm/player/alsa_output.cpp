@@ -1,7 +1,7 @@
 // The ALSA side of the player: device set-up and the write loop.
-#include "alsa_output.h"
+#include "winmm/player/alsa_output.h"
 
-#include "alsa_library.h"
+#include "winmm/player/alsa_library.h"
 
 #include <algorithm>
 #include <cerrno>

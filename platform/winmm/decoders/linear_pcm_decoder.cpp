@@ -1,7 +1,7 @@
 // Integer PCM and IEEE float: the samples go to ALSA as they are, whole frames at a time.
 // Integer samples are played by their container (block align over channels), so 12 bits
 // in 2 bytes play as 16-bit and 20 in 3 as 24-bit: WAV keeps the valid bits at the top.
-#include "sound_decoder.h"
+#include "winmm/decoders/sound_decoder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // the data chunk.
 #pragma once
 
-#include "channel_map.h"
-#include "sound_decoder.h"
+#include "winmm/format/channel_map.h"
+#include "winmm/decoders/sound_decoder.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,9 +1,9 @@
 // MPEG audio layers 1, 2 and 3 through libmpg123, fed from the image a little at a time,
 // so that what it holds stays a few frames however long the sound. libmpg123 is opened
 // on the first MPEG sound played.
-#include "sound_decoder.h"
+#include "winmm/decoders/sound_decoder.h"
 
-#include "dynamic_library.h"
+#include "winmm/player/dynamic_library.h"
 
 #include <mpg123.h>
 

@@ -1,7 +1,7 @@
 // WAV orders channels by its mask bits (FL FR FC LFE BL BR ... SL SR); ALSA's standard
 // order puts the rear pair before the centre (FL FR RL RR FC LFE SL SR, then the rear
 // centre), and a layout with fewer speakers keeps that order among the ones it has.
-#include "channel_map.h"
+#include "winmm/format/channel_map.h"
 
 #include <algorithm>
 #include <bit>

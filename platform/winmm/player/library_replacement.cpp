@@ -1,5 +1,5 @@
 // The tests' stand-in for which file a library load opens: a table of replacements.
-#include "dynamic_library.h"
+#include "winmm/player/dynamic_library.h"
 
 #include <map>
 #include <mutex>

@@ -1,5 +1,5 @@
 // Chunk walk and format chunk fields of a WAV image, read in place through byte_reader.
-#include "wave_format.h"
+#include "winmm/format/wave_format.h"
 
 #include <vcl/ByteReader.h>
 

@@ -1,10 +1,10 @@
 // The background player thread. The image a sound comes from is read only under the
 // lock, one period at a time decoded into the player's own buffer, so a release has to
 // wait for at most one period's decoding and the caller of PlaySoundA never decodes.
-#include "sound_player.h"
+#include "winmm/player/sound_player.h"
 
-#include "alsa_output.h"
-#include "channel_map.h"
+#include "winmm/player/alsa_output.h"
+#include "winmm/format/channel_map.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // The list of decoder families, built by their static registrations before main.
-#include "sound_decoder.h"
+#include "winmm/decoders/sound_decoder.h"
 
 namespace winmm {
 namespace {

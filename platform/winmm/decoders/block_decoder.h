@@ -3,7 +3,7 @@
 // block kept until the player has taken them, and the damage rules.
 #pragma once
 
-#include "sound_decoder.h"
+#include "winmm/decoders/sound_decoder.h"
 
 #include <cstdint>
 #include <optional>

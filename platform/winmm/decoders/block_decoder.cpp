@@ -1,6 +1,6 @@
 // A cut last block is dropped, a block that cannot be decoded plays as silence, and the
 // sound goes on; the report of it all comes with the end of the sound.
-#include "block_decoder.h"
+#include "winmm/decoders/block_decoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // the loop never names an encoding.
 #pragma once
 
-#include <winmm/wave_format.h>
+#include <winmm/format/wave_format.h>
 
 #include <cstddef>
 #include <cstdint>
