@@ -76,6 +76,10 @@ int play_and_wait(TWave& wave, const std::string& path, int status, const play_o
     return 128 + signal_number; // the signal is handled and wavetool goes on: end as it would
   }
   if (const auto played = last_sound_status(); !played.error.empty()) {
+    // A file already reported as no wave image that then plays nothing (a text file, say)
+    // needs no second message: it ends as an empty file does.
+    if (status == exit_not_a_wave && played.frames_written == 0)
+      return status;
     report(name, path, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error);
     return exit_no_sound;
   } else if (!played.warning.empty()) {
@@ -104,13 +108,13 @@ int play_form(const std::string& path, const std::string& component, const play_
   return play_and_wait(*wave, path, status, how);
 }
 
-// -D and --device are one option under two names.
+// -D and --device are one option under two names; the last given wins.
 std::string device_option(const command_line& line) {
-  if (line.has("-D") && line.has("--device"))
-    throw usage_error("options '-D' and '--device' are the same; give one");
-  const char* given = line.has("-D") ? "-D" : "--device";
+  const auto given = line.last_of({"-D", "--device"});
+  if (given.empty())
+    return {};
   auto device = line.value(given);
-  if (line.has(given) && device.empty())
+  if (device.empty())
     throw usage_error("option '" + std::string(given) + "' needs a device name");
   return device;
 }

@@ -125,16 +125,24 @@ TEST(WavetoolPlay, ACutImageIsWarnedAboutFromAFileOrAForm) {
 TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
   const bytes samples = pattern(4 * 900, 5);
   temp_file file(pcm_wav(s16_stereo, samples));
-  const std::vector<std::vector<std::string>> lines = {{"play", "-D", first_named_device, file.path()},
-                                                       {"play", file.path(), "--device", second_named_device},
-                                                       {"play", "--device=" + std::string(first_named_device), file.path()}};
-  for (const auto& args : lines) {
-    const std::string device = args[1] == "-D" ? args[2] : args[1] == file.path() ? args[3] : first_named_device;
-    SCOPED_TRACE(device);
-    auto r = wavetool(args);
+  struct device_case {
+    std::vector<std::string> args;
+    std::string device;
+  };
+  const device_case cases[] = {
+      {{"play", "-D", first_named_device, file.path()}, first_named_device},
+      {{"play", file.path(), "--device", second_named_device}, second_named_device},
+      {{"play", "--device=" + std::string(first_named_device), file.path()}, first_named_device},
+      // The last one given wins, under either name.
+      {{"play", "-D", first_named_device, "--device", second_named_device, file.path()}, second_named_device},
+      {{"play", "--device", second_named_device, file.path(), "-D", first_named_device}, first_named_device},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto r = wavetool(c.args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(take_capture(named_device_capture(device)).samples, samples);
+    EXPECT_EQ(take_capture(named_device_capture(c.device)).samples, samples);
     EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
   }
 
@@ -143,9 +151,7 @@ TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
   EXPECT_EQ(unknown.err, "wavetool play: " + file.path() +
                              ": nothing was played: cannot open the sound device \"no_such_pcm\": No such file or "
                              "directory\n");
-  for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "-D", first_named_device, "--device",
-                                                                  second_named_device, file.path()},
-                                                                 {"play", "--device=", file.path()},
+  for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "--device=", file.path()},
                                                                  {"play", file.path(), "-D"}}) {
     auto r = wavetool(wrong);
     EXPECT_EQ(r.exit_code, 64) << r.err;
@@ -210,6 +216,27 @@ TEST(WavetoolPlay, AFormWithABadImagePlaysEachOfItsSounds) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Bad: Wave data chunk not found\n");
   EXPECT_EQ(take_capture(capture_file).samples, samples);
+}
+
+// Neither is a wave image, and neither plays: each says so once, and they end alike.
+TEST(WavetoolPlay, AnEmptyFileAndATextFileExitAlikeWithOneMessageEach) {
+  struct not_a_wave_case {
+    const char* name;
+    bytes contents;
+    std::string message;
+  };
+  const not_a_wave_case cases[] = {
+      {"empty", {}, "the file is empty (Could not open Wave File)"},
+      {"text", to_bytes("just some words\n"), "Not a valid Wave File"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.contents);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": " + c.message + "\n");
+    EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  }
 }
 
 TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
