@@ -1,5 +1,6 @@
 // wavetool play: a sound played through TWave, waiting until it has ended.
 #include "commands.h"
+#include "play_progress.h"
 #include "report.h"
 #include "sound_wait.h"
 #include "wave_files.h"
@@ -7,7 +8,7 @@
 #include <Wave.h>
 #include <winmm/PlaySound.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 
 namespace wavetool {
@@ -16,20 +17,27 @@ namespace {
 constexpr std::string_view name = "play";
 
 constexpr const char* help =
-    "Usage: wavetool play FILE [--component NAME] [--loop] [-D DEVICE]\n"
+    "Usage: wavetool play [--component NAME] [--loop | --once] [-D DEVICE] [-q] FILE...\n"
     "\n"
-    "Plays a sound once through TWave on ALSA's \"default\" device and waits until it\n"
-    "has ended. FILE is a WAV file, loaded with LoadFromFile, or a form file (binary or\n"
-    "text), read with the form reader; then the TWave named by --component (case\n"
-    "ignored) plays, by default the first TWave in the form. '-' reads stdin.\n"
+    "Plays each FILE in turn through TWave on ALSA's \"default\" device, waiting until\n"
+    "each has ended. A FILE is a WAV file, loaded with LoadFromFile, or a form file\n"
+    "(binary or text), read with the form reader: each of its TWave components plays\n"
+    "in turn, in the order info lists them, or only the one --component names (case\n"
+    "ignored). '-' reads stdin.\n"
     "\n"
-    "  --component NAME    the TWave of a form file to play\n"
-    "  --loop              play the sound over and over, without a gap, until Ctrl-C;\n"
-    "                      a TWave whose Loop property is True loops without it\n"
+    "  --component NAME    the TWave of each form file to play\n"
+    "  --loop              play the sound over and over, without a gap, until Ctrl-C\n"
+    "                      (which ends wavetool); a TWave whose Loop property is True\n"
+    "                      loops without it\n"
+    "  --once              play a TWave whose Loop property is True once\n"
     "  -D, --device DEVICE the ALSA PCM to play on, as aplay -D takes it (\"default\",\n"
     "                      \"plughw:1,0\", a PCM of ~/.asoundrc)\n"
+    "  -q, --quiet         show no progress\n"
+    "When stderr is a terminal, each sound is shown as it plays: where it comes from,\n"
+    "its encoding, channels and rate, and the time played against its length. Of\n"
+    "--loop and --once, and of a repeated option, the last one given wins.\n"
     "Ctrl-C, SIGTERM or SIGHUP stop the sound and close the device; wavetool then ends\n"
-    "by that signal (the shell shows 130, 143 or 129).\n"
+    "by that signal (the shell shows 130, 143 or 129), and later FILEs do not play.\n"
     "\n"
     "What plays, 1 to 8 channels, plain or in WAVE_FORMAT_EXTENSIBLE:\n"
     "  PCM            8-bit unsigned, 16, 24 and 32-bit signed; other bit depths (12 in\n"
@@ -50,17 +58,25 @@ constexpr const char* help =
     "damaged from the start) the reason goes to stderr and it exits 3. When the data is\n"
     "damaged or cut further on, what comes before plays, a warning says what was\n"
     "skipped, and it exits 0. A file that cannot be opened or read, or a malformed form,\n"
-    "exits 2; a wrong command line or an unknown component exits 64.\n";
+    "exits 2; a wrong command line, a form without the TWave asked for or without any\n"
+    "exits 64. A FILE that fails does not stop the others; the exit status is that of\n"
+    "the most serious failure.\n";
 
-constexpr option options[] = {{"--component", true}, {"--loop"}, {"-D", true}, {"--device", true}};
+constexpr option options[] = {{"--component", true}, {"--loop"}, {"--once"},   {"-D", true},
+                               {"--device", true},    {"-q"},     {"--quiet"}};
 
+// How every sound of one command line plays.
 struct play_options {
-  bool loop = false;
+  std::optional<bool> loop; // --loop or --once, whichever came last; else the TWave's Loop
   std::string device;
+  play_progress* progress = nullptr;
 };
 
-// Plays and waits; the player's own failure decides over the caller's result.
-int play_and_wait(TWave& wave, const std::string& path, int status, const play_options& how) {
+// Plays and waits; the player's own failure decides over the caller's result. Returns
+// 128 + the signal when one stopped the sound, after letting it take its course. Messages
+// name the sound as `title`, the progress as `shown_as`.
+int play_and_wait(TWave& wave, const std::string& title, const std::string& shown_as, int status,
+                  const play_options& how) {
   // Held back only now, so that Ctrl-C still ends a read of stdin at once, and before the
   // player's thread starts, so that it leaves them to the wait.
   stop_signals signals;
@@ -69,43 +85,80 @@ int play_and_wait(TWave& wave, const std::string& path, int status, const play_o
     return exit_no_sound;
   }
   if (how.loop)
-    wave.SetLoop(true);
+    wave.SetLoop(*how.loop);
+  how.progress->start(shown_as, wave, wave.Loop());
   wave.Play();
-  if (const int signal_number = signals.wait_for_sound_end()) {
+  const int signal_number = signals.wait_for_sound_end([&] { how.progress->update(); });
+  const auto played = last_sound_status();
+  how.progress->finish(signal_number == 0 && played.error.empty());
+  if (signal_number) {
     signals.resend(signal_number);
     return 128 + signal_number; // the signal is handled and wavetool goes on: end as it would
   }
-  if (const auto played = last_sound_status(); !played.error.empty()) {
+  if (!played.error.empty()) {
     // A file already reported as no wave image that then plays nothing (a text file, say)
     // needs no second message: it ends as an empty file does.
     if (status == exit_not_a_wave && played.frames_written == 0)
       return status;
-    report(name, path, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error);
+    report(name, title, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error);
     return exit_no_sound;
-  } else if (!played.warning.empty()) {
-    report(name, path, "warning: " + played.warning);
+  }
+  if (!played.warning.empty())
+    report(name, title, "warning: " + played.warning);
+  return status;
+}
+
+bool ended_by_signal(int status) noexcept { return status > 128; }
+
+// The chosen TWave, or without one each TWave in turn as info lists them; each plays even
+// when its image did not parse, as TWave.Play would.
+int play_form(const std::string& path, const std::string& component, const play_options& how) {
+  const auto form = read_form(path);
+  auto waves = waves_in(*form.root);
+  if (!component.empty()) {
+    TWave* wave = find_wave(waves, component);
+    if (!wave) {
+      report(name, path, "holds no TWave named " + component);
+      return exit_usage;
+    }
+    waves = {wave};
+  }
+  if (waves.empty()) {
+    report(name, path, "holds no TWave");
+    return exit_usage;
+  }
+  int status = exit_ok;
+  for (auto* wave : waves) {
+    const auto where = path + ": " + wave->Name();
+    if (wave->Image().empty()) {
+      report(name, path, wave->Name() + " holds no sound");
+      status = worse(status, exit_not_a_wave);
+      continue;
+    }
+    int wave_status = exit_ok;
+    if (const auto* failure = form.parse_failure(*wave)) {
+      report(name, where, *failure);
+      wave_status = exit_not_a_wave;
+    }
+    warn_if_cut(name, where, *wave);
+    const int played = play_and_wait(*wave, waves.size() == 1 ? path : where, where, wave_status, how);
+    if (ended_by_signal(played))
+      return played;
+    status = worse(status, played);
   }
   return status;
 }
 
-// The chosen TWave plays even when its image did not parse, as TWave.Play would.
-int play_form(const std::string& path, const std::string& component, const play_options& how) {
-  const auto form = read_form(path);
-  const auto waves = waves_in(*form.root);
-  TWave* wave = component.empty() ? (waves.empty() ? nullptr : waves[0]) : find_wave(waves, component);
-  if (!wave)
-    throw usage_error(path + (component.empty() ? " holds no TWave" : " holds no TWave named " + component));
-  if (wave->Image().empty()) {
-    report(name, path, wave->Name() + " holds no sound");
-    return exit_not_a_wave;
+int play_file(const std::string& path, const std::string& component, const play_options& how) {
+  try {
+    if (is_form_file(path))
+      return play_form(path, component, how);
+    TWave wave(nullptr);
+    const int status = load_wave_file(wave, path, name);
+    return play_and_wait(wave, path, path, status, how);
+  } catch (const std::exception& e) {
+    return report_failure(name, path, e);
   }
-  int status = exit_ok;
-  if (const auto* failure = form.parse_failure(*wave)) {
-    report(name, path, wave->Name() + ": " + *failure);
-    status = exit_not_a_wave;
-  }
-  warn_if_cut(name, path + ": " + wave->Name(), *wave);
-  return play_and_wait(*wave, path, status, how);
 }
 
 // -D and --device are one option under two names; the last given wins.
@@ -120,18 +173,25 @@ std::string device_option(const command_line& line) {
 }
 
 int run(const command_line& line) {
-  if (line.operands.size() != 1)
-    throw usage_error(line.operands.empty() ? "no FILE given" : "one FILE only, not " + line.operands[1]);
-  const auto& path = line.operands[0];
+  if (line.operands.empty())
+    throw usage_error("no FILE given");
   const std::string component = line.value("--component");
-  const play_options how{line.has("--loop"), device_option(line)};
-  if (is_form_file(path))
-    return play_form(path, component, how);
   if (!component.empty())
-    throw usage_error("--component is for form files; " + path + " is not one");
-  TWave wave(nullptr);
-  const int status = load_wave_file(wave, path, name);
-  return play_and_wait(wave, path, status, how);
+    for (const auto& path : line.operands)
+      if (!is_form_file(path))
+        throw usage_error("--component is for form files; " + path + " is not one");
+  play_progress progress(line.has("-q") || line.has("--quiet"));
+  play_options how{{}, device_option(line), &progress};
+  if (const auto looping = line.last_of({"--loop", "--once"}); !looping.empty())
+    how.loop = looping == "--loop";
+  int status = exit_ok;
+  for (const auto& path : line.operands) {
+    const int played = play_file(path, component, how);
+    if (ended_by_signal(played))
+      return played;
+    status = worse(status, played);
+  }
+  return status;
 }
 
 } // namespace

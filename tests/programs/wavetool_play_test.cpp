@@ -176,12 +176,14 @@ protected:
   const std::string form_path = low_file.dir() + "/sounds.dfm";
 };
 
-TEST_P(WavetoolPlayForm, PlaysTheFirstTWaveOrTheOneNamed) {
-  auto first = wavetool({"play", form_path});
-  EXPECT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_EQ(take_capture(capture_file).samples, low);
-  auto named = wavetool({"play", form_path, "--component", "High"});
+// Without --component each TWave plays in turn (see wavetool_play_in_turn_test); the
+// capture holds the last.
+TEST_P(WavetoolPlayForm, PlaysTheOneNamed) {
+  auto named = wavetool({"play", form_path, "--component", "low"});
   EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(take_capture(capture_file).samples, low);
+  auto all = wavetool({"play", form_path});
+  EXPECT_EQ(all.exit_code, 0) << all.err;
   EXPECT_EQ(take_capture(capture_file).samples, high);
 }
 
@@ -239,6 +241,28 @@ TEST(WavetoolPlay, AnEmptyFileAndATextFileExitAlikeWithOneMessageEach) {
   }
 }
 
+// A form that stores Loop = True loops unless --once says otherwise; of --loop and
+// --once the last one given wins.
+TEST(WavetoolPlay, OncePlaysALoopingTWaveOnce) {
+  const bytes samples = pattern(4 * 300, 43);
+  temp_file wav(pcm_wav(s16_stereo, samples), "loop.wav");
+  const auto text_form = wav.dir() + "/loop.txt", form = wav.dir() + "/loop.dfm";
+  ASSERT_EQ(wavetool({"embed", "--text", "-o", text_form, wav.path()}).exit_code, 0);
+  auto text = read_file(text_form);
+  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
+  t.replace(t.find("    WaveData"), 0, "    Loop = True\n");
+  temp_file looping(to_bytes(t), "looping.txt");
+  ASSERT_EQ(wavetool({"convert", looping.path(), form}).exit_code, 0);
+  ASSERT_EQ(wavetool({"info", "-f", "Loop", form}).out, "True\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"play", "--once", form},
+                                                                {"play", "--loop", form, "--once"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto r = wavetool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
+}
+
 TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
   temp_file file(pcm_wav(s16_stereo, pattern(400)));
   auto r = wavetool({"play", file.path(), "--component", "Wave1"});
@@ -255,10 +279,9 @@ TEST(WavetoolPlay, MissingFileExitsTwo) {
 TEST(WavetoolPlay, HelpAndUsage) {
   auto help = wavetool({"play", "--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: wavetool play FILE [--component NAME]"), std::string::npos);
-  EXPECT_NE(wavetool({"--help"}).out.find("  play FILE [--component NAME]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: wavetool play [--component NAME] [--loop | --once]"), std::string::npos);
+  EXPECT_NE(wavetool({"--help"}).out.find("  play [--component NAME]"), std::string::npos);
   EXPECT_EQ(wavetool({"play"}).exit_code, 64);
-  EXPECT_EQ(wavetool({"play", "a.wav", "b.wav"}).exit_code, 64);
   EXPECT_EQ(wavetool({"play", "--loud", "a.wav"}).exit_code, 64);
   EXPECT_EQ(wavetool({"play", "a.dfm", "--component"}).exit_code, 64);
 }
