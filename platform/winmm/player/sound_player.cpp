@@ -141,7 +141,7 @@ std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
 
 std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
                                                          std::size_t frames, std::size_t& pass_frames) {
-  std::lock_guard g(m_lock);
+  std::unique_lock lk(m_lock);
   if (must_stop(id))
     return std::nullopt;
   const auto frame_bytes = m_reading.stream.output.frame_bytes;
@@ -149,6 +149,14 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::
   for (;;) {
     auto part = decoder->decode(m_reading.stream.layout.data,
                                 {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
+    if (part.frames == 0 && !part.end) {
+      // Input consumed, nothing out yet: callers get the lock between calls.
+      lk.unlock();
+      lk.lock();
+      if (must_stop(id))
+        return std::nullopt;
+      continue;
+    }
     period.frames += part.frames;
     pass_frames += part.frames;
     if (period.damage.empty())
