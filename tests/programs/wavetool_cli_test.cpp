@@ -249,10 +249,10 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
   const auto r = run_program(WAVETOOL_PATH, {"info", good, bad, two});
   EXPECT_EQ(r.exit_code, 1);
   const std::string mono = "AvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\n"
+                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                            "Encoding = PCM\nDuration = 0.00125\n";
   const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\n"
+                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                              "Encoding = PCM\nDuration = 0.000227\n";
   // The file that fails has no block and no heading.
   EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" + stereo);

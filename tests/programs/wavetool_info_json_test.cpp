@@ -59,6 +59,7 @@ TEST_F(WavetoolInfoForScripts, JsonIsOneArrayWithAnObjectPerFileOrComponent) {
   EXPECT_EQ(s["WaveSize"], 40);
   EXPECT_EQ(s["HasWaveData"], true);
   EXPECT_EQ(s["Loop"], false);
+  EXPECT_EQ(s["Volume"], 100);
   EXPECT_EQ(s["WaveLoadFile"], "");
   EXPECT_EQ(s["Encoding"], "PCM");
   EXPECT_DOUBLE_EQ(s["Duration"].get<double>(), 0.000227);
@@ -162,7 +163,7 @@ TEST_F(WavetoolInfoForScripts, WrongFieldOrBothFormsAreUsageErrors) {
   EXPECT_EQ(r.exit_code, 64);
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
             "wavetool info: unknown field 'Colour'; the fields are AvgBytesPerSecond, BitsPerSample, BlockAlign, "
-            "Channels, HasWaveData, SamplesPerSecond, WaveSize, WaveLoadFile, Loop, Left, Top, Encoding, Duration, "
+            "Channels, HasWaveData, SamplesPerSecond, WaveSize, WaveLoadFile, Loop, Volume, Left, Top, Encoding, Duration, "
             "WaveSizeHeld");
   r = wavetool({"info", "--json", "-f", "Channels", stereo});
   EXPECT_EQ(r.exit_code, 64);
