@@ -3,6 +3,7 @@
 #include "play_progress.h"
 #include "report.h"
 #include "sound_wait.h"
+#include "volume_option.h"
 #include "wave_files.h"
 
 #include <Wave.h>
@@ -17,7 +18,8 @@ namespace {
 constexpr std::string_view name = "play";
 
 constexpr const char* help =
-    "Usage: wavetool play [--component NAME] [--loop | --once] [-D DEVICE] [-q] FILE...\n"
+    "Usage: wavetool play [--component NAME] [--loop | --once] [-D DEVICE] [-q]\n"
+    "                     [--volume GAIN] FILE...\n"
     "\n"
     "Plays each FILE in turn through TWave on ALSA's \"default\" device, waiting until\n"
     "each has ended. A FILE is a WAV file, loaded with LoadFromFile, or a form file\n"
@@ -33,6 +35,10 @@ constexpr const char* help =
     "  -D, --device DEVICE the ALSA PCM to play on, as aplay -D takes it (\"default\",\n"
     "                      \"plughw:1,0\", a PCM of ~/.asoundrc)\n"
     "  -q, --quiet         show no progress\n"
+    "  -v, --volume GAIN   scale the sound by GAIN, a factor (0.5 halves it, 2 doubles\n"
+    "                      it) or decibels with a dB suffix (-6dB, +3dB), as sox -v\n"
+    "                      and paplay --volume; above 1 the peaks are clipped, never\n"
+    "                      wrapped. It multiplies each TWave's own Volume (percent).\n"
     "When stderr is a terminal, each sound is shown as it plays: where it comes from,\n"
     "its encoding, channels and rate, and the time played against its length. Of\n"
     "--loop and --once, and of a repeated option, the last one given wins.\n"
@@ -62,15 +68,24 @@ constexpr const char* help =
     "exits 64. A FILE that fails does not stop the others; the exit status is that of\n"
     "the most serious failure.\n";
 
-constexpr option options[] = {{"--component", true}, {"--loop"}, {"--once"},   {"-D", true},
-                               {"--device", true},    {"-q"},     {"--quiet"}};
+constexpr option options[] = {{"--component", true}, {"--loop"},  {"--once"},          {"-D", true},
+                               {"--device", true},    {"-q"},      {"--quiet"},         {"--volume", true},
+                               {"-v", true}};
 
 // How every sound of one command line plays.
 struct play_options {
   std::optional<bool> loop; // --loop or --once, whichever came last; else the TWave's Loop
   std::string device;
+  double volume = 1; // times each TWave's own Volume
   play_progress* progress = nullptr;
 };
+
+// The player's message for a -D it does not know points to the list of those it does.
+std::string with_device_hint(std::string error) {
+  if (error.starts_with("unknown sound device "))
+    error += " (see wavetool devices)";
+  return error;
+}
 
 // Plays and waits; the player's own failure decides over the caller's result. Returns
 // 128 + the signal when one stopped the sound, after letting it take its course. Messages
@@ -88,6 +103,10 @@ int play_and_wait(TWave& wave, const std::string& title, const std::string& show
     wave.SetLoop(*how.loop);
   how.progress->start(shown_as, wave, wave.Loop());
   wave.Play();
+  // Play set the player to the component's Volume; a sound starts at the gain it finds,
+  // so this reaches it within its first few milliseconds, or from its first frame.
+  if (how.volume != 1)
+    set_sound_volume(how.volume * wave.Volume() / 100);
   const int signal_number = signals.wait_for_sound_end([&] { how.progress->update(); });
   const auto played = last_sound_status();
   how.progress->finish(signal_number == 0 && played.error.empty());
@@ -100,7 +119,8 @@ int play_and_wait(TWave& wave, const std::string& title, const std::string& show
     // needs no second message: it ends as an empty file does.
     if (status == exit_not_a_wave && played.frames_written == 0)
       return status;
-    report(name, title, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error);
+    report(name, title,
+           (played.frames_written ? "playback failed: " : "nothing was played: ") + with_device_hint(played.error));
     return exit_no_sound;
   }
   if (!played.warning.empty())
@@ -181,7 +201,9 @@ int run(const command_line& line) {
       if (!is_form_file(path))
         throw usage_error("--component is for form files; " + path + " is not one");
   play_progress progress(line.has("-q") || line.has("--quiet"));
-  play_options how{{}, device_option(line), &progress};
+  const auto volume_given = line.last_of({"--volume", "-v"});
+  play_options how{{}, device_option(line), volume_given.empty() ? 1.0 : parse_volume(line.value(volume_given)),
+                   &progress};
   if (const auto looping = line.last_of({"--loop", "--once"}); !looping.empty())
     how.loop = looping == "--loop";
   int status = exit_ok;

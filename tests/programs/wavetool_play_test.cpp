@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -260,6 +261,63 @@ TEST(WavetoolPlay, OncePlaysALoopingTWaveOnce) {
     auto r = wavetool(args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
+}
+
+// Stereo frames of one level, left positive, right negative unless given.
+bytes level_frames(std::size_t frames, std::int16_t left, std::optional<std::int16_t> right = {}) {
+  bytes b;
+  for (std::size_t i = 0; i < frames; ++i) {
+    put_u16(b, static_cast<std::uint16_t>(left));
+    put_u16(b, static_cast<std::uint16_t>(right.value_or(static_cast<std::int16_t>(-left))));
+  }
+  return b;
+}
+
+// --volume scales what plays, by a factor or in decibels, times the TWave's own Volume;
+// above 1 the peaks clip. The first 5 ms may glide from the component's own level.
+TEST(WavetoolPlay, VolumeScalesTheSoundAsAFactorOrInDecibels) {
+  const std::size_t frames = 2000, glide = 22050 / 200;
+  temp_file file(pcm_wav(s16_stereo, level_frames(frames, 1000)), "level.wav");
+  const auto text_form = file.dir() + "/half.txt";
+  ASSERT_EQ(wavetool({"embed", "--text", "-o", text_form, file.path()}).exit_code, 0);
+  auto text = read_file(text_form);
+  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
+  t.replace(t.find("    WaveData"), 0, "    Volume = 50\n");
+  temp_file half(to_bytes(t), "half.txt");
+  struct volume_case {
+    std::vector<std::string> args;
+    std::int16_t level;
+    std::optional<std::int16_t> right = {};
+  };
+  const volume_case cases[] = {
+      {{"--volume", "0.5", file.path()}, 500},
+      {{"-v", "2", file.path()}, 2000},
+      {{"--volume=-6.0206dB", file.path()}, 500},
+      {{"--volume", "+20 DB", file.path()}, 10000},
+      {{"--volume", "40", file.path()}, 32767, -32768},
+      {{"--volume", "0", file.path()}, 0},
+      {{"--volume", "0.1", "--volume", "0.25", file.path()}, 250},
+      {{half.path()}, 500},
+      {{"--volume", "1.5", half.path()}, 750},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"play"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto r = wavetool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto got = take_capture(capture_file).samples;
+    ASSERT_EQ(got.size(), 4 * frames);
+    EXPECT_EQ(bytes(got.begin() + 4 * glide, got.end()), level_frames(frames - glide, c.level, c.right));
+  }
+  for (const char* wrong : {"loud", "-1", "-0.5dB5", "dB", "1e999", "nan", "0x1p3", ""}) {
+    SCOPED_TRACE(wrong);
+    auto r = wavetool({"play", "--volume", wrong, file.path()});
+    EXPECT_EQ(r.exit_code, 64);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "wavetool play: option '--volume' takes a factor (0.5, 2) or "
+                                                  "decibels (-6dB), not '" + std::string(wrong) + "'");
+    EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
   }
 }
 
