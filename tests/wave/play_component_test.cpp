@@ -181,7 +181,8 @@ TEST_F(PlayComponent, EachSoundPlaysAtItsComponentsVolume) {
 TEST_F(PlayComponent, SetVolumeWhileItsSoundPlaysChangesItAtOnce) {
   auto* playing = new TWave(&form);
   auto* other = new TWave(&form);
-  const std::size_t frames = 50'000;
+  // Far more than the pipe and the device buffer hold, so that the change lands mid-way.
+  const std::size_t frames = 200'000;
   load(*playing, pcm_wav(s16_stereo, level_frames(frames, 1000)));
   playing->Play();
   bytes got = reader.read_at_least(4 * 2000);
