@@ -80,6 +80,9 @@ struct play_options {
   play_progress* progress = nullptr;
 };
 
+// How the player's message for an image it cannot play begins.
+constexpr std::string_view player_refused_image = "not a playable wave image";
+
 // The player's message for a -D it does not know points to the list of those it does.
 std::string with_device_hint(std::string error) {
   if (error.starts_with("unknown sound device "))
@@ -115,9 +118,10 @@ int play_and_wait(TWave& wave, const std::string& title, const std::string& show
     return 128 + signal_number; // the signal is handled and wavetool goes on: end as it would
   }
   if (!played.error.empty()) {
-    // A file already reported as no wave image that then plays nothing (a text file, say)
-    // needs no second message: it ends as an empty file does.
-    if (status == exit_not_a_wave && played.frames_written == 0)
+    // A file already reported as no wave image that the player refuses too (a text file,
+    // say) needs no second message: it ends as an empty file does. A device that fails
+    // is still said.
+    if (status == exit_not_a_wave && played.error.starts_with(player_refused_image))
       return status;
     report(name, title,
            (played.frames_written ? "playback failed: " : "nothing was played: ") + with_device_hint(played.error));

@@ -95,11 +95,17 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   temp_file file(pcm_wav(s16_stereo, pattern(400)));
   const std::string saved = std::getenv("ALSA_CONFIG_PATH");
   setenv("ALSA_CONFIG_PATH", conf.path().c_str(), 1);
+  // A file TWave rejects but the player takes is still said to have found no device.
+  temp_file rejected(riff("WAVE", {chunk("data", pattern(400)), fmt_chunk(s16_stereo)}));
   auto r = wavetool({"play", file.path()});
+  auto r_rejected = wavetool({"play", rejected.path()});
   setenv("ALSA_CONFIG_PATH", saved.c_str(), 1);
   EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.err, "wavetool play: " + file.path() +
-                       ": nothing was played: cannot open the sound device \"default\": No such device\n");
+  const std::string no_device = ": nothing was played: cannot open the sound device \"default\": No such device\n";
+  EXPECT_EQ(r.err, "wavetool play: " + file.path() + no_device);
+  EXPECT_EQ(r_rejected.exit_code, 3);
+  EXPECT_EQ(r_rejected.err, "wavetool play: " + rejected.path() + ": Wave data chunk not found\nwavetool play: " +
+                                rejected.path() + no_device);
 }
 
 // A cut image is warned about wherever it comes from, and what it holds plays.
@@ -242,17 +248,24 @@ TEST(WavetoolPlay, AnEmptyFileAndATextFileExitAlikeWithOneMessageEach) {
   }
 }
 
+// The text form wavetool embed makes of the WAV file, with a property line added to its
+// TWave, as a designer would store it.
+bytes text_form_of(const temp_file& wav, const std::string& property_line) {
+  const auto text_form = wav.dir() + "/embedded.txt";
+  EXPECT_EQ(wavetool({"embed", "--text", "-o", text_form, wav.path()}).exit_code, 0);
+  const auto text = read_file(text_form);
+  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
+  t.insert(t.find("    WaveData"), property_line);
+  return to_bytes(t);
+}
+
 // A form that stores Loop = True loops unless --once says otherwise; of --loop and
 // --once the last one given wins.
 TEST(WavetoolPlay, OncePlaysALoopingTWaveOnce) {
   const bytes samples = pattern(4 * 300, 43);
   temp_file wav(pcm_wav(s16_stereo, samples), "loop.wav");
-  const auto text_form = wav.dir() + "/loop.txt", form = wav.dir() + "/loop.dfm";
-  ASSERT_EQ(wavetool({"embed", "--text", "-o", text_form, wav.path()}).exit_code, 0);
-  auto text = read_file(text_form);
-  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
-  t.replace(t.find("    WaveData"), 0, "    Loop = True\n");
-  temp_file looping(to_bytes(t), "looping.txt");
+  temp_file looping(text_form_of(wav, "    Loop = True\n"), "looping.txt");
+  const auto form = wav.dir() + "/loop.dfm";
   ASSERT_EQ(wavetool({"convert", looping.path(), form}).exit_code, 0);
   ASSERT_EQ(wavetool({"info", "-f", "Loop", form}).out, "True\n");
   for (const auto& args : std::vector<std::vector<std::string>>{{"play", "--once", form},
@@ -279,12 +292,7 @@ bytes level_frames(std::size_t frames, std::int16_t left, std::optional<std::int
 TEST(WavetoolPlay, VolumeScalesTheSoundAsAFactorOrInDecibels) {
   const std::size_t frames = 2000, glide = 22050 / 200;
   temp_file file(pcm_wav(s16_stereo, level_frames(frames, 1000)), "level.wav");
-  const auto text_form = file.dir() + "/half.txt";
-  ASSERT_EQ(wavetool({"embed", "--text", "-o", text_form, file.path()}).exit_code, 0);
-  auto text = read_file(text_form);
-  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
-  t.replace(t.find("    WaveData"), 0, "    Volume = 50\n");
-  temp_file half(to_bytes(t), "half.txt");
+  temp_file half(text_form_of(file, "    Volume = 50\n"), "half.txt");
   struct volume_case {
     std::vector<std::string> args;
     std::int16_t level;
