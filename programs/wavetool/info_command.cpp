@@ -50,7 +50,6 @@ constexpr const char* help = "Usage: wavetool info [--json | -f FIELD] FILE...\n
                              "empty line between files; a file that fails does not stop the others. '-' reads\n"
                              "stdin; a FIFO, such as <(sox ... -t wav -), is read the same way.\n"
                              "\n"
-                             "\n"
                              "  --json            write one JSON array instead, an object per file or per\n"
                              "                    TWave of a form: \"file\", \"component\" (in a form), the\n"
                              "                    fields above as numbers, true/false and strings (Left, Top\n"
