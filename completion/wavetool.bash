@@ -91,6 +91,10 @@ _wavetool()
         return
     fi
     [[ $cmd == devices ]] && return
+    # embed's NAME=FILE: the shell replaces only what follows the '=', a file.
+    if [[ $cmd == embed && $cur == *=* && ${cur%%=*} != */* ]]; then
+        cur=${cur#*=}
+    fi
     _filedir
 } &&
     complete -F _wavetool wavetool

@@ -68,6 +68,8 @@ check 'Chime' bin/wt extract -o x.wav sounds.dfm --component C
 check 'a.wav bin sounds.dfm sub' bin/wt info ''
 check 'sounds.dfm sub' bin/wt play -q s
 check 'a.wav bin sounds.dfm sub' bin/wt embed -o ''
+check 'a.wav' bin/wt embed -o x.dfm Chime = a
+check 'sounds.dfm' bin/wt embed so
 check '' bin/wt devices ''
 check '' bin/wt play --volume ''
 
