@@ -19,6 +19,7 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Forms.h>
 #include <vcl/Palette.h>
+#include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
 #include <winmm/PlaySound.h>
 
@@ -602,6 +603,36 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
     select(dropped); // inside the group: redo selects them all again
   }
   return dropped;
+}
+
+std::vector<TComponent*> designer_core::insert_components(const std::vector<std::vector<std::byte>>& forms,
+                                                          int offset, const std::string& step_text) {
+  // Every one is read before the form is touched: a refusal leaves it as it was.
+  std::vector<std::unique_ptr<TComponent>> read;
+  for (const auto& bytes : forms) {
+    TCustomMemoryStream in(bytes);
+    std::unique_ptr<TComponent> c(in.ReadComponent(nullptr));
+    if (find_palette_class(c->ClassName()) != c->ClassType())
+      throw EComponentError("No component " + std::string(c->ClassName()) + " on the palette");
+    read.push_back(std::move(c));
+  }
+  if (read.empty())
+    return {};
+  detail::change_record change(*this, *m, step_text, {});
+  std::vector<TComponent*> inserted;
+  for (auto& c : read) {
+    if (component_named(c->Name()))
+      c->SetName(new_component_name(*m_form, c->ClassName()));
+    c->SetDesignInfo(design_info({clamp_coordinate(c->DesignLeft() + offset), clamp_coordinate(c->DesignTop() + offset)}));
+    c->SetDesigning(true);
+    m_form->InsertComponent(*c);
+    inserted.push_back(c.release());
+    change.created(*inserted.back());
+  }
+  m_selection = inserted;
+  change.commit();
+  notify_selection();
+  return inserted;
 }
 
 void designer_core::remove(const std::vector<TComponent*>& doomed) {

@@ -169,6 +169,16 @@ public:
   // WaveLoadFile, placed from at onwards, loaded from it: one undo step. A file that
   // fails to load leaves nothing behind, and the error names it. They become the selection.
   std::vector<TComponent*> drop_sound_files(const std::vector<std::string>& files, design_position at);
+  // Adds components given as form bytes (each the binary form of one component, as
+  // ObjectTextToBinary makes it of "object Name: TClass ... end" and a clipboard carries
+  // it) as one undo step named step_text. A name already taken (case ignored), or the
+  // form's, gets a fresh one by the class's numbering (Wave1 -> Wave3 when Wave1 and
+  // Wave2 exist); each lands at its stored position moved by (offset, offset), kept on
+  // the surface (0..65535). They become the selection. Raises what reading them raises
+  // (a class not on the palette, a bad name, a value the component refuses) and then
+  // changes nothing.
+  std::vector<TComponent*> insert_components(const std::vector<std::vector<std::byte>>& forms, int offset,
+                                             const std::string& step_text);
   // Deletes components (never the form: EComponentError).
   void remove(const std::vector<TComponent*>& components);
   void rename(TComponent& component, const std::string& new_name);

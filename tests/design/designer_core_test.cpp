@@ -9,6 +9,7 @@
 #include <vcl/Component.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Exceptions.h>
+#include <vcl/FormText.h>
 #include <vcl/OpenDialog.h>
 #include <vcl/Streams.h>
 #include <vcl/TypInfo.h>
@@ -419,6 +420,68 @@ TEST_F(DesignerCore, MovesStayOnTheSurface) {
   core.select({&wave(1)});
   core.move_selection(-10, 10);
   EXPECT_EQ(designer_core::position_of(wave(1)), (designer::design_position{0, 65535}));
+}
+
+// ---- Inserting components given as form bytes (a paste)
+
+std::vector<std::byte> component_form(const std::string& text) {
+  TCustomMemoryStream in({reinterpret_cast<const std::byte*>(text.data()), text.size()});
+  TMemoryStream out;
+  ObjectTextToBinary(in, out);
+  return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+TEST_F(DesignerCore, InsertedComponentsAreOneStepWithFreshNamesAndMovedPlaces) {
+  const auto saved = form_bytes(core);
+  const auto inserted =
+      core.insert_components({component_form("object wave2: TWave\n  Tag = 4\n  Left = 100\n  Top = 65530\nend\n"),
+                              component_form("object Bell: TWave\n  Left = 10\n  Top = 20\nend\n"),
+                              component_form("object FORM1: TWave\nend\n")},
+                             8, "Paste");
+  ASSERT_EQ(inserted.size(), 3u);
+  EXPECT_EQ(core.selection(), inserted);
+  EXPECT_EQ(inserted[0]->Name(), "Wave4") << "taken, case ignored: the class's next number";
+  EXPECT_EQ(GetOrdProp(*inserted[0], "Tag"), 4);
+  EXPECT_EQ(inserted[1]->Name(), "Bell");
+  EXPECT_EQ(inserted[2]->Name(), "Wave5") << "the form's own name";
+  EXPECT_EQ(designer_core::position_of(*inserted[0]), (designer::design_position{108, 65535}));
+  EXPECT_EQ(designer_core::position_of(*inserted[1]), (designer::design_position{18, 28}));
+  EXPECT_EQ(designer_core::position_of(*inserted[2]), (designer::design_position{8, 8}));
+  EXPECT_EQ(core.components().size(), 6u);
+  EXPECT_EQ(core.undo_text(), "Paste");
+  const auto changed = form_bytes(core);
+  core.undo();
+  EXPECT_EQ(form_bytes(core), saved);
+  EXPECT_FALSE(core.can_undo()) << "one step";
+  EXPECT_FALSE(core.modified());
+  core.redo();
+  EXPECT_EQ(form_bytes(core), changed);
+  core.insert_components({component_form("object Bell: TWave\n  Left = 3\nend\n")}, -10, "Paste");
+  EXPECT_EQ(core.selection().front()->Name(), "Wave6");
+  EXPECT_EQ(designer_core::position_of(*core.selection().front()), (designer::design_position{0, 0}));
+}
+
+TEST_F(DesignerCore, AnInsertThatCannotBeReadChangesNothing) {
+  const auto good = component_form("object Bell: TWave\nend\n");
+  struct refusal {
+    const char* name;
+    std::vector<std::byte> form;
+  };
+  const refusal refusals[] = {
+      {"not on the palette", component_form("object Shape: TComponent\nend\n")},
+      {"an unknown class", component_form("object Button1: TButton\nend\n")},
+      {"a bad value", component_form("object Gong: TWave\n  Tag = 'seven'\nend\n")},
+      {"an unknown property", component_form("object Gong: TWave\n  Colour = 3\nend\n")},
+      {"cut short", std::vector<std::byte>(good.begin(), good.end() - 3)},
+  };
+  const auto saved = form_bytes(core);
+  for (const auto& r : refusals) {
+    EXPECT_ANY_THROW(core.insert_components({good, r.form}, 8, "Paste")) << r.name;
+    EXPECT_EQ(form_bytes(core), saved) << r.name;
+    EXPECT_FALSE(core.can_undo()) << r.name;
+    EXPECT_EQ(core.selection(), std::vector<TComponent*>{&core.form()}) << r.name;
+  }
+  EXPECT_FALSE(core.modified());
 }
 
 // ---- Selection
