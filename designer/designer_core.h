@@ -249,9 +249,8 @@ public:
   // IDesigner: an editor changed the form (inside a change, so nothing more to do).
   void Modified() override;
 
-  struct impl;
-
 private:
+  struct impl;
   friend class detail::change_record;
 
   void replace_form(std::unique_ptr<TComponent> form);
@@ -265,6 +264,9 @@ private:
   void apply(const detail::step& s, bool backwards);
   // Undo (backwards) or redo one step.
   void step_over(bool backwards);
+  // Stops what was auditioned, telling no one (the player may still read an image the
+  // form owns); whether anything was.
+  bool silence() noexcept;
   // Says which of the components that held a sound before a change hold none now.
   void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
 
