@@ -181,6 +181,8 @@ public:
                                              const std::string& step_text);
   // Deletes components (never the form: EComponentError).
   void remove(const std::vector<TComponent*>& components);
+  // Refuses (EComponentError) a name that is empty, no identifier, longer than a form
+  // file stores (255), or another component's or the form's, case ignored.
   void rename(TComponent& component, const std::string& new_name);
   // Gives the property the value on the whole selection, through its property editor:
   // text as typed (numbers, names of enumeration values, True/False, strings). Refuses
@@ -254,9 +256,9 @@ private:
   friend class detail::change_record;
 
   void replace_form(std::unique_ptr<TComponent> form);
-  // EComponentError when another component, the form included, has the name (case
-  // ignored): names find components, so two alike would be taken for each other.
-  void refuse_taken_name(const TComponent& component, const std::string& name) const;
+  // EComponentError when the name breaks the platform's rule for names on a form
+  // (component_name_problem): names find components, and the form file must store them.
+  void refuse_bad_name(const TComponent& component, const std::string& name) const;
   // open, and note the file as a recent one unless told not to: a recovery copy is
   // removed once read.
   open_result read_form_file(const std::string& path, bool note_as_recent);

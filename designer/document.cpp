@@ -3,6 +3,7 @@
 #include "recent_files.h"
 #include "state_files.h"
 
+#include <vcl/ComponentNames.h>
 #include <vcl/Exceptions.h>
 #include <vcl/FormFiles.h>
 #include <vcl/Forms.h>
@@ -81,11 +82,14 @@ open_result designer_core::read_form_file(const std::string& path, bool note_as_
     result.refused.push_back(component.Name() + ": " + e.Message());
     return true;
   });
-  // Names find components; one under the form's own name would be taken for the form.
-  for (int i = 0; i < form->ComponentCount(); ++i)
-    if (SameText(form->Components(i)->Name(), form->Name()))
-      throw EReadError(path + ": its component " + form->Components(i)->Name() +
-                       " has the form's own name; rename one of them in the text form");
+  // Names find components: the reader lets an application's unnamed ones through, but
+  // the designer could not tell them apart.
+  for (int i = -1; i < form->ComponentCount(); ++i) {
+    const auto& c = i < 0 ? *form : *form->Components(i);
+    if (auto problem = component_name_problem(*form, c.Name(), &c); !problem.empty())
+      throw EReadError(path + ": " + (c.Name().empty() ? "a " + std::string(c.ClassName()) : c.Name()) + ": " +
+                       problem + "; name it in the text form");
+  }
   form->SetDesigning(true);
   replace_form(std::move(form));
   m_file_name = path;

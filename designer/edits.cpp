@@ -12,6 +12,7 @@
 #include <vcl/SysUtils.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 
@@ -161,7 +162,7 @@ std::vector<TComponent*> designer_core::insert_components(const std::vector<std:
   detail::change_record change(*this, step_text, {});
   std::vector<TComponent*> inserted;
   for (auto& c : read) {
-    if (component_named(c->Name()))
+    if (!component_name_problem(*m_form, c->Name()).empty())
       c->SetName(new_component_name(*m_form, c->ClassName()));
     c->SetDesignInfo(design_info({clamp_coordinate(c->DesignLeft() + offset), clamp_coordinate(c->DesignTop() + offset)}));
     c->SetDesigning(true);
@@ -193,17 +194,19 @@ void designer_core::remove(const std::vector<TComponent*>& doomed) {
   notify_selection();
 }
 
-void designer_core::refuse_taken_name(const TComponent& component, const std::string& name) const {
-  // The platform checks the owner's components only, not the form that owns them.
-  if (const auto* holder = component_named(name); holder && holder != &component)
-    throw EComponentError("A component named " + name + " already exists");
+void designer_core::refuse_bad_name(const TComponent& component, const std::string& name) const {
+  auto problem = component_name_problem(*m_form, name, &component);
+  if (problem.empty())
+    return;
+  problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+  throw EComponentError(problem);
 }
 
 void designer_core::rename(TComponent& component, const std::string& new_name) {
   const auto old_name = component.Name();
   if (new_name == old_name)
     return;
-  refuse_taken_name(component, new_name);
+  refuse_bad_name(component, new_name);
   const auto selection_before = names_of(m_selection);
   component.SetName(new_name);
   detail::part p;
@@ -248,7 +251,7 @@ void designer_core::set_property(std::string_view prop, const std::string& value
                          " characters");
   if (SameText(editor->GetName(), "Name"))
     for (const auto* c : m_selection)
-      refuse_taken_name(*c, value);
+      refuse_bad_name(*c, value);
   const auto sounding = holding_sound(m_selection);
   {
     detail::change_record change(*this, "Set " + editor->GetName(), m_selection);

@@ -322,24 +322,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "The form itself cannot be deleted; a new form starts another"},
         refusal_case{"RenameToATakenName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "wave2"); },
-                     "A component named wave2 already exists"},
+                     "A component named \"wave2\" already exists (names ignore case)"},
         refusal_case{"RenameToTheFormsName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "form1"); },
-                     "A component named form1 already exists"},
+                     "\"form1\" is the name of the form itself"},
         refusal_case{"RenameTheFormToAComponentsName", [](auto& core) { core.rename(core.form(), "WAVE3"); },
-                     "A component named WAVE3 already exists"},
+                     "A component named \"WAVE3\" already exists (names ignore case)"},
         refusal_case{"SetTheFormsNameOnAComponent",
                      [](auto& core) {
                        core.select({&core.find_component("Wave2")});
                        core.set_property("Name", "Form1");
                      },
-                     "A component named Form1 already exists"},
+                     "\"Form1\" is the name of the form itself"},
         refusal_case{"SetAComponentsNameOnTheForm",
                      [](auto& core) {
                        core.select({&core.form()});
                        core.set_property("Name", "wave1");
                      },
-                     "A component named wave1 already exists"},
+                     "A component named \"wave1\" already exists (names ignore case)"},
         refusal_case{"EditWithoutDialog",
                      [](auto& core) {
                        core.select({&core.find_component("Wave1")});
@@ -360,7 +360,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "SamplesPerSecond cannot be set: it shows the sound's format"},
         refusal_case{"RenameToANonIdentifier",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "1st"); },
-                     "Component name \"1st\" is not a valid identifier"},
+                     "\"1st\" is not a valid component name: it must be an identifier (letters, digits and _, not "
+                     "starting with a digit)"},
+        refusal_case{"RenameToNothing", [](auto& core) { core.rename(core.find_component("Wave1"), ""); },
+                     "A component name cannot be empty: components are found by their names"},
+        refusal_case{"RenameTheFormToNothing", [](auto& core) { core.rename(core.form(), ""); },
+                     "A component name cannot be empty: components are found by their names"},
+        refusal_case{"RenameTooLongToStore",
+                     [](auto& core) { core.rename(core.find_component("Wave1"), "W" + std::string(255, 'x')); },
+                     "A component name has at most 255 characters; this one has 256"},
+        refusal_case{"SetAnEmptyName",
+                     [](auto& core) {
+                       core.select({&core.find_component("Wave2")});
+                       core.set_property("Name", "");
+                     },
+                     "A component name cannot be empty: components are found by their names"},
         refusal_case{"MoveTheForm",
                      [](auto& core) {
                        core.move({{&core.find_component("Wave1"), designer::design_position{1, 1}},
@@ -710,18 +724,49 @@ TEST_F(DesignerCore, SavingOverSomethingElseThanAFormIsRefused) {
 
 // Such a form is not ours (no designer or wavetool writes one), but it may come from
 // elsewhere: it is refused, and the open form stays.
-TEST_F(DesignerCore, AFormWithAComponentUnderItsOwnNameIsNotOpened) {
+TEST_F(DesignerCore, AFormWithANameTheDesignerCannotUseIsNotOpened) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"object Main: TForm\n  object main: TWave\n  end\nend\n", "\"main\" is the name of the form itself"},
+      {"object Main: TForm\n  object Bell: TWave\n  end\n  object BELL: TWave\n  end\nend\n",
+       "a component named \"BELL\" already exists"},
+      {"object Main: TForm\n  object TWave\n  end\nend\n", "a TWave: a component name cannot be empty"},
+      {"object Main: TForm\n  object Bell: TWave\n  end\n  object TWave\n  end\nend\n", "cannot be empty"},
+  };
   const std::string clash = dir / "Clash.txt";
-  std::ofstream(clash) << "object Main: TForm\n  object main: TWave\n  end\nend\n";
   const auto before = form_bytes(core);
-  try {
-    core.open(clash);
-    ADD_FAILURE() << "opened";
-  } catch (const EReadError& e) {
-    EXPECT_NE(e.Message().find("main has the form's own name"), std::string::npos) << e.Message();
+  for (const auto& c : cases) {
+    std::ofstream(clash) << c.text;
+    try {
+      core.open(clash);
+      ADD_FAILURE() << "opened " << c.text;
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(form_bytes(core), before);
+    EXPECT_EQ(core.file_name(), form_path);
   }
-  EXPECT_EQ(form_bytes(core), before);
-  EXPECT_EQ(core.file_name(), form_path);
+  // What the form file can store, the designer takes.
+  std::ofstream(clash) << "object Main: TForm\n  object " << "W" + std::string(254, 'x') << ": TWave\n  end\nend\n";
+  EXPECT_NO_THROW(core.open(clash));
+}
+
+// Every name the core takes can be saved and written to a recovery copy.
+TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
+  const auto longest = "W" + std::string(254, 'x');
+  core.rename(wave(1), longest);
+  core.select({&wave(2)});
+  core.set_property("Name", "bell");
+  core.rename(core.find_component("bell"), "Bell"); // a change of case is no clash
+  core.rename(core.form(), "main");
+  core.save(form_path, true);
+  EXPECT_TRUE(core.write_recovery_copy().failures.empty());
+  core.open(form_path);
+  EXPECT_NE(core.component_named(longest), nullptr);
+  EXPECT_EQ(core.find_component("bell").Name(), "Bell");
+  EXPECT_EQ(core.form().Name(), "main");
 }
 
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {
