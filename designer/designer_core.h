@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,9 @@ public:
   // property does not take; a property that shows the sound's format (a read_only row)
   // takes the write, changes nothing and raises EPropertyError saying so. Clearing a
   // held sound (HasWaveData False) is a step like any other, and says so in a ShowMessage.
+  // A load that fails (WaveLoadFile naming a missing file or no sound) clears the
+  // component, as the component does: that is a step too, and the error (EPropertyError)
+  // then also says that the previous sound was cleared and that undo brings it back.
   void set_property(std::string_view prop, const std::string& value);
   // Runs the property editor's dialog on the whole selection (TWaveEditor's open-file
   // dialog loads the file into every selected TWave); a value list steps to its next
@@ -269,8 +273,12 @@ private:
   // Stops what was auditioned, telling no one (the player may still read an image the
   // form owns); whether anything was.
   bool silence() noexcept;
-  // Says which of the components that held a sound before a change hold none now.
-  void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
+  // Runs an editor's change on the selection as one step (a failure halfway, too). Says
+  // which sounds it cleared: in a ShowMessage, or, when it failed, in the error it raises.
+  void change_selection(const std::string& text, const std::function<void()>& change_it);
+  // "<before>sound of Wave1 was cleared; undo brings it back" for those of the components
+  // that held a sound before a change and hold none now; empty when none.
+  std::string cleared_sounds(const std::vector<TComponent*>& held_sound, std::string_view before) const;
 
   std::unique_ptr<impl> m;
   std::unique_ptr<TComponent> m_form;

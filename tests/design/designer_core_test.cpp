@@ -281,6 +281,47 @@ TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   EXPECT_EQ(shown("WaveSize"), "64");
 }
 
+// A load that fails clears the component, as the component does; the error says the
+// sound it held is gone and that undo brings it back, which it does.
+TEST_F(DesignerCore, AFailedLoadSaysThePreviousSoundWasCleared) {
+  struct failed_load {
+    const char* name;
+    std::function<void(designer_core&, const std::string&)> load;
+  };
+  const failed_load ways[] = {
+      {"typed", [](designer_core& c, const std::string& file) { c.set_property("WaveLoadFile", file); }},
+      {"through the dialog", [this](designer_core& c, const std::string& file) {
+         ui.answer = file;
+         c.edit_property("WaveLoadFile");
+       }}};
+  const auto saved = form_bytes(core);
+  for (const auto& way : ways)
+    for (const auto& file : {dir / "missing.wav", text_path}) {
+      core.select({&wave(1), &wave(2)});
+      try {
+        way.load(core, file);
+        ADD_FAILURE() << "loaded " << file;
+      } catch (const Exception& e) {
+        const std::string said = e.Message();
+        EXPECT_NE(said.find("\nThe previous sound of Wave1 was cleared; undo brings it back"), std::string::npos)
+            << way.name << ": " << said;
+        EXPECT_EQ(said.find("Wave2"), std::string::npos) << "Wave2 held none: " << said;
+      }
+      EXPECT_EQ(shown("HasWaveData"), "False");
+      EXPECT_TRUE(ui.messages.empty()) << "one box: the error's";
+      core.undo();
+      EXPECT_EQ(form_bytes(core), saved) << way.name << " " << file;
+    }
+  // Without a sound before, the error stays the component's own.
+  core.select({&wave(3)});
+  try {
+    core.set_property("WaveLoadFile", text_path);
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.Message()).find("cleared"), std::string::npos) << e.Message();
+  }
+}
+
 TEST_F(DesignerCore, WhatChangesNothingIsNoStep) {
   core.select({&wave(2)});
   core.set_property("Tag", "0");
