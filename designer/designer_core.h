@@ -13,6 +13,7 @@
 #pragma once
 
 #include "inspector_row.h"
+#include "state_files.h"
 
 #include <vcl/Component.h>
 #include <vcl/DesignIntf.h>
@@ -139,14 +140,24 @@ public:
   // else in the state directory (NAME.dfm.save), else in the current directory; private
   // to the user. Notes the copy for recovery_copies(). Never raises.
   recovery_result write_recovery_copy() noexcept;
-  // Recovery copies noted earlier that still exist.
+  // Recovery copies noted earlier that still exist, oldest first.
   std::vector<std::string> recovery_copies() const;
-  // Opens the recovery copy as its form: under the file it was the copy of (FILE for
-  // FILE.save), or without a file for one from the state directory; with unsaved
-  // changes, since the file on disk is older (and a save over it counts as replacing
-  // another file). Then removes the copy, which the unsaved mark now protects. Raises
-  // what opening it raises, and then keeps the copy.
+  // The file of the form a noted copy holds, as it was when the copy was written; empty
+  // for a form that had none, or a copy never noted.
+  std::string recovery_copy_form_file(const std::string& copy) const;
+  // Opens the recovery copy as its form: under the file the form had when the copy was
+  // written (recovery_copy_form_file), or without a file; with unsaved changes, since
+  // the file on disk is older (and a save over it counts as replacing another file).
+  // Then removes the copy, which the unsaved mark now protects, and forgets it. Like an
+  // open, the result names the components that refused what the copy holds for them (a
+  // sound that does not parse). Raises what opening it raises, and then keeps the copy;
+  // EFOpenError for a file neither noted nor named as a copy (FILE.save).
   open_result recover(const std::string& copy);
+  // For a person who does not want a noted copy back: removes it and forgets it.
+  // EFOpenError for a file that is not a noted copy, which is left alone; EFCreateError
+  // when it cannot be removed. (Later, the third answer to the offer, is no call: the
+  // copy stays noted and is offered again.)
+  void discard_recovery_copy(const std::string& copy);
   // Forms opened or saved, most recent first, existing files only; at most 10.
   std::vector<std::string> recent_files() const;
 
@@ -263,6 +274,8 @@ private:
   // EComponentError when the name breaks the platform's rule for names on a form
   // (component_name_problem): names find components, and the form file must store them.
   void refuse_bad_name(const TComponent& component, const std::string& name) const;
+  // The note of a recovery copy, when it is one.
+  std::optional<recovery_note> noted_recovery_copy(const std::string& copy) const;
   // open, and note the file as a recent one unless told not to: a recovery copy is
   // removed once read.
   open_result read_form_file(const std::string& path, bool note_as_recent);

@@ -709,6 +709,73 @@ TEST_F(DesignerCore, ARecoveryCopyOfANewFormComesBackWithoutAFile) {
   EXPECT_TRUE(later.modified());
 }
 
+// Where the copy went says nothing of the form's file: it is the one noted with the copy.
+TEST_F(DesignerCore, ACopyThatWentElsewhereComesBackUnderTheFileItHad) {
+  fs::create_directory(dir / "gone");
+  const std::string gone_form = dir / "gone/Main.dfm";
+  core.save(gone_form, false);
+  core.set_property("Tag", "2");
+  fs::remove_all(dir / "gone"); // nothing can be written beside it now
+  const auto r = core.write_recovery_copy();
+  ASSERT_EQ(fs::path(r.path).parent_path(), fs::path(state.str()));
+  EXPECT_EQ(core.recovery_copy_form_file(r.path), gone_form);
+  designer_core later(state.str());
+  later.recover(r.path);
+  EXPECT_EQ(later.file_name(), gone_form);
+  EXPECT_EQ(GetOrdProp(later.form(), "Tag"), 2);
+}
+
+TEST_F(DesignerCore, TheRecoveryNoteIsPrivateAndForgetsCopiesThatAreGone) {
+  const auto note = state / "recovery";
+  std::ofstream(note) << dir / "long-gone.dfm.save" << "\n";
+  ::chmod(note.c_str(), 0644);
+  core.set_property("Tag", "1");
+  const auto first = core.write_recovery_copy().path;
+  core.set_property("Tag", "2");
+  const auto second = core.write_recovery_copy().path;
+  struct stat st {};
+  ASSERT_EQ(::stat(note.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto text = read_file(note);
+  const std::string noted(reinterpret_cast<const char*>(text.data()), text.size());
+  EXPECT_EQ(noted.find("long-gone"), std::string::npos) << noted;
+  EXPECT_EQ(core.recovery_copies(), (std::vector<std::string>{first, second}));
+
+  // Discarded, a copy goes with its line; a file that is no noted copy is never removed.
+  EXPECT_THROW(core.discard_recovery_copy(chime_path), EFOpenError);
+  EXPECT_TRUE(fs::exists(chime_path));
+  core.discard_recovery_copy(first);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(core.recovery_copies(), std::vector<std::string>{second});
+  designer_core later(state.str());
+  later.recover(second);
+  EXPECT_FALSE(fs::exists(note)) << "no copy is left to note";
+}
+
+// A form whose file name has a tab or a newline in it keeps it through the note.
+TEST_F(DesignerCore, TheNoteKeepsAnyFileName) {
+  const std::string odd = dir / "two\nlines\tand\\slash.dfm";
+  core.save(odd, false);
+  core.set_property("Tag", "6");
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  EXPECT_EQ(later.recovery_copies(), std::vector<std::string>{copy});
+  later.recover(copy);
+  EXPECT_EQ(later.file_name(), odd);
+}
+
+// As an open does, a recover names the components that refused what the copy holds.
+TEST_F(DesignerCore, ARecoveredSoundThatDoesNotParseIsNamed) {
+  core.select({&wave(2)});
+  ui.answer = text_path;
+  EXPECT_THROW(core.edit_property("WaveLoadFile"), Exception);
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  const auto r = later.recover(copy);
+  ASSERT_EQ(r.refused.size(), 1u);
+  EXPECT_EQ(r.refused[0].rfind("Wave2: ", 0), 0u) << r.refused[0];
+}
+
 TEST_F(DesignerCore, OnlyARecoveryCopyIsRecovered) {
   EXPECT_THROW(core.recover(chime_path), EFOpenError);
   EXPECT_TRUE(fs::exists(chime_path));
