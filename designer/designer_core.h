@@ -191,7 +191,8 @@ public:
   // changes nothing.
   std::vector<TComponent*> insert_components(const std::vector<std::vector<std::byte>>& forms, int offset,
                                              const std::string& step_text);
-  // Deletes components (never the form: EComponentError).
+  // Deletes components of this form, each once however often it is listed. Refuses the
+  // form itself and anything not on the form (EComponentError), deleting nothing then.
   void remove(const std::vector<TComponent*>& components);
   // Refuses (EComponentError) a name that is empty, no identifier, longer than a form
   // file stores (255), or another component's or the form's, case ignored.

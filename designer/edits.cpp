@@ -177,12 +177,21 @@ std::vector<TComponent*> designer_core::insert_components(const std::vector<std:
   return inserted;
 }
 
-void designer_core::remove(const std::vector<TComponent*>& doomed) {
-  if (doomed.empty())
-    return;
-  for (auto* c : doomed)
+void designer_core::remove(const std::vector<TComponent*>& components_to_delete) {
+  // Each once, and only the form's own: anything else is not ours to delete (and may be
+  // gone already, so it is never looked at).
+  const auto all = components();
+  std::vector<TComponent*> doomed;
+  for (auto* c : components_to_delete) {
     if (c == m_form.get())
       throw EComponentError("The form itself cannot be deleted; a new form starts another");
+    if (std::find(all.begin(), all.end(), c) == all.end())
+      throw EComponentError("A component to delete is not on " + m_form->Name() + "; nothing was deleted");
+    if (std::find(doomed.begin(), doomed.end(), c) == doomed.end())
+      doomed.push_back(c);
+  }
+  if (doomed.empty())
+    return;
   detail::change_record change(*this, several("Delete", doomed), doomed);
   for (auto* c : doomed) {
     std::erase(m_selection, c);

@@ -168,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         change_case{"DropCaseIgnored", [](auto& core, auto&, auto&) { core.drop("twave"); }},
         change_case{"DropAtAPlace", [](auto& core, auto&, auto&) { core.drop("TWave", designer::design_position{300, 40}); }},
         change_case{"DeleteTheFirst", [](auto& core, auto&, auto&) { core.remove({&EveryChange::wave_of(core, 1)}); }},
+        change_case{"DeleteOneListedTwice",
+                    [](auto& core, auto&, auto&) {
+                      core.remove({&EveryChange::wave_of(core, 2), &EveryChange::wave_of(core, 2)});
+                    }},
         change_case{"DeleteTwo",
                     [](auto& core, auto&, auto&) {
                       core.remove({&EveryChange::wave_of(core, 2), &EveryChange::wave_of(core, 1)});
@@ -425,6 +429,26 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NothingToUndo", [](auto& core) { core.undo(); }, "Nothing to undo"},
         refusal_case{"NothingToRedo", [](auto& core) { core.redo(); }, "Nothing to redo"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Only the form's own components are deleted: a stranger, or another form's, is refused
+// with nothing deleted (and never deleted twice).
+TEST_F(DesignerCore, ADeleteOfWhatIsNotOnTheFormDeletesNothing) {
+  TComponent stranger(nullptr);
+  designer_core other{std::string()};
+  auto& others = other.drop("TWave");
+  const auto saved = form_bytes(core);
+  for (auto* c : {&stranger, &others}) {
+    try {
+      core.remove({&wave(1), c});
+      ADD_FAILURE() << "deleted";
+    } catch (const EComponentError& e) {
+      EXPECT_EQ(e.Message(), "A component to delete is not on Form1; nothing was deleted");
+    }
+    EXPECT_EQ(form_bytes(core), saved);
+    EXPECT_FALSE(core.can_undo());
+  }
+  EXPECT_EQ(other.components(), std::vector<TComponent*>{&others});
+}
 
 TEST_F(DesignerCore, AFailedDropOfSoundFilesLeavesNothing) {
   const auto saved = form_bytes(core);
