@@ -90,9 +90,12 @@ class designer_core : public IDesigner {
 public:
   // state_dir: where recovery copies of forms without a file, their note and the
   // recent-file list live (see state_files.h); empty keeps none of them.
-  // undo_memory_limit: how many bytes of snapshots the undo history may hold.
+  // undo_memory_limit: how many bytes the undo history may hold (its snapshots, names and
+  // texts); undo_step_limit: how many steps.
   static constexpr std::size_t default_undo_memory_limit = std::size_t{1} << 30;
-  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit);
+  static constexpr std::size_t default_undo_step_limit = 100'000;
+  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit,
+                         std::size_t undo_step_limit = default_undo_step_limit);
   ~designer_core() override;
   designer_core(const designer_core&) = delete;
   designer_core& operator=(const designer_core&) = delete;
@@ -218,9 +221,11 @@ public:
   void move_selection(int dx, int dy);
   static design_position position_of(const TComponent& component) noexcept;
 
-  // The history keeps every step while their snapshots (a component's bytes before and
-  // after) hold up to the undo memory limit; past it the oldest steps go, the latest
-  // always stays.
+  // The history keeps every step while they hold up to the undo memory limit (what a
+  // step holds: the bytes of each component it changed, before and after; of an edit of
+  // the form itself, the form's own properties; of a move or a rename, names and
+  // positions) and up to the undo step limit; past either the oldest steps go, the
+  // latest always stays.
   bool can_undo() const noexcept;
   bool can_redo() const noexcept;
   // What undo or redo would do, as "Delete Wave1", "Set Tag"; empty when nothing.

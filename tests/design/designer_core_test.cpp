@@ -255,6 +255,11 @@ TEST_F(DesignerCore, AGroupIsOneStepNamedByIt) {
 // Each step on Wave1 keeps its bytes before and after: a history of five times its size
 // holds two such steps, and the oldest goes first.
 TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
+  // A sound large enough for the history's own bookkeeping not to count.
+  write(chime_path, pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64 * 1024)));
+  core.select({&wave(1)});
+  core.edit_property("WaveLoadFile");
+  core.save(form_path, false);
   TMemoryStream one;
   one.WriteComponent(&wave(1));
   designer_core small(state.str(), 5 * static_cast<std::size_t>(one.Size()));
@@ -272,6 +277,32 @@ TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
   EXPECT_EQ(GetOrdProp(small.find_component("Wave1"), "Tag"), 3);
   small.set_property("Tag", "4");
   EXPECT_EQ(small.undo_text(), "Set Tag") << "a step larger than the limit alone is kept";
+}
+
+// An edit of the form itself keeps the form's own properties, not its sounds: in a
+// history that holds one sound's bytes three times, every step stays.
+TEST_F(DesignerCore, AnEditOfTheFormKeepsNoCopyOfItsComponents) {
+  write(chime_path, pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(256 * 1024)));
+  core.select({&wave(1), &wave(2), &wave(3)});
+  core.edit_property("WaveLoadFile");
+  core.save(form_path, false);
+  TMemoryStream one;
+  one.WriteComponent(&wave(1));
+  designer_core small(state.str(), 3 * static_cast<std::size_t>(one.Size()));
+  small.open(form_path);
+  const auto saved = form_bytes(small);
+  small.move({{&small.find_component("Wave2"), designer::design_position{300, 300}}});
+  small.rename(small.find_component("Wave3"), "Gong");
+  for (const char* tag : {"1", "2", "3"})
+    small.set_property("Tag", tag);
+  small.select({&small.form(), &small.find_component("Gong")});
+  small.set_property("Tag", "9");
+  EXPECT_EQ(GetOrdProp(small.form(), "Tag"), 9);
+  for (int i = 0; i < 6; ++i)
+    small.undo();
+  EXPECT_FALSE(small.can_undo());
+  EXPECT_EQ(form_bytes(small), saved);
+  EXPECT_FALSE(small.modified());
 }
 
 TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
