@@ -139,20 +139,12 @@ template <bool Edits> void BM_RecordSteps(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(steps) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RecordSteps<false>)
-    ->Name("BM_RecordMoves")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(200'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_RecordSteps<true>)
-    ->Name("BM_RecordTagEdits")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(200'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+// 10k and 100k for the target; 200k is past the step limit, where the oldest go.
+void record_runs(benchmark::internal::Benchmark* b) {
+  b->Arg(10'000)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+BENCHMARK(BM_RecordSteps<false>)->Name("BM_RecordMoves")->Apply(record_runs);
+BENCHMARK(BM_RecordSteps<true>)->Name("BM_RecordTagEdits")->Apply(record_runs);
 
 } // namespace
 
