@@ -10,6 +10,7 @@
 #include <vcl/SysUtils.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 namespace designer {
@@ -37,6 +38,15 @@ void refuse_to_replace_other_data(const std::string& path) {
   }
   throw EFCreateError(path + " holds something other than a form; a save would replace it. "
                              "Remove it first, or save under another name");
+}
+
+// The note of a recovery copy, when it is one.
+std::optional<recovery_note> noted_recovery_copy(const std::string& state_dir, const std::string& copy) {
+  std::error_code ec;
+  for (auto& n : recovery_notes(state_dir))
+    if (fs::equivalent(n.copy, copy, ec))
+      return std::move(n);
+  return std::nullopt;
 }
 
 // The designer reads commands from standard input: "-" is a file called "-".
@@ -161,22 +171,14 @@ recovery_result designer_core::write_recovery_copy() noexcept {
 
 std::vector<std::string> designer_core::recovery_copies() const { return designer::recovery_copies(m->state_dir); }
 
-std::optional<recovery_note> designer_core::noted_recovery_copy(const std::string& copy) const {
-  std::error_code ec;
-  for (auto& n : recovery_notes(m->state_dir))
-    if (fs::equivalent(n.copy, copy, ec))
-      return std::move(n);
-  return std::nullopt;
-}
-
 std::string designer_core::recovery_copy_form_file(const std::string& copy) const {
-  const auto note = noted_recovery_copy(copy);
+  const auto note = noted_recovery_copy(m->state_dir, copy);
   return note ? note->form_file : std::string();
 }
 
 void designer_core::discard_recovery_copy(const std::string& copy) {
   // Only what the designer wrote itself is removed: a path typed by mistake stays.
-  const auto note = noted_recovery_copy(copy);
+  const auto note = noted_recovery_copy(m->state_dir, copy);
   if (!note)
     throw EFOpenError(copy + " is not a noted recovery copy; it is left as it is");
   std::error_code ec;
@@ -186,7 +188,7 @@ void designer_core::discard_recovery_copy(const std::string& copy) {
 }
 
 open_result designer_core::recover(const std::string& copy) {
-  const auto note = noted_recovery_copy(copy);
+  const auto note = noted_recovery_copy(m->state_dir, copy);
   static const std::regex suffix(R"(\.save(-[0-9]+)?$)");
   if (!note && !std::regex_search(fs::path(copy).filename().string(), suffix))
     throw EFOpenError(copy + " is not a recovery copy (FILE.save)");
