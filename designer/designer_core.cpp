@@ -6,6 +6,7 @@
 // but a position or a name, keeps only those.
 #include "designer_core.h"
 
+#include "file_names.h"
 #include "form_snapshot.h"
 #include "inspector_rows.h"
 #include "recent_files.h"
@@ -61,9 +62,6 @@ void refuse_to_replace_other_data(const std::string& path) {
   throw EFCreateError(path + " holds something other than a form; a save would replace it. "
                              "Remove it first, or save under another name");
 }
-
-// The designer reads commands from standard input: "-" is a file called "-".
-std::string as_file_name(const std::string& name) { return name == "-" ? "./-" : name; }
 
 bool is_ordinal(const TPropInfo& p) {
   return p.PropType && (p.PropType->Kind == TTypeKind::tkInteger || p.PropType->Kind == TTypeKind::tkEnumeration);
@@ -370,7 +368,7 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) { return read_form_file(as_file_name(name), true); }
+open_result designer_core::open(const std::string& name) { return read_form_file(file_path(name), true); }
 
 open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
@@ -468,7 +466,7 @@ open_result designer_core::recover(const std::string& copy) {
   std::error_code ec;
   const auto copy_dir = copy_path.has_parent_path() ? copy_path.parent_path() : fs::path(".");
   const bool had_no_file = !m->state_dir.empty() && fs::equivalent(copy_dir, m->state_dir, ec);
-  auto result = read_form_file(as_file_name(copy), false);
+  auto result = read_form_file(file_path(copy), false);
   m_file_name = had_no_file ? std::string() : (copy_dir / original).string();
   if (!m_file_name.empty())
     note_recent_file(m->state_dir, m_file_name);

@@ -5,6 +5,7 @@
 #include "message_box.h"
 #include "signal_watch.h"
 
+#include <file_names.h>
 #include <state_files.h>
 
 #include <vcl/Component.h>
@@ -22,43 +23,28 @@
 
 namespace formdesigner {
 
-// A command: how many words it takes after its name, and its options.
+// A command: how many words it takes after its name, its options, what it does and
+// the line help shows for it.
 struct command_info {
   const char* name;
   std::size_t min_args;
   std::size_t max_args;
   const char* usage;
   std::array<std::string_view, 2> options; // empty ones unused
+  void (designer_session::*run)(const invocation&);
+  // Continued on further lines after '\n'; empty for an alias that help leaves out.
+  const char* help;
+};
+
+struct invocation {
+  const command_info& cmd;
+  const std::string& line;
+  const std::vector<command_word>& w;
 };
 
 namespace {
 
-constexpr const char* help_text =
-    "Commands (case is ignored, as in names):\n"
-    "  packages                   the loaded packages and their descriptions\n"
-    "  palette                    each palette page with its components\n"
-    "  new [--discard]            a new empty form, Form1\n"
-    "  open [--discard] FILE      open the form in FILE (binary or text)\n"
-    "  save [--text|--binary] [FILE]\n"
-    "                             save the form; FILE: where it came from, in the format\n"
-    "                             it came in; quote a name with blanks, -- ends options\n"
-    "  recover [COPY]             list the recovery copies; with COPY, open it as its form\n"
-    "                             (under the file it was the copy of), unsaved, and remove it\n"
-    "  drop CLASS                 put a new component of a palette class on the form, selected\n"
-    "  list                       the form's components: name, class and position\n"
-    "  select NAME...             select these components (the form by its own name)\n"
-    "  delete NAME...             delete components from the form\n"
-    "  rename NAME NEWNAME        give a component another name\n"
-    "  move NAME LEFT TOP         put a component at that place on the form\n"
-    "  inspect                    the properties of the selection; ' ...' marks a dialog;\n"
-    "                             Encoding and Duration tell about a sound and are not stored\n"
-    "  set PROP VALUE             give PROP the rest of the line as its value, on the whole selection\n"
-    "  edit PROP                  run PROP's editor (its dialog) on the whole selection\n"
-    "  undo, redo                 take back the last change, or make it again\n"
-    "  play [NAME]                play the sound of a component (else the selected one)\n"
-    "  stop                       stop the sound that plays\n"
-    "  help                       this list\n"
-    "  quit [--discard]           leave the designer\n"
+constexpr const char* help_footer =
     "Unsaved changes are never dropped silently: at a terminal, quit, new, open and Ctrl-D ask\n"
     "\"Save changes to Form1? [y/n/c]\"; in a script they are an error without --discard.\n"
     "At a terminal a save over another existing file asks \"Replace FILE? [y/n]\" first.\n"
@@ -68,30 +54,45 @@ constexpr const char* help_text =
 
 constexpr std::size_t any = 1000000;
 
-constexpr command_info commands[] = {
-    {"packages", 0, 0, "packages", {}},
-    {"palette", 0, 0, "palette", {}},
-    {"new", 0, 1, "new [--discard]", {"--discard"}},
-    {"open", 1, any, "open [--discard] FILE", {"--discard"}},
-    {"save", 0, any, "save [--text|--binary] [FILE]", {"--text", "--binary"}},
-    {"recover", 0, any, "recover [COPY]", {}},
-    {"drop", 1, 1, "drop CLASS", {}},
-    {"list", 0, 0, "list", {}},
-    {"select", 1, any, "select NAME...", {}},
-    {"delete", 1, any, "delete NAME...", {}},
-    {"rename", 2, 2, "rename NAME NEWNAME", {}},
-    {"move", 3, 3, "move NAME LEFT TOP", {}},
-    {"inspect", 0, 0, "inspect", {}},
-    {"set", 1, any, "set PROP VALUE", {}},
-    {"edit", 1, 1, "edit PROP", {}},
-    {"undo", 0, 0, "undo", {}},
-    {"redo", 0, 0, "redo", {}},
-    {"play", 0, 1, "play [NAME]", {}},
-    {"stop", 0, 0, "stop", {}},
-    {"help", 0, any, "help", {}},
-    {"quit", 0, 1, "quit [--discard]", {"--discard"}},
-    {"exit", 0, 1, "exit [--discard]", {"--discard"}},
-};
+} // namespace
+
+std::span<const command_info> designer_session::commands() {
+  using s = designer_session;
+  static constexpr command_info table[] = {
+      {"packages", 0, 0, "packages", {}, &s::cmd_packages, "the loaded packages and their descriptions"},
+      {"palette", 0, 0, "palette", {}, &s::cmd_palette, "each palette page with its components"},
+      {"new", 0, 1, "new [--discard]", {"--discard"}, &s::cmd_new, "a new empty form, Form1"},
+      {"open", 1, any, "open [--discard] FILE", {"--discard"}, &s::cmd_open, "open the form in FILE (binary or text)"},
+      {"save", 0, any, "save [--text|--binary] [FILE]", {"--text", "--binary"}, &s::cmd_save,
+       "save the form; FILE: where it came from, in the format\n"
+       "it came in; quote a name with blanks, -- ends options"},
+      {"recover", 0, any, "recover [COPY]", {}, &s::cmd_recover,
+       "list the recovery copies; with COPY, open it as its form\n"
+       "(under the file it was the copy of), unsaved, and remove it"},
+      {"drop", 1, 1, "drop CLASS", {}, &s::cmd_drop, "put a new component of a palette class on the form, selected"},
+      {"list", 0, 0, "list", {}, &s::cmd_list, "the form's components: name, class and position"},
+      {"select", 1, any, "select NAME...", {}, &s::cmd_select, "select these components (the form by its own name)"},
+      {"delete", 1, any, "delete NAME...", {}, &s::cmd_delete, "delete components from the form"},
+      {"rename", 2, 2, "rename NAME NEWNAME", {}, &s::cmd_rename, "give a component another name"},
+      {"move", 3, 3, "move NAME LEFT TOP", {}, &s::cmd_move, "put a component at that place on the form"},
+      {"inspect", 0, 0, "inspect", {}, &s::cmd_inspect,
+       "the properties of the selection; ' ...' marks a dialog;\n"
+       "Encoding and Duration tell about a sound and are not stored"},
+      {"set", 1, any, "set PROP VALUE", {}, &s::cmd_set,
+       "give PROP the rest of the line as its value, on the whole selection"},
+      {"edit", 1, 1, "edit PROP", {}, &s::cmd_edit, "run PROP's editor (its dialog) on the whole selection"},
+      {"undo", 0, 0, "undo", {}, &s::cmd_undo, "take back the last change"},
+      {"redo", 0, 0, "redo", {}, &s::cmd_redo, "make the change taken back last again"},
+      {"play", 0, 1, "play [NAME]", {}, &s::cmd_play, "play the sound of a component (else the selected one)"},
+      {"stop", 0, 0, "stop", {}, &s::cmd_stop, "stop the sound that plays"},
+      {"help", 0, any, "help", {}, &s::cmd_help, "this list"},
+      {"quit", 0, 1, "quit [--discard]", {"--discard"}, &s::cmd_quit, "leave the designer"},
+      {"exit", 0, 1, "exit [--discard]", {"--discard"}, &s::cmd_quit, ""},
+  };
+  return table;
+}
+
+namespace {
 
 std::vector<std::string> options_of(const command_info& cmd) {
   std::vector<std::string> out;
@@ -101,13 +102,6 @@ std::vector<std::string> options_of(const command_info& cmd) {
   return out;
 }
 
-const command_info* find_command(std::string_view name) {
-  for (const auto& c : commands)
-    if (SameText(c.name, name))
-      return &c;
-  return nullptr;
-}
-
 // The options a command takes and its operands. Words after "--", and quoted ones,
 // are never options.
 struct parsed_args {
@@ -115,7 +109,8 @@ struct parsed_args {
   std::vector<const command_word*> operands;
 };
 
-parsed_args parse_args(const std::vector<command_word>& w, const command_info& cmd) {
+parsed_args parse_args(const invocation& in) {
+  const auto& [cmd, line, w] = in;
   parsed_args out;
   bool options_done = false;
   for (std::size_t i = 1; i < w.size(); ++i) {
@@ -141,25 +136,22 @@ bool has_option(const parsed_args& a, std::string_view option) {
   return std::find(a.options.begin(), a.options.end(), option) != a.options.end();
 }
 
-// The designer reads its commands from standard input and writes its session to
-// standard output: "-" is a file called "-".
-std::string as_file_name(std::string name) { return name == "-" ? "./-" : name; }
-
 // One file operand, "~" for the home directory unless quoted. Several unquoted words
 // side by side are one name with blanks, as typed, so scripts written before quoting
 // keep working.
-std::string file_operand(const std::string& line, const parsed_args& a, const command_info& cmd) {
+std::string file_operand(const invocation& in, const parsed_args& a) {
+  const auto& [cmd, line, w] = in;
   if (a.operands.empty())
     return {};
   const auto& first = *a.operands.front();
   if (a.operands.size() == 1)
-    return as_file_name(first.quoted ? first.text : ExpandHomeDir(first.text));
+    return designer::file_path(first.quoted ? first.text : ExpandHomeDir(first.text));
   for (std::size_t i = 0; i < a.operands.size(); ++i) {
     const bool side_by_side = i == 0 || a.operands[i] == a.operands[i - 1] + 1;
     if (a.operands[i]->quoted || !side_by_side)
       throw EConvertError(std::string("One file only; quote a name with blanks. Usage: ") + cmd.usage);
   }
-  return as_file_name(ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin)));
+  return designer::file_path(ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin)));
 }
 
 } // namespace
@@ -226,6 +218,7 @@ int designer_session::run() {
 }
 
 bool designer_session::execute(const std::string& line) {
+  m_quit = false;
   try {
     // set takes the rest of the line as typed, quotes and all; elsewhere an unclosed
     // quote is a mistake.
@@ -239,55 +232,11 @@ bool designer_session::execute(const std::string& line) {
       w = split_words(line);
     if (w.size() - 1 < cmd->min_args || w.size() - 1 > cmd->max_args)
       throw EConvertError(std::string("Usage: ") + cmd->usage);
-    const std::string_view name = cmd->name;
-    if (name == "quit" || name == "exit") {
-      auto a = parse_args(w, *cmd);
-      if (!a.operands.empty())
-        throw EConvertError(std::string("Usage: ") + cmd->usage);
-      return !may_drop_changes(has_option(a, "--discard"));
-    }
-    if (name == "help")
-      cmd_help();
-    else if (name == "packages")
-      cmd_packages();
-    else if (name == "palette")
-      cmd_palette();
-    else if (name == "new")
-      cmd_new(*cmd, w);
-    else if (name == "open")
-      cmd_open(*cmd, line, w);
-    else if (name == "save")
-      cmd_save(*cmd, line, w);
-    else if (name == "drop")
-      cmd_drop(w);
-    else if (name == "select")
-      cmd_select(w);
-    else if (name == "delete")
-      cmd_delete(w);
-    else if (name == "inspect")
-      cmd_inspect();
-    else if (name == "set")
-      cmd_set(line, w);
-    else if (name == "edit")
-      cmd_edit(w);
-    else if (name == "rename")
-      cmd_rename(w);
-    else if (name == "move")
-      cmd_move(w);
-    else if (name == "undo" || name == "redo")
-      cmd_undo(name == "redo");
-    else if (name == "list")
-      cmd_list();
-    else if (name == "play")
-      cmd_play(w);
-    else if (name == "stop")
-      cmd_stop();
-    else if (name == "recover")
-      cmd_recover(*cmd, line, w);
+    (this->*cmd->run)({*cmd, line, w});
   } catch (const std::exception& e) {
     show_error(e.what());
   }
-  return true;
+  return !m_quit;
 }
 
 input designer_session::ask(std::string_view prompt, const completer& complete) {
@@ -316,16 +265,45 @@ void designer_session::show_error(std::string_view text) {
   show_box("Error", text);
 }
 
-void designer_session::cmd_help() { m_out << help_text; }
+const command_info* designer_session::find_command(std::string_view name) {
+  for (const auto& c : commands())
+    if (SameText(c.name, name))
+      return &c;
+  return nullptr;
+}
 
-void designer_session::cmd_packages() {
+void designer_session::cmd_help(const invocation&) {
+  constexpr std::size_t help_column = 29;
+  m_out << "Commands (case is ignored, as in names):\n";
+  for (const auto& c : commands()) {
+    if (!*c.help)
+      continue;
+    std::string usage = std::string("  ") + c.usage;
+    usage += usage.size() < help_column ? std::string(help_column - usage.size(), ' ')
+                                        : "\n" + std::string(help_column, ' ');
+    m_out << usage;
+    for (const char* h = c.help; *h; ++h)
+      m_out << *h << (*h == '\n' ? std::string(help_column, ' ') : "");
+    m_out << '\n';
+  }
+  m_out << help_footer;
+}
+
+void designer_session::cmd_quit(const invocation& in) {
+  auto a = parse_args(in);
+  if (!a.operands.empty())
+    throw EConvertError(std::string("Usage: ") + in.cmd.usage);
+  m_quit = may_drop_changes(has_option(a, "--discard"));
+}
+
+void designer_session::cmd_packages(const invocation&) {
   if (m_packages.empty())
     m_out << "(no packages loaded)\n";
   for (const auto& p : m_packages)
     m_out << p->info().Name << ": " << (p->info().Description ? p->info().Description : "") << '\n';
 }
 
-void designer_session::cmd_palette() {
+void designer_session::cmd_palette(const invocation&) {
   auto pages = GetPalettePages();
   if (pages.empty())
     m_out << "(the palette is empty)\n";
@@ -337,10 +315,10 @@ void designer_session::cmd_palette() {
   }
 }
 
-void designer_session::cmd_new(const command_info& cmd, const words& w) {
-  auto a = parse_args(w, cmd);
+void designer_session::cmd_new(const invocation& in) {
+  auto a = parse_args(in);
   if (!a.operands.empty())
-    throw EConvertError(std::string("Usage: ") + cmd.usage);
+    throw EConvertError(std::string("Usage: ") + in.cmd.usage);
   if (!may_drop_changes(has_option(a, "--discard")))
     return;
   m_core.new_form();
@@ -359,11 +337,11 @@ void designer_session::show_open_result(const designer::open_result& r) {
 
 void designer_session::open(const std::string& name) { show_open_result(m_core.open(name)); }
 
-void designer_session::cmd_open(const command_info& cmd, const std::string& line, const words& w) {
-  auto a = parse_args(w, cmd);
-  auto path = file_operand(line, a, cmd);
+void designer_session::cmd_open(const invocation& in) {
+  auto a = parse_args(in);
+  auto path = file_operand(in, a);
   if (path.empty())
-    throw EConvertError(std::string("Usage: ") + cmd.usage);
+    throw EConvertError(std::string("Usage: ") + in.cmd.usage);
   if (!may_drop_changes(has_option(a, "--discard")))
     return;
   open(path);
@@ -372,9 +350,9 @@ void designer_session::cmd_open(const command_info& cmd, const std::string& line
         << " components) from " << path << '\n';
 }
 
-void designer_session::cmd_recover(const command_info& cmd, const std::string& line, const words& w) {
-  auto a = parse_args(w, cmd);
-  auto copy = file_operand(line, a, cmd);
+void designer_session::cmd_recover(const invocation& in) {
+  auto a = parse_args(in);
+  auto copy = file_operand(in, a);
   if (copy.empty()) {
     const auto copies = m_core.recovery_copies();
     if (copies.empty())
@@ -394,11 +372,11 @@ void designer_session::cmd_recover(const command_info& cmd, const std::string& l
   show_open_result(r);
 }
 
-void designer_session::cmd_save(const command_info& cmd, const std::string& line, const words& w) {
-  auto a = parse_args(w, cmd);
+void designer_session::cmd_save(const invocation& in) {
+  auto a = parse_args(in);
   if (has_option(a, "--text") && has_option(a, "--binary"))
     throw EConvertError("Give --text or --binary, not both");
-  auto path = file_operand(line, a, cmd);
+  auto path = file_operand(in, a);
   if (path.empty())
     path = m_core.file_name();
   if (path.empty())
@@ -425,12 +403,12 @@ bool designer_session::save_to(const std::string& path, bool as_text) {
   return true;
 }
 
-void designer_session::cmd_drop(const words& w) {
-  auto& c = m_core.drop(w[1].text);
+void designer_session::cmd_drop(const invocation& in) {
+  auto& c = m_core.drop(in.w[1].text);
   m_out << "Dropped " << c.Name() << ": " << c.ClassName() << '\n';
 }
 
-void designer_session::cmd_list() {
+void designer_session::cmd_list(const invocation&) {
   const auto& form = m_core.form();
   m_out << form.Name() << " (" << form.ClassName() << ")";
   const auto all = m_core.components();
@@ -443,14 +421,16 @@ void designer_session::cmd_list() {
   }
 }
 
-void designer_session::cmd_select(const words& w) {
+void designer_session::cmd_select(const invocation& in) {
+  const auto& w = in.w;
   std::vector<TComponent*> chosen;
   for (std::size_t i = 1; i < w.size(); ++i)
     chosen.push_back(&m_core.find_component(w[i].text));
   m_core.select(std::move(chosen));
 }
 
-void designer_session::cmd_delete(const words& w) {
+void designer_session::cmd_delete(const invocation& in) {
+  const auto& w = in.w;
   std::vector<TComponent*> doomed;
   for (std::size_t i = 1; i < w.size(); ++i) {
     auto* c = &m_core.find_component(w[i].text);
@@ -460,7 +440,9 @@ void designer_session::cmd_delete(const words& w) {
   m_core.remove(doomed);
 }
 
-void designer_session::cmd_rename(const words& w) { m_core.rename(m_core.find_component(w[1].text), w[2].text); }
+void designer_session::cmd_rename(const invocation& in) {
+  m_core.rename(m_core.find_component(in.w[1].text), in.w[2].text);
+}
 
 namespace {
 
@@ -474,12 +456,16 @@ std::uint16_t coordinate(const std::string& text) {
 
 } // namespace
 
-void designer_session::cmd_move(const words& w) {
+void designer_session::cmd_move(const invocation& in) {
+  const auto& w = in.w;
   auto& c = m_core.find_component(w[1].text);
   m_core.move({{&c, designer::design_position{coordinate(w[2].text), coordinate(w[3].text)}}});
 }
 
-void designer_session::cmd_undo(bool redo) {
+void designer_session::cmd_undo(const invocation&) { undo_or_redo(false); }
+void designer_session::cmd_redo(const invocation&) { undo_or_redo(true); }
+
+void designer_session::undo_or_redo(bool redo) {
   const auto what = redo ? m_core.redo_text() : m_core.undo_text();
   if (what.empty())
     throw EComponentError(redo ? "Nothing to redo" : "Nothing to undo");
@@ -490,7 +476,8 @@ void designer_session::cmd_undo(bool redo) {
   m_out << (redo ? "Redone: " : "Undone: ") << what << '\n';
 }
 
-void designer_session::cmd_play(const words& w) {
+void designer_session::cmd_play(const invocation& in) {
+  const auto& w = in.w;
   TComponent* c = nullptr;
   if (w.size() > 1)
     c = &m_core.find_component(w[1].text);
@@ -510,7 +497,7 @@ void designer_session::cmd_play(const words& w) {
     show_box("Warning", status.warning);
 }
 
-void designer_session::cmd_stop() {
+void designer_session::cmd_stop(const invocation&) {
   const auto status = m_core.audition();
   m_core.stop();
   if (status.component.empty())
@@ -523,7 +510,7 @@ void designer_session::cmd_stop() {
     show_box("Warning", status.warning);
 }
 
-void designer_session::cmd_inspect() {
+void designer_session::cmd_inspect(const invocation&) {
   const auto& sel = m_core.selection();
   m_out << "Selected:";
   for (std::size_t i = 0; i < sel.size(); ++i)
@@ -539,7 +526,8 @@ void designer_session::cmd_inspect() {
   }
 }
 
-void designer_session::cmd_set(const std::string& line, const words& w) {
+void designer_session::cmd_set(const invocation& in) {
+  const auto& [cmd, line, w] = in;
   // The value is the rest of the line as typed, inner blanks and quotes included.
   auto rest = std::string_view(line).substr(w[1].end);
   auto start = rest.find_first_not_of(" \t");
@@ -547,7 +535,7 @@ void designer_session::cmd_set(const std::string& line, const words& w) {
   m_core.set_property(w[1].text, value);
 }
 
-void designer_session::cmd_edit(const words& w) { m_core.edit_property(w[1].text); }
+void designer_session::cmd_edit(const invocation& in) { m_core.edit_property(in.w[1].text); }
 
 bool designer_session::may_drop_changes(bool discard) {
   if (!m_core.modified() || discard)
@@ -569,7 +557,7 @@ bool designer_session::may_drop_changes(bool discard) {
     auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
     if (file.status != input_status::line || file.text.empty())
       return false;
-    path = as_file_name(ExpandHomeDir(file.text));
+    path = designer::file_path(ExpandHomeDir(file.text));
   }
   try {
     return save_to(path, m_core.as_text());
@@ -628,7 +616,7 @@ void designer_session::write_recovery_copy() {
 
 std::vector<std::string> designer_session::command_names() const {
   std::vector<std::string> out;
-  for (const auto& c : commands)
+  for (const auto& c : commands())
     out.emplace_back(c.name);
   return out;
 }

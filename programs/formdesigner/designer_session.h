@@ -24,6 +24,7 @@ using designer::loaded_package;
 
 struct command_word;
 struct command_info;
+struct invocation;
 
 class designer_session {
 public:
@@ -57,28 +58,34 @@ public:
   int ended_by_signal() const noexcept { return m_ended_by_signal; }
 
 private:
-  using words = std::vector<command_word>;
 
-  void cmd_packages();
-  void cmd_palette();
-  void cmd_new(const command_info& cmd, const words& w);
-  void cmd_open(const command_info& cmd, const std::string& line, const words& w);
-  void cmd_save(const command_info& cmd, const std::string& line, const words& w);
-  void cmd_drop(const words& w);
-  void cmd_select(const words& w);
-  void cmd_delete(const words& w);
-  void cmd_inspect();
-  void cmd_set(const std::string& line, const words& w);
-  void cmd_edit(const words& w);
-  void cmd_rename(const words& w);
-  void cmd_move(const words& w);
-  void cmd_undo(bool redo);
-  void cmd_list();
-  void cmd_play(const words& w);
-  void cmd_stop();
-  void cmd_recover(const command_info& cmd, const std::string& line, const words& w);
-  void cmd_help();
+  // The command table: each command's words, handler and help line.
+  static std::span<const command_info> commands();
+  static const command_info* find_command(std::string_view name);
 
+  void cmd_packages(const invocation& in);
+  void cmd_palette(const invocation& in);
+  void cmd_new(const invocation& in);
+  void cmd_open(const invocation& in);
+  void cmd_save(const invocation& in);
+  void cmd_drop(const invocation& in);
+  void cmd_select(const invocation& in);
+  void cmd_delete(const invocation& in);
+  void cmd_inspect(const invocation& in);
+  void cmd_set(const invocation& in);
+  void cmd_edit(const invocation& in);
+  void cmd_rename(const invocation& in);
+  void cmd_move(const invocation& in);
+  void cmd_undo(const invocation& in);
+  void cmd_redo(const invocation& in);
+  void cmd_list(const invocation& in);
+  void cmd_play(const invocation& in);
+  void cmd_stop(const invocation& in);
+  void cmd_recover(const invocation& in);
+  void cmd_help(const invocation& in);
+  void cmd_quit(const invocation& in);
+
+  void undo_or_redo(bool redo);
   // False when the person at the terminal would not replace another file there.
   bool save_to(const std::string& path, bool as_text);
   void show_open_result(const designer::open_result& r);
@@ -109,6 +116,7 @@ private:
   designer::designer_core m_core;
   int m_failures = 0;
   int m_ended_by_signal = 0;
+  bool m_quit = false; // the command run last ends the session
   TShowMessageHandler m_previous_message_handler;
   TOpenDialogHandler m_previous_dialog_handler;
 };

@@ -280,6 +280,10 @@ TEST_P(SessionCompletion, OffersWhatFitsTheWord) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionCompletion,
     testing::Values(completion_case{"Command", "s", {"save", "select", "set", "stop"}, 0},
+                    completion_case{"EveryCommand", "", {"packages", "palette", "new", "open", "save", "recover",
+                                                         "drop", "list", "select", "delete", "rename", "move",
+                                                         "inspect", "set", "edit", "undo", "redo", "play", "stop",
+                                                         "help", "quit", "exit"}, 0},
                     completion_case{"CommandIgnoringCase", "  INS", {"inspect"}, 2},
                     completion_case{"ComponentName", "select fo", {"Form1"}, 7},
                     completion_case{"PropertyName", "set t", {"Tag"}, 4},
@@ -291,3 +295,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 } // namespace
+
+TEST(DesignerSession, HelpListsEveryCommand) {
+  scripted s("help\n", /*interactive=*/false);
+  s.session->run();
+  const auto text = s.out.str();
+  for (const auto& name : s.session->complete("").candidates) {
+    if (name == "exit") // quit's other name
+      continue;
+    EXPECT_NE(text.find("\n  " + name), std::string::npos) << name << "\n" << text;
+  }
+}
