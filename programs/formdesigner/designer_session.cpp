@@ -6,6 +6,7 @@
 #include "signal_watch.h"
 
 #include <file_names.h>
+#include <sound_file_hint.h>
 #include <state_files.h>
 
 #include <vcl/Component.h>
@@ -13,11 +14,14 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Palette.h>
 #include <vcl/SysUtils.h>
+#include <vcl/TypInfo.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <ostream>
 #include <utility>
 
@@ -83,7 +87,10 @@ std::span<const command_info> designer_session::commands() {
       {"edit", 1, 1, "edit PROP", {}, &s::cmd_edit, "run PROP's editor (its dialog) on the whole selection"},
       {"undo", 0, 0, "undo", {}, &s::cmd_undo, "take back the last change"},
       {"redo", 0, 0, "redo", {}, &s::cmd_redo, "make the change taken back last again"},
-      {"play", 0, 1, "play [NAME]", {}, &s::cmd_play, "play the sound of a component (else the selected one)"},
+      {"play", 0, 2, "play [--wait] [NAME]", {"--wait"}, &s::cmd_play,
+       "play the sound of a component (else the selected one);\n"
+       "--wait: until its end (Ctrl-C stops it)"},
+      {"wait", 0, 0, "wait", {}, &s::cmd_wait, "wait until the sound that plays ends (Ctrl-C stops it)"},
       {"stop", 0, 0, "stop", {}, &s::cmd_stop, "stop the sound that plays"},
       {"help", 0, any, "help", {}, &s::cmd_help, "this list"},
       {"quit", 0, 1, "quit [--discard]", {"--discard"}, &s::cmd_quit, "leave the designer"},
@@ -136,7 +143,7 @@ bool has_option(const parsed_args& a, std::string_view option) {
   return std::find(a.options.begin(), a.options.end(), option) != a.options.end();
 }
 
-// One file operand, "~" for the home directory unless quoted. Several unquoted words
+// One file operand as typed ("-" too), "~" for the home directory unless quoted. Several unquoted words
 // side by side are one name with blanks, as typed, so scripts written before quoting
 // keep working.
 std::string file_operand(const invocation& in, const parsed_args& a) {
@@ -145,13 +152,13 @@ std::string file_operand(const invocation& in, const parsed_args& a) {
     return {};
   const auto& first = *a.operands.front();
   if (a.operands.size() == 1)
-    return designer::file_path(first.quoted ? first.text : ExpandHomeDir(first.text));
+    return first.quoted ? first.text : ExpandHomeDir(first.text);
   for (std::size_t i = 0; i < a.operands.size(); ++i) {
     const bool side_by_side = i == 0 || a.operands[i] == a.operands[i - 1] + 1;
     if (a.operands[i]->quoted || !side_by_side)
       throw EConvertError(std::string("One file only; quote a name with blanks. Usage: ") + cmd.usage);
   }
-  return designer::file_path(ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin)));
+  return ExpandHomeDir(line.substr(first.begin, a.operands.back()->end - first.begin));
 }
 
 } // namespace
@@ -262,7 +269,7 @@ void designer_session::show_box(std::string_view title, std::string_view text) {
 
 void designer_session::show_error(std::string_view text) {
   ++m_failures;
-  show_box("Error", text);
+  show_box("Error", designer::shown_file_names(std::string(text)));
 }
 
 const command_info* designer_session::find_command(std::string_view name) {
@@ -335,7 +342,11 @@ void designer_session::show_open_result(const designer::open_result& r) {
   show_box("Warning", text);
 }
 
-void designer_session::open(const std::string& name) { show_open_result(m_core.open(name)); }
+void designer_session::open(const std::string& name) {
+  if (auto hint = designer::sound_given_as_form(designer::file_path(name)); !hint.empty())
+    throw EFOpenError(hint);
+  show_open_result(m_core.open(name));
+}
 
 void designer_session::cmd_open(const invocation& in) {
   auto a = parse_args(in);
@@ -361,15 +372,30 @@ void designer_session::cmd_recover(const invocation& in) {
       m_out << c << '\n';
     return;
   }
+  copy = recovery_copy_named(copy);
   if (!may_drop_changes(false))
     return;
   const auto r = m_core.recover(copy);
   const auto& form = m_core.form();
   m_out << "Recovered " << form.Name() << " from " << copy;
   if (!m_core.file_name().empty())
-    m_out << " as " << m_core.file_name();
+    m_out << " as " << designer::shown_file_names(m_core.file_name());
   m_out << "; save it to keep it\n";
   show_open_result(r);
+}
+
+std::string designer_session::recovery_copy_named(const std::string& name) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.find('/') != std::string::npos || fs::exists(name, ec))
+    return name;
+  std::vector<std::string> listed;
+  for (const auto& c : m_core.recovery_copies())
+    if (fs::path(c).filename() == name)
+      listed.push_back(c);
+  if (listed.size() > 1)
+    throw EFOpenError("Several recovery copies are named " + name + "; give the path of one, as 'recover' lists them");
+  return listed.empty() ? name : listed.front();
 }
 
 void designer_session::cmd_save(const invocation& in) {
@@ -384,12 +410,14 @@ void designer_session::cmd_save(const invocation& in) {
   save_to(path, has_option(a, "--text") || (m_core.as_text() && !has_option(a, "--binary")));
 }
 
-bool designer_session::save_to(const std::string& path, bool as_text) {
+bool designer_session::save_to(const std::string& name, bool as_text) {
+  const auto path = designer::file_path(name);
+  const auto shown = designer::shown_file_names(name);
   designer::designer_core::check_save_target(path);
   if (m_in.interactive() && m_core.replaces_another_file(path) &&
-      ask_question("Replace " + path + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
+      ask_question("Replace " + shown + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
                    /*can_cancel=*/false) != reply::yes) {
-    m_out << "Not saved; " << path << " is as it was\n";
+    m_out << "Not saved; " << shown << " is as it was\n";
     return false;
   }
   // Only a Ctrl-C from now on cancels this save.
@@ -397,9 +425,9 @@ bool designer_session::save_to(const std::string& path, bool as_text) {
   try {
     m_core.save(path, as_text, &signals::cancel_flag());
   } catch (const EAbort&) {
-    throw EAbort("The save was cancelled; " + path + " is as it was");
+    throw EAbort("The save was cancelled; " + shown + " is as it was");
   }
-  m_out << "Saved " << m_core.form().Name() << " to " << path << (as_text ? " as text" : " as binary") << '\n';
+  m_out << "Saved " << m_core.form().Name() << " to " << shown << (as_text ? " as text" : " as binary") << '\n';
   return true;
 }
 
@@ -477,10 +505,12 @@ void designer_session::undo_or_redo(bool redo) {
 }
 
 void designer_session::cmd_play(const invocation& in) {
-  const auto& w = in.w;
+  const auto a = parse_args(in);
+  if (a.operands.size() > 1)
+    throw EConvertError(std::string("Usage: ") + in.cmd.usage);
   TComponent* c = nullptr;
-  if (w.size() > 1)
-    c = &m_core.find_component(w[1].text);
+  if (!a.operands.empty())
+    c = &m_core.find_component(a.operands.front()->text);
   else {
     for (auto* s : m_core.selection())
       if (!c && m_core.can_play(*s))
@@ -488,19 +518,60 @@ void designer_session::cmd_play(const invocation& in) {
     if (!c)
       throw EComponentError("Nothing selected can be played; select a component with a sound, or name it");
   }
+  const bool wait = has_option(a, "--wait");
+  if (wait)
+    refuse_to_wait_for_a_loop(*c);
   m_core.play(*c);
   const auto status = m_core.audition();
   if (!status.error.empty())
     throw EComponentError(c->Name() + " cannot be played: " + status.error);
-  m_out << "Playing " << c->Name() << "; 'stop' ends it\n";
+  m_out << "Playing " << c->Name() << (wait ? "\n" : "; 'stop' ends it\n");
   if (!status.warning.empty())
     show_box("Warning", status.warning);
+  if (wait)
+    wait_for_the_end();
+}
+
+void designer_session::cmd_wait(const invocation&) {
+  const auto status = m_core.audition();
+  if (!status.playing) {
+    m_out << "Nothing is playing\n";
+    return;
+  }
+  if (auto* c = m_core.component_named(status.component))
+    refuse_to_wait_for_a_loop(*c);
+  wait_for_the_end();
+}
+
+// A loop never ends: a script would wait for ever.
+void designer_session::refuse_to_wait_for_a_loop(TComponent& c) {
+  if (GetPropInfo(c, "Loop") && GetOrdProp(c, "Loop"))
+    throw EComponentError(c.Name() + " plays in a loop and never ends; 'stop' ends it");
+}
+
+void designer_session::wait_for_the_end() {
+  const auto status = m_core.audition();
+  const auto interrupts = signals::interrupt_count();
+  while (m_core.audition().playing) {
+    if (signals::termination_signal())
+      return;
+    if (signals::interrupt_count() != interrupts) {
+      m_core.stop();
+      m_out << "Stopped " << status.component << '\n';
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto end = m_core.audition();
+  if (!end.error.empty())
+    throw EComponentError(status.component + " did not play to its end: " + end.error);
+  m_out << "Played " << status.component << " to its end\n";
 }
 
 void designer_session::cmd_stop(const invocation&) {
   const auto status = m_core.audition();
   m_core.stop();
-  if (status.component.empty())
+  if (!status.playing)
     m_out << "Nothing was playing\n";
   else
     m_out << "Stopped " << status.component << '\n';
@@ -537,6 +608,18 @@ void designer_session::cmd_set(const invocation& in) {
 
 void designer_session::cmd_edit(const invocation& in) { m_core.edit_property(in.w[1].text); }
 
+namespace {
+
+// A name typed at the save prompt gets the form files' extension when it has none, as
+// in a file dialog.
+std::string with_form_extension(std::string name) {
+  if (std::filesystem::path(name).extension().empty() && !name.ends_with('/'))
+    name += ".dfm";
+  return name;
+}
+
+} // namespace
+
 bool designer_session::may_drop_changes(bool discard) {
   if (!m_core.modified() || discard)
     return true;
@@ -557,7 +640,7 @@ bool designer_session::may_drop_changes(bool discard) {
     auto file = m_in.read_line("Save " + name + " as (empty to cancel): ", complete_file_line);
     if (file.status != input_status::line || file.text.empty())
       return false;
-    path = designer::file_path(ExpandHomeDir(file.text));
+    path = with_form_extension(ExpandHomeDir(file.text));
   }
   try {
     return save_to(path, m_core.as_text());
@@ -636,6 +719,23 @@ std::vector<std::string> designer_session::property_names() {
   return out;
 }
 
+std::optional<completion> designer_session::complete_file_value(std::string_view before) {
+  const auto w = split_words(before, true);
+  const auto rows = m_core.rows();
+  // A property with a dialog takes a file name (WaveLoadFile's editor opens one).
+  if (w.size() < 2 || std::none_of(rows.begin(), rows.end(), [&](const auto& row) {
+        return row.has_dialog && SameText(row.name, w[1].text);
+      }))
+    return std::nullopt;
+  // The value is the rest of the line as typed: one file name, never quoted.
+  auto start = before.find_first_not_of(" \t", w[1].end);
+  if (start == std::string_view::npos)
+    start = before.size();
+  auto c = complete_file_line(before.substr(start));
+  c.start = start;
+  return c;
+}
+
 completion designer_session::complete(std::string_view before) {
   const auto [index, start, typed] = current_word(before);
   completion c{start, {}};
@@ -660,10 +760,13 @@ completion designer_session::complete(std::string_view before) {
       for (auto cls : page.Classes)
         classes.emplace_back(cls->ClassName);
     c.candidates = names_starting_with(typed, classes);
-  } else if (name == "select" || name == "delete" || ((name == "rename" || name == "move" || name == "play") && index == 1))
+  } else if (name == "select" || name == "delete" || name == "play" ||
+             ((name == "rename" || name == "move") && index == 1))
     c.candidates = names_starting_with(typed, component_names());
   else if ((name == "set" || name == "edit") && index == 1)
     c.candidates = names_starting_with(typed, property_names());
+  else if (name == "set" && index >= 2)
+    return complete_file_value(before).value_or(c);
   return c;
 }
 

@@ -13,6 +13,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,14 +81,22 @@ private:
   void cmd_redo(const invocation& in);
   void cmd_list(const invocation& in);
   void cmd_play(const invocation& in);
+  void cmd_wait(const invocation& in);
   void cmd_stop(const invocation& in);
   void cmd_recover(const invocation& in);
   void cmd_help(const invocation& in);
   void cmd_quit(const invocation& in);
 
   void undo_or_redo(bool redo);
+  // Until the sound that plays ends; Ctrl-C stops it.
+  void wait_for_the_end();
+  static void refuse_to_wait_for_a_loop(TComponent& component);
+  // A copy's own name (Form1.dfm.save), as recovery_copies() lists it, for its path.
+  std::string recovery_copy_named(const std::string& name) const;
+  // The file name that the rest of a "set PROP " line is, for a property with a dialog.
+  std::optional<completion> complete_file_value(std::string_view before_cursor);
   // False when the person at the terminal would not replace another file there.
-  bool save_to(const std::string& path, bool as_text);
+  bool save_to(const std::string& name, bool as_text);
   void show_open_result(const designer::open_result& r);
   std::vector<std::string> command_names() const;
   std::vector<std::string> component_names() const;

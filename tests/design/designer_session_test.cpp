@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     question_case{"CancelGoesOn", "quit\nc\n", false, "", ""},
                     question_case{"AnythingElseAsksAgain", "quit\nperhaps\nc\n", false, "Please answer y", ""},
                     question_case{"YesAsksForAName", "quit\ny\nDIR/new.dfm\n", true, "Save Form1 as", "new.dfm"},
+                    question_case{"YesGivesANameTheFormExtension", "quit\ny\nDIR/new\n", true, "new.dfm as binary",
+                                  "new.dfm"},
                     question_case{"YesWithAnEmptyNameCancels", "quit\ny\n\n", false, "", ""},
                     question_case{"NewAsksToo", "new\nc\n", false, "", ""}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
@@ -282,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(completion_case{"Command", "s", {"save", "select", "set", "stop"}, 0},
                     completion_case{"EveryCommand", "", {"packages", "palette", "new", "open", "save", "recover",
                                                          "drop", "list", "select", "delete", "rename", "move",
-                                                         "inspect", "set", "edit", "undo", "redo", "play", "stop",
+                                                         "inspect", "set", "edit", "undo", "redo", "play", "wait", "stop",
                                                          "help", "quit", "exit"}, 0},
                     completion_case{"CommandIgnoringCase", "  INS", {"inspect"}, 2},
                     completion_case{"ComponentName", "select fo", {"Form1"}, 7},

@@ -95,6 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
         script_case{"PlayAndStop",
                     "drop TWave\nedit WaveLoadFile\nSOUND\nplay\nstop\nplay wave1\nquit --discard\n",
                     {"Playing Wave1; 'stop' ends it\n", "Stopped Wave1\n"}, {"| Error"}, 0},
+        script_case{"StopAfterTheEndStopsNothing",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\nplay --wait\nstop\nwait\nquit --discard\n",
+                    {"Playing Wave1\nPlayed Wave1 to its end\n", "formdesigner> stop\nNothing was playing\n",
+                     "formdesigner> wait\nNothing is playing\n"},
+                    {"Stopped Wave1"}, 0},
+        script_case{"WaitForWhatPlays", "drop TWave\nedit WaveLoadFile\nSOUND\nplay wave1\nwait\nquit --discard\n",
+                    {"Playing Wave1; 'stop' ends it\nformdesigner> wait\nPlayed Wave1 to its end\n"}, {}, 0},
+        script_case{"ALoopIsNeverWaitedFor",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\nset Loop True\nplay --wait\nplay\nwait\nstop\n"
+                    "quit --discard\n",
+                    {"| Wave1 plays in a loop and never ends; 'stop' ends it |", "Stopped Wave1\n"},
+                    {"Played Wave1"}, 1},
+        script_case{"OpenASound", "open SOUND\n",
+                    {"beep.wav is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to"},
+                    {"TPF0"}, 1},
         script_case{"PlayWithoutASound", "play\nplay Form1\ndrop TWave\nplay\nstop\n",
                     {"| Nothing selected can be played; select a component with a sound, or name it |",
                      "| Form1 (TForm) has no sound to play |",
@@ -137,6 +152,47 @@ TEST(Recover, OpensTheCopyUnderItsFormsFileAndRemovesIt) {
   EXPECT_NE(r.out.find("Saved Form1 to " + form + " as binary\n"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_NE(read_file(form), saved);
+}
+
+TEST(Recover, TakesACopyByItsOwnName) {
+  ASSERT_TRUE(private_dirs);
+  designer::designer_core earlier(std::getenv("XDG_STATE_HOME") + std::string("/formdesigner"));
+  earlier.set_property("Tag", "7");
+  const auto copy = earlier.write_recovery_copy().path;
+  ASSERT_EQ(fs::path(copy).filename(), "Form1.dfm.save");
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH},
+                       "recover Form1.dfm.save\ninspect\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Recovered Form1 from " + copy + "; save it to keep it\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// "-" is a file called "-", and every message names it so.
+TEST(StartUp, DashIsAFileNamedAsGiven) {
+  ASSERT_TRUE(private_dirs);
+  scratch_dir dir;
+  current_dir_change here(dir.str());
+  auto missing = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "-"}, "quit\n");
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_NE(missing.err.find("formdesigner: Cannot open file \"-\". No such file or directory\n"), std::string::npos)
+      << missing.err;
+  dir.file("-", "object Main: TForm\nend\n");
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "-"}, "set Tag 2\nsave\nopen --discard -\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Saved Main to - as text\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Opened Main (TForm, 0 components) from -\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("./-"), std::string::npos) << r.out;
+}
+
+TEST(StartUp, ASoundGivenAsTheFormSaysHowToPutItInOne) {
+  ASSERT_TRUE(private_dirs);
+  temp_file sound(pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(40)), "beep.wav");
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, sound.path()}, "");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "formdesigner: " + sound.path() + " is a sound, not a form. To put it in a form, drop a TWave "
+                   "and set its WaveLoadFile to " + sound.path() + ", or make a form of it with: wavetool embed " +
+                   sound.path() + "\n");
 }
 
 TEST(Recover, RefusesWhatIsNoRecoveryCopy) {
