@@ -169,8 +169,20 @@ public:
   // WaveLoadFile, placed from at onwards, loaded from it: one undo step. A file that
   // fails to load leaves nothing behind, and the error names it. They become the selection.
   std::vector<TComponent*> drop_sound_files(const std::vector<std::string>& files, design_position at);
+  // Adds components given as form bytes (each the binary form of one component, as
+  // ObjectTextToBinary makes it of "object Name: TClass ... end" and a clipboard carries
+  // it) as one undo step named step_text. A name already taken (case ignored), or the
+  // form's, gets a fresh one by the class's numbering (Wave1 -> Wave3 when Wave1 and
+  // Wave2 exist); each lands at its stored position moved by (offset, offset), kept on
+  // the surface (0..65535). They become the selection. Raises what reading them raises
+  // (a class not on the palette, a bad name, a value the component refuses) and then
+  // changes nothing.
+  std::vector<TComponent*> insert_components(const std::vector<std::vector<std::byte>>& forms, int offset,
+                                             const std::string& step_text);
   // Deletes components (never the form: EComponentError).
   void remove(const std::vector<TComponent*>& components);
+  // Refuses (EComponentError) a name that is empty, no identifier, longer than a form
+  // file stores (255), or another component's or the form's, case ignored.
   void rename(TComponent& component, const std::string& new_name);
   // Gives the property the value on the whole selection, through its property editor:
   // text as typed (numbers, names of enumeration values, True/False, strings). Refuses
@@ -239,15 +251,14 @@ public:
   // IDesigner: an editor changed the form (inside a change, so nothing more to do).
   void Modified() override;
 
-  struct impl;
-
 private:
+  struct impl;
   friend class detail::change_record;
 
   void replace_form(std::unique_ptr<TComponent> form);
-  // EComponentError when another component, the form included, has the name (case
-  // ignored): names find components, so two alike would be taken for each other.
-  void refuse_taken_name(const TComponent& component, const std::string& name) const;
+  // EComponentError when the name breaks the platform's rule for names on a form
+  // (component_name_problem): names find components, and the form file must store them.
+  void refuse_bad_name(const TComponent& component, const std::string& name) const;
   // open, and note the file as a recent one unless told not to: a recovery copy is
   // removed once read.
   open_result read_form_file(const std::string& path, bool note_as_recent);
@@ -255,6 +266,9 @@ private:
   void apply(const detail::step& s, bool backwards);
   // Undo (backwards) or redo one step.
   void step_over(bool backwards);
+  // Stops what was auditioned, telling no one (the player may still read an image the
+  // form owns); whether anything was.
+  bool silence() noexcept;
   // Says which of the components that held a sound before a change hold none now.
   void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
 

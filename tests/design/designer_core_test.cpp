@@ -9,6 +9,7 @@
 #include <vcl/Component.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Exceptions.h>
+#include <vcl/FormText.h>
 #include <vcl/OpenDialog.h>
 #include <vcl/Streams.h>
 #include <vcl/TypInfo.h>
@@ -321,24 +322,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "The form itself cannot be deleted; a new form starts another"},
         refusal_case{"RenameToATakenName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "wave2"); },
-                     "A component named wave2 already exists"},
+                     "A component named \"wave2\" already exists (names ignore case)"},
         refusal_case{"RenameToTheFormsName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "form1"); },
-                     "A component named form1 already exists"},
+                     "\"form1\" is the name of the form itself"},
         refusal_case{"RenameTheFormToAComponentsName", [](auto& core) { core.rename(core.form(), "WAVE3"); },
-                     "A component named WAVE3 already exists"},
+                     "A component named \"WAVE3\" already exists (names ignore case)"},
         refusal_case{"SetTheFormsNameOnAComponent",
                      [](auto& core) {
                        core.select({&core.find_component("Wave2")});
                        core.set_property("Name", "Form1");
                      },
-                     "A component named Form1 already exists"},
+                     "\"Form1\" is the name of the form itself"},
         refusal_case{"SetAComponentsNameOnTheForm",
                      [](auto& core) {
                        core.select({&core.form()});
                        core.set_property("Name", "wave1");
                      },
-                     "A component named wave1 already exists"},
+                     "A component named \"wave1\" already exists (names ignore case)"},
         refusal_case{"EditWithoutDialog",
                      [](auto& core) {
                        core.select({&core.find_component("Wave1")});
@@ -359,7 +360,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "SamplesPerSecond cannot be set: it shows the sound's format"},
         refusal_case{"RenameToANonIdentifier",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "1st"); },
-                     "Component name \"1st\" is not a valid identifier"},
+                     "\"1st\" is not a valid component name: it must be an identifier (letters, digits and _, not "
+                     "starting with a digit)"},
+        refusal_case{"RenameToNothing", [](auto& core) { core.rename(core.find_component("Wave1"), ""); },
+                     "A component name cannot be empty: components are found by their names"},
+        refusal_case{"RenameTheFormToNothing", [](auto& core) { core.rename(core.form(), ""); },
+                     "A component name cannot be empty: components are found by their names"},
+        refusal_case{"RenameTooLongToStore",
+                     [](auto& core) { core.rename(core.find_component("Wave1"), "W" + std::string(255, 'x')); },
+                     "A component name has at most 255 characters; this one has 256"},
+        refusal_case{"SetAnEmptyName",
+                     [](auto& core) {
+                       core.select({&core.find_component("Wave2")});
+                       core.set_property("Name", "");
+                     },
+                     "A component name cannot be empty: components are found by their names"},
         refusal_case{"MoveTheForm",
                      [](auto& core) {
                        core.move({{&core.find_component("Wave1"), designer::design_position{1, 1}},
@@ -419,6 +434,68 @@ TEST_F(DesignerCore, MovesStayOnTheSurface) {
   core.select({&wave(1)});
   core.move_selection(-10, 10);
   EXPECT_EQ(designer_core::position_of(wave(1)), (designer::design_position{0, 65535}));
+}
+
+// ---- Inserting components given as form bytes (a paste)
+
+std::vector<std::byte> component_form(const std::string& text) {
+  TCustomMemoryStream in({reinterpret_cast<const std::byte*>(text.data()), text.size()});
+  TMemoryStream out;
+  ObjectTextToBinary(in, out);
+  return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+TEST_F(DesignerCore, InsertedComponentsAreOneStepWithFreshNamesAndMovedPlaces) {
+  const auto saved = form_bytes(core);
+  const auto inserted =
+      core.insert_components({component_form("object wave2: TWave\n  Tag = 4\n  Left = 100\n  Top = 65530\nend\n"),
+                              component_form("object Bell: TWave\n  Left = 10\n  Top = 20\nend\n"),
+                              component_form("object FORM1: TWave\nend\n")},
+                             8, "Paste");
+  ASSERT_EQ(inserted.size(), 3u);
+  EXPECT_EQ(core.selection(), inserted);
+  EXPECT_EQ(inserted[0]->Name(), "Wave4") << "taken, case ignored: the class's next number";
+  EXPECT_EQ(GetOrdProp(*inserted[0], "Tag"), 4);
+  EXPECT_EQ(inserted[1]->Name(), "Bell");
+  EXPECT_EQ(inserted[2]->Name(), "Wave5") << "the form's own name";
+  EXPECT_EQ(designer_core::position_of(*inserted[0]), (designer::design_position{108, 65535}));
+  EXPECT_EQ(designer_core::position_of(*inserted[1]), (designer::design_position{18, 28}));
+  EXPECT_EQ(designer_core::position_of(*inserted[2]), (designer::design_position{8, 8}));
+  EXPECT_EQ(core.components().size(), 6u);
+  EXPECT_EQ(core.undo_text(), "Paste");
+  const auto changed = form_bytes(core);
+  core.undo();
+  EXPECT_EQ(form_bytes(core), saved);
+  EXPECT_FALSE(core.can_undo()) << "one step";
+  EXPECT_FALSE(core.modified());
+  core.redo();
+  EXPECT_EQ(form_bytes(core), changed);
+  core.insert_components({component_form("object Bell: TWave\n  Left = 3\nend\n")}, -10, "Paste");
+  EXPECT_EQ(core.selection().front()->Name(), "Wave6");
+  EXPECT_EQ(designer_core::position_of(*core.selection().front()), (designer::design_position{0, 0}));
+}
+
+TEST_F(DesignerCore, AnInsertThatCannotBeReadChangesNothing) {
+  const auto good = component_form("object Bell: TWave\nend\n");
+  struct refusal {
+    const char* name;
+    std::vector<std::byte> form;
+  };
+  const refusal refusals[] = {
+      {"not on the palette", component_form("object Shape: TComponent\nend\n")},
+      {"an unknown class", component_form("object Button1: TButton\nend\n")},
+      {"a bad value", component_form("object Gong: TWave\n  Tag = 'seven'\nend\n")},
+      {"an unknown property", component_form("object Gong: TWave\n  Colour = 3\nend\n")},
+      {"cut short", std::vector<std::byte>(good.begin(), good.end() - 3)},
+  };
+  const auto saved = form_bytes(core);
+  for (const auto& r : refusals) {
+    EXPECT_ANY_THROW(core.insert_components({good, r.form}, 8, "Paste")) << r.name;
+    EXPECT_EQ(form_bytes(core), saved) << r.name;
+    EXPECT_FALSE(core.can_undo()) << r.name;
+    EXPECT_EQ(core.selection(), std::vector<TComponent*>{&core.form()}) << r.name;
+  }
+  EXPECT_FALSE(core.modified());
 }
 
 // ---- Selection
@@ -647,18 +724,49 @@ TEST_F(DesignerCore, SavingOverSomethingElseThanAFormIsRefused) {
 
 // Such a form is not ours (no designer or wavetool writes one), but it may come from
 // elsewhere: it is refused, and the open form stays.
-TEST_F(DesignerCore, AFormWithAComponentUnderItsOwnNameIsNotOpened) {
+TEST_F(DesignerCore, AFormWithANameTheDesignerCannotUseIsNotOpened) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"object Main: TForm\n  object main: TWave\n  end\nend\n", "\"main\" is the name of the form itself"},
+      {"object Main: TForm\n  object Bell: TWave\n  end\n  object BELL: TWave\n  end\nend\n",
+       "a component named \"BELL\" already exists"},
+      {"object Main: TForm\n  object TWave\n  end\nend\n", "a TWave: a component name cannot be empty"},
+      {"object Main: TForm\n  object Bell: TWave\n  end\n  object TWave\n  end\nend\n", "cannot be empty"},
+  };
   const std::string clash = dir / "Clash.txt";
-  std::ofstream(clash) << "object Main: TForm\n  object main: TWave\n  end\nend\n";
   const auto before = form_bytes(core);
-  try {
-    core.open(clash);
-    ADD_FAILURE() << "opened";
-  } catch (const EReadError& e) {
-    EXPECT_NE(e.Message().find("main has the form's own name"), std::string::npos) << e.Message();
+  for (const auto& c : cases) {
+    std::ofstream(clash) << c.text;
+    try {
+      core.open(clash);
+      ADD_FAILURE() << "opened " << c.text;
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(form_bytes(core), before);
+    EXPECT_EQ(core.file_name(), form_path);
   }
-  EXPECT_EQ(form_bytes(core), before);
-  EXPECT_EQ(core.file_name(), form_path);
+  // What the form file can store, the designer takes.
+  std::ofstream(clash) << "object Main: TForm\n  object " << "W" + std::string(254, 'x') << ": TWave\n  end\nend\n";
+  EXPECT_NO_THROW(core.open(clash));
+}
+
+// Every name the core takes can be saved and written to a recovery copy.
+TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
+  const auto longest = "W" + std::string(254, 'x');
+  core.rename(wave(1), longest);
+  core.select({&wave(2)});
+  core.set_property("Name", "bell");
+  core.rename(core.find_component("bell"), "Bell"); // a change of case is no clash
+  core.rename(core.form(), "main");
+  core.save(form_path, true);
+  EXPECT_TRUE(core.write_recovery_copy().failures.empty());
+  core.open(form_path);
+  EXPECT_NE(core.component_named(longest), nullptr);
+  EXPECT_EQ(core.find_component("bell").Name(), "Bell");
+  EXPECT_EQ(core.form().Name(), "main");
 }
 
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {
