@@ -5,6 +5,7 @@
 #include "message_box.h"
 #include "signal_watch.h"
 
+#include <clipboard.h>
 #include <file_names.h>
 #include <sound_file_hint.h>
 #include <state_files.h>
@@ -12,6 +13,8 @@
 #include <vcl/Component.h>
 #include <vcl/Exceptions.h>
 #include <vcl/FormFiles.h>
+#include <vcl/SaveFile.h>
+#include <vcl/Streams.h>
 #include <vcl/Palette.h>
 #include <vcl/SysUtils.h>
 #include <vcl/TypInfo.h>
@@ -34,7 +37,8 @@ struct command_info {
   std::size_t min_args;
   std::size_t max_args;
   const char* usage;
-  std::array<std::string_view, 2> options; // empty ones unused
+  // Empty ones unused; one ending in '=' takes a value, the next word or after the '='.
+  std::array<std::string_view, 2> options;
   void (designer_session::*run)(const invocation&);
   // Continued on further lines after '\n'; empty for an alias that help leaves out.
   const char* help;
@@ -79,6 +83,17 @@ std::span<const command_info> designer_session::commands() {
       {"delete", 1, any, "delete NAME...", {}, &s::cmd_delete, "delete components from the form"},
       {"rename", 2, 2, "rename NAME NEWNAME", {}, &s::cmd_rename, "give a component another name"},
       {"move", 3, 3, "move NAME LEFT TOP", {}, &s::cmd_move, "put a component at that place on the form"},
+      {"copy", 0, any, "copy [--file FILE] [NAME...]", {"--file="}, &s::cmd_copy,
+       "the selected (or named) components to the clipboard file, or to\n"
+       "FILE, as text in the text form, sounds included"},
+      {"cut", 0, any, "cut [--file FILE] [NAME...]", {"--file="}, &s::cmd_cut, "copy them, then delete them"},
+      {"paste", 0, any, "paste [--file FILE]", {"--file="}, &s::cmd_paste,
+       "add the components in the clipboard file (or FILE: text from an\n"
+       "editor too), moved off those there, renamed on a clash; one undo step"},
+      {"test", 0, any, "test [--play NAME [--wait]] [FILE]", {"--play=", "--wait"}, &s::cmd_test,
+       "read the form as an application does (FILE, else the bytes a save\n"
+       "would write): each component as read, and what is refused;\n"
+       "--play NAME plays that component as read"},
       {"inspect", 0, 0, "inspect", {}, &s::cmd_inspect,
        "the properties of the selection; ' ...' marks a dialog;\n"
        "Encoding and Duration tell about a sound and are not stored"},
@@ -101,11 +116,15 @@ std::span<const command_info> designer_session::commands() {
 
 namespace {
 
+std::string_view option_name(std::string_view option) {
+  return option.ends_with('=') ? option.substr(0, option.size() - 1) : option;
+}
+
 std::vector<std::string> options_of(const command_info& cmd) {
   std::vector<std::string> out;
   for (auto o : cmd.options)
     if (!o.empty())
-      out.emplace_back(o);
+      out.emplace_back(option_name(o));
   return out;
 }
 
@@ -113,8 +132,10 @@ std::vector<std::string> options_of(const command_info& cmd) {
 // are never options.
 struct parsed_args {
   std::vector<std::string> options;
+  std::vector<std::pair<std::string, std::string>> values; // of options that take one
   std::vector<const command_word*> operands;
 };
+
 
 parsed_args parse_args(const invocation& in) {
   const auto& [cmd, line, w] = in;
@@ -130,13 +151,33 @@ parsed_args parse_args(const invocation& in) {
       options_done = true;
       continue;
     }
+    const auto given = std::string_view(word.text).substr(0, word.text.find('='));
     auto it = std::find_if(cmd.options.begin(), cmd.options.end(),
-                           [&](auto k) { return !k.empty() && SameText(k, word.text); });
+                           [&](auto k) { return !k.empty() && SameText(option_name(k), given); });
     if (it == cmd.options.end())
-      throw EConvertError("Unknown option " + word.text + "; usage: " + cmd.usage);
-    out.options.emplace_back(*it);
+      throw EConvertError("Unknown option " + std::string(given) + "; usage: " + cmd.usage);
+    const std::string name(option_name(*it));
+    if (!it->ends_with('=')) {
+      if (given.size() != word.text.size())
+        throw EConvertError(name + " takes no value; usage: " + cmd.usage);
+      out.options.push_back(name);
+    } else if (given.size() != word.text.size()) {
+      out.values.emplace_back(name, word.text.substr(given.size() + 1));
+    } else if (i + 1 < w.size()) {
+      out.values.emplace_back(name, w[++i].text);
+    } else {
+      throw EConvertError(name + " needs a value; usage: " + cmd.usage);
+    }
   }
   return out;
+}
+
+// The value given to an option that takes one (the last one given wins), or empty.
+std::string option_value(const parsed_args& a, std::string_view option) {
+  for (auto it = a.values.rbegin(); it != a.values.rend(); ++it)
+    if (it->first == option)
+      return it->second;
+  return {};
 }
 
 bool has_option(const parsed_args& a, std::string_view option) {
@@ -165,7 +206,8 @@ std::string file_operand(const invocation& in, const parsed_args& a) {
 
 designer_session::designer_session(line_source& in, std::ostream& out, std::ostream& err,
                                    std::span<const std::unique_ptr<loaded_package>> packages, std::string state_dir)
-    : m_in(in), m_out(out), m_err(err), m_packages(packages), m_core(std::move(state_dir)) {
+    : m_in(in), m_out(out), m_err(err), m_packages(packages), m_state_dir(state_dir),
+      m_core(std::move(state_dir)) {
   m_previous_message_handler = SetShowMessageHandler([this](const std::string& msg) { show_box("Message", msg); });
   m_previous_dialog_handler = SetOpenDialogHandler([this](const TOpenDialog& d) {
     bool asked = false;
@@ -414,12 +456,8 @@ bool designer_session::save_to(const std::string& name, bool as_text) {
   const auto path = designer::file_path(name);
   const auto shown = designer::shown_file_names(name);
   designer::designer_core::check_save_target(path);
-  if (m_in.interactive() && m_core.replaces_another_file(path) &&
-      ask_question("Replace " + shown + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
-                   /*can_cancel=*/false) != reply::yes) {
-    m_out << "Not saved; " << shown << " is as it was\n";
+  if (m_in.interactive() && m_core.replaces_another_file(path) && !may_replace(shown))
     return false;
-  }
   // Only a Ctrl-C from now on cancels this save.
   signals::cancel_flag() = false;
   try {
@@ -518,14 +556,17 @@ void designer_session::cmd_play(const invocation& in) {
     if (!c)
       throw EComponentError("Nothing selected can be played; select a component with a sound, or name it");
   }
-  const bool wait = has_option(a, "--wait");
+  play(*c, has_option(a, "--wait"), "");
+}
+
+void designer_session::play(TComponent& c, bool wait, std::string_view where) {
   if (wait)
-    refuse_to_wait_for_a_loop(*c);
-  m_core.play(*c);
+    refuse_to_wait_for_a_loop(c);
+  m_core.play(c);
   const auto status = m_core.audition();
   if (!status.error.empty())
-    throw EComponentError(c->Name() + " cannot be played: " + status.error);
-  m_out << "Playing " << c->Name() << (wait ? "\n" : "; 'stop' ends it\n");
+    throw EComponentError(c.Name() + " cannot be played: " + status.error);
+  m_out << "Playing " << c.Name() << where << (wait ? "\n" : "; 'stop' ends it\n");
   if (!status.warning.empty())
     show_box("Warning", status.warning);
   if (wait)
@@ -579,6 +620,130 @@ void designer_session::cmd_stop(const invocation&) {
     show_box("Warning", status.component + " did not play to its end: " + status.error);
   else if (!status.warning.empty())
     show_box("Warning", status.warning);
+}
+
+// ---- The clipboard: a file of the user's own, or one named, in the text form.
+
+std::string designer_session::clipboard_file() const {
+  if (m_state_dir.empty() || !designer::make_state_directory(m_state_dir))
+    throw EFCreateError("There is no clipboard file without a state directory (HOME or XDG_STATE_HOME); "
+                        "give --file FILE");
+  return m_state_dir + "/clipboard";
+}
+
+std::vector<TComponent*> designer_session::named_or_selected(const std::vector<const command_word*>& names) const {
+  std::vector<TComponent*> chosen;
+  for (const auto* word : names) {
+    auto* c = &m_core.find_component(word->text);
+    if (c == &m_core.form())
+      throw EComponentError("The form itself cannot be copied; name its components");
+    if (std::find(chosen.begin(), chosen.end(), c) == chosen.end())
+      chosen.push_back(c);
+  }
+  if (names.empty())
+    for (auto* c : m_core.selection())
+      if (c != &m_core.form())
+        chosen.push_back(c);
+  if (chosen.empty())
+    throw EComponentError("Nothing to copy: select components, or name them");
+  return chosen;
+}
+
+std::vector<TComponent*> designer_session::copy_components(const invocation& in, std::string_view verb) {
+  const auto a = parse_args(in);
+  const auto chosen = named_or_selected(a.operands);
+  const auto given = option_value(a, "--file");
+  const auto path = given.empty() ? clipboard_file() : designer::file_path(ExpandHomeDir(given));
+  const auto shown = given.empty() ? std::string("the clipboard") : designer::shown_file_names(path);
+  designer::designer_core::check_save_target(path);
+  std::error_code ec;
+  if (!given.empty() && m_in.interactive() && std::filesystem::is_regular_file(path, ec) && !may_replace(shown))
+    return {};
+  const auto text = designer::components_as_text(chosen);
+  SaveFileSafely(
+      path, [&](TStream& out) { out.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size())); },
+      {.NewFileMode = 0600});
+  m_out << verb;
+  for (std::size_t i = 0; i < chosen.size(); ++i)
+    m_out << (i ? ", " : " ") << chosen[i]->Name();
+  m_out << " to " << shown << '\n';
+  return chosen;
+}
+
+void designer_session::cmd_copy(const invocation& in) { copy_components(in, "Copied"); }
+
+void designer_session::cmd_cut(const invocation& in) {
+  const auto cut = copy_components(in, "Cut");
+  if (!cut.empty())
+    m_core.remove(cut);
+}
+
+void designer_session::cmd_paste(const invocation& in) {
+  const auto a = parse_args(in);
+  if (!a.operands.empty())
+    throw EConvertError(std::string("Usage: ") + in.cmd.usage);
+  const auto given = option_value(a, "--file");
+  const auto path = given.empty() ? clipboard_file() : designer::file_path(ExpandHomeDir(given));
+  std::error_code ec;
+  if (given.empty() && !std::filesystem::exists(path, ec))
+    throw EComponentError("The clipboard is empty: copy components first");
+  TMemoryStream bytes;
+  bytes.LoadFromStream(*OpenInputFile(path));
+  designer::clipboard_components got;
+  try {
+    got = designer::components_from_text(
+        {reinterpret_cast<const char*>(bytes.Bytes().data()), bytes.Bytes().size()});
+  } catch (const EReadError& e) {
+    throw EReadError((given.empty() ? std::string("The clipboard") : path) + ": " + e.Message());
+  }
+  std::vector<designer::design_position> taken;
+  for (auto* c : m_core.components())
+    taken.push_back(designer::designer_core::position_of(*c));
+  const auto n = got.forms.size();
+  const auto pasted = m_core.insert_components(got.forms, designer::paste_offset(taken, got.positions),
+                                               n == 1 ? "Paste" : "Paste " + std::to_string(n) + " components");
+  for (auto* c : pasted) {
+    const auto at = designer::designer_core::position_of(*c);
+    m_out << "Pasted " << c->Name() << ": " << c->ClassName() << " at " << at.left << ", " << at.top << '\n';
+  }
+}
+
+// ---- The form as an application reads it.
+
+void designer_session::cmd_test(const invocation& in) {
+  const auto a = parse_args(in);
+  const auto file = file_operand(in, a);
+  const auto to_play = option_value(a, "--play");
+  if (has_option(a, "--wait") && to_play.empty())
+    throw EConvertError(std::string("--wait goes with --play NAME; usage: ") + in.cmd.usage);
+  // The test's components stay while one of them may play.
+  m_test.reset();
+  m_test = file.empty() ? designer::form_test::of_form(m_core) : designer::form_test::of_file(file);
+  const auto source = designer::shown_file_names(m_test->source());
+  if (!to_play.empty()) {
+    if (!m_test->root())
+      throw EReadError("An application cannot read " + source + ": " + m_test->refused().front());
+    play(m_test->find(to_play), has_option(a, "--wait"), " as read from " + source);
+    return;
+  }
+  if (const auto* root = m_test->root()) {
+    const auto all = m_test->components();
+    m_out << root->Name() << " (" << root->ClassName() << ") as an application reads it from " << source
+          << (all.empty() ? ": no components\n" : ":\n");
+    for (const auto& t : all) {
+      m_out << "  " << t.component->Name() << ": " << t.component->ClassName() << '\n';
+      for (const auto* rows : {&t.properties, &t.facts})
+        for (const auto& [name, value] : *rows)
+          m_out << "    " << name << " =" << (value.empty() ? "" : " ") << value << '\n';
+    }
+  }
+  if (m_test->refused().empty())
+    return;
+  std::string text = m_test->root() ? "An application's ReadComponent raises on " + source + ", for:"
+                                    : "An application cannot read " + source + ":";
+  for (const auto& r : m_test->refused())
+    text += "\n" + r;
+  show_error(text);
 }
 
 void designer_session::cmd_inspect(const invocation&) {
@@ -648,6 +813,14 @@ bool designer_session::may_drop_changes(bool discard) {
     show_error(e.what());
     return false;
   }
+}
+
+bool designer_session::may_replace(const std::string& shown) {
+  if (ask_question("Replace " + shown + "? [y/n] ", "Please answer y (replace it) or n (keep it).",
+                   /*can_cancel=*/false) == reply::yes)
+    return true;
+  m_out << "Not saved; " << shown << " is as it was\n";
+  return false;
 }
 
 designer_session::reply designer_session::ask_question(const std::string& prompt, std::string_view retry,
@@ -748,19 +921,26 @@ completion designer_session::complete(std::string_view before) {
     return c;
   const std::string_view name = cmd->name;
   const auto options = options_of(*cmd);
+  const auto w = split_words(before, true);
+  const std::string_view after = index >= 2 ? std::string_view(w[index - 1].text) : std::string_view();
   if (typed.starts_with('-') && !options.empty())
     c.candidates = names_starting_with(typed, options);
-  else if (name == "open" || name == "save")
+  else if (after == "--play")
+    c.candidates = names_starting_with(typed, component_names());
+  else if (name == "open" || name == "save" || name == "test" || after == "--file")
     c.candidates = file_candidates(typed);
-  else if (name == "recover" && index == 1)
-    c.candidates = names_starting_with(typed, m_core.recovery_copies());
-  else if (name == "drop" && index == 1) {
+  else if (name == "recover" && index == 1) {
+    auto copies = m_core.recovery_copies();
+    for (std::size_t i = 0, n = copies.size(); i < n; ++i)
+      copies.push_back(std::filesystem::path(copies[i]).filename().string());
+    c.candidates = names_starting_with(typed, copies);
+  } else if (name == "drop" && index == 1) {
     std::vector<std::string> classes;
     for (const auto& page : GetPalettePages())
       for (auto cls : page.Classes)
         classes.emplace_back(cls->ClassName);
     c.candidates = names_starting_with(typed, classes);
-  } else if (name == "select" || name == "delete" || name == "play" ||
+  } else if (name == "select" || name == "delete" || name == "play" || name == "copy" || name == "cut" ||
              ((name == "rename" || name == "move") && index == 1))
     c.candidates = names_starting_with(typed, component_names());
   else if ((name == "set" || name == "edit") && index == 1)

@@ -6,6 +6,7 @@
 #include "line_source.h"
 
 #include <designer_core.h>
+#include <form_test.h>
 #include <package_loader.h>
 
 #include <vcl/Dialogs.h>
@@ -72,6 +73,10 @@ private:
   void cmd_drop(const invocation& in);
   void cmd_select(const invocation& in);
   void cmd_delete(const invocation& in);
+  void cmd_copy(const invocation& in);
+  void cmd_cut(const invocation& in);
+  void cmd_paste(const invocation& in);
+  void cmd_test(const invocation& in);
   void cmd_inspect(const invocation& in);
   void cmd_set(const invocation& in);
   void cmd_edit(const invocation& in);
@@ -88,6 +93,8 @@ private:
   void cmd_quit(const invocation& in);
 
   void undo_or_redo(bool redo);
+  // Plays the component (where tells where it comes from, for the message).
+  void play(TComponent& component, bool wait, std::string_view where);
   // Until the sound that plays ends; Ctrl-C stops it.
   void wait_for_the_end();
   static void refuse_to_wait_for_a_loop(TComponent& component);
@@ -95,6 +102,15 @@ private:
   std::string recovery_copy_named(const std::string& name) const;
   // The file name that the rest of a "set PROP " line is, for a property with a dialog.
   std::optional<completion> complete_file_value(std::string_view before_cursor);
+  // The clipboard file in the state directory; EFCreateError when there is none.
+  std::string clipboard_file() const;
+  std::vector<TComponent*> named_or_selected(const std::vector<const command_word*>& names) const;
+  // Writes the components named, else the selected ones, where the command says;
+  // verb heads the message. Returns them, or nothing when the person kept the file.
+  std::vector<TComponent*> copy_components(const invocation& in, std::string_view verb);
+  // Asks "Replace FILE? [y/n]"; a no says that the file is as it was.
+  bool may_replace(const std::string& shown);
+
   // False when the person at the terminal would not replace another file there.
   bool save_to(const std::string& name, bool as_text);
   void show_open_result(const designer::open_result& r);
@@ -122,7 +138,10 @@ private:
   std::ostream& m_out;
   std::ostream& m_err;
   std::span<const std::unique_ptr<loaded_package>> m_packages;
+  std::string m_state_dir;
   designer::designer_core m_core;
+  // The last test's form, kept while one of its components may play.
+  std::optional<designer::form_test> m_test;
   int m_failures = 0;
   int m_ended_by_signal = 0;
   bool m_quit = false; // the command run last ends the session

@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(completion_case{"Command", "s", {"save", "select", "set", "stop"}, 0},
                     completion_case{"EveryCommand", "", {"packages", "palette", "new", "open", "save", "recover",
                                                          "drop", "list", "select", "delete", "rename", "move",
-                                                         "inspect", "set", "edit", "undo", "redo", "play", "wait", "stop",
+                                                         "copy", "cut", "paste", "test", "inspect", "set", "edit", "undo", "redo", "play", "wait", "stop",
                                                          "help", "quit", "exit"}, 0},
                     completion_case{"CommandIgnoringCase", "  INS", {"inspect"}, 2},
                     completion_case{"ComponentName", "select fo", {"Form1"}, 7},
@@ -292,6 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                     completion_case{"AllProperties", "SET ", {"Name", "Tag"}, 4},
                     completion_case{"SaveOption", "save x.dfm --t", {"--text"}, 11},
                     completion_case{"DiscardOption", "quit -", {"--discard"}, 5},
+                    completion_case{"ValueOption", "paste --f", {"--file"}, 6},
+                    completion_case{"ComponentToCopy", "copy --file x.txt f", {"Form1"}, 18},
+                    completion_case{"ComponentToPlayAsRead", "test --play F", {"Form1"}, 12},
                     completion_case{"NothingAfterAValue", "set Tag 4", {}, 8},
                     completion_case{"UnknownCommand", "frob x", {}, 5}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
