@@ -1,6 +1,9 @@
 // "Test form": the form's saved bytes read back as an application reads them, through
 // TStream::ReadComponent into a fresh root, so that the designer shows what the
 // application will get, and what it will not.
+//
+// A front end plays one of the components as read through designer_core::play, as any
+// other, and keeps the form_test while it may play.
 #pragma once
 
 #include <memory>

@@ -136,9 +136,9 @@ struct parsed_args {
   std::vector<const command_word*> operands;
 };
 
-
 parsed_args parse_args(const invocation& in) {
-  const auto& [cmd, line, w] = in;
+  const auto& cmd = in.cmd;
+  const auto& w = in.w;
   parsed_args out;
   bool options_done = false;
   for (std::size_t i = 1; i < w.size(); ++i) {
@@ -184,11 +184,12 @@ bool has_option(const parsed_args& a, std::string_view option) {
   return std::find(a.options.begin(), a.options.end(), option) != a.options.end();
 }
 
-// One file operand as typed ("-" too), "~" for the home directory unless quoted. Several unquoted words
-// side by side are one name with blanks, as typed, so scripts written before quoting
-// keep working.
+// One file operand as typed ("-" too), "~" for the home directory unless quoted.
+// Several unquoted words side by side are one name with blanks, as typed, so scripts
+// written before quoting keep working.
 std::string file_operand(const invocation& in, const parsed_args& a) {
-  const auto& [cmd, line, w] = in;
+  const auto& cmd = in.cmd;
+  const auto& line = in.line;
   if (a.operands.empty())
     return {};
   const auto& first = *a.operands.front();
@@ -716,6 +717,8 @@ void designer_session::cmd_test(const invocation& in) {
   const auto to_play = option_value(a, "--play");
   if (has_option(a, "--wait") && to_play.empty())
     throw EConvertError(std::string("--wait goes with --play NAME; usage: ") + in.cmd.usage);
+  if (auto hint = designer::sound_given_as_form(designer::file_path(file)); !file.empty() && !hint.empty())
+    throw EFOpenError(hint);
   // The test's components stay while one of them may play.
   m_test.reset();
   m_test = file.empty() ? designer::form_test::of_form(m_core) : designer::form_test::of_file(file);

@@ -3,12 +3,10 @@
 #include <clipboard.h>
 #include <designer_core.h>
 
+#include "core_with_a_sound.h"
 #include "mirlock_environment.h"
-#include "scratch_dir.h"
-#include "wav_builder.h"
 
 #include <vcl/Component.h>
-#include <vcl/Dialogs.h>
 #include <vcl/Exceptions.h>
 #include <vcl/FormText.h>
 #include <vcl/Streams.h>
@@ -16,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace {
 
@@ -47,26 +44,11 @@ std::string body_of(const std::string& text) {
   return out;
 }
 
-class Clipboard : public testing::Test {
-protected:
-  Clipboard() {
-    m_previous = SetShowMessageHandler([](const std::string&) {});
-    std::ofstream(dir / "chime.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(sound.data()), static_cast<std::streamsize>(sound.size()));
-  }
-  ~Clipboard() override { SetShowMessageHandler(std::move(m_previous)); }
-
-  scratch_dir dir;
-  bytes sound = pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(400));
-  designer_core core{""};
-
-private:
-  TShowMessageHandler m_previous;
-};
+using Clipboard = core_with_a_sound;
 
 TEST_F(Clipboard, CopiedComponentsPasteWithTheirSoundsFreshNamesAndOneStep) {
   core.drop("TWave");
-  core.set_property("WaveLoadFile", dir / "chime.wav");
+  core.set_property("WaveLoadFile", sound_file);
   core.set_property("Tag", "7");
   auto& second = core.drop("TWave");
   const auto originals = core.components();

@@ -2,18 +2,15 @@
 #include <designer_core.h>
 #include <form_test.h>
 
+#include "core_with_a_sound.h"
 #include "mirlock_environment.h"
-#include "scratch_dir.h"
-#include "wav_builder.h"
 
 #include <vcl/Component.h>
-#include <vcl/Dialogs.h>
 #include <vcl/Exceptions.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -28,26 +25,11 @@ std::string value_of(const std::vector<std::pair<std::string, std::string>>& row
   return it == rows.end() ? "(none)" : it->second;
 }
 
-class FormTest : public testing::Test {
-protected:
-  FormTest() {
-    m_previous = SetShowMessageHandler([](const std::string&) {});
-    const auto sound = pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(400));
-    std::ofstream(dir / "beep.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(sound.data()), static_cast<std::streamsize>(sound.size()));
-  }
-  ~FormTest() override { SetShowMessageHandler(std::move(m_previous)); }
-
-  scratch_dir dir;
-  designer_core core{""};
-
-private:
-  TShowMessageHandler m_previous;
-};
+using FormTest = core_with_a_sound;
 
 TEST_F(FormTest, ReadsWhatASaveWouldWriteInEitherFormat) {
   core.drop("TWave");
-  core.set_property("WaveLoadFile", dir / "beep.wav");
+  core.set_property("WaveLoadFile", sound_file);
   core.set_property("Name", "Bell");
   core.drop("TWave");
   for (bool text : {false, true}) {

@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "quit --discard\n",
                     {"| Wave1 plays in a loop and never ends; 'stop' ends it |", "Stopped Wave1\n"},
                     {"Played Wave1"}, 1},
-        script_case{"OpenASound", "open SOUND\n",
+        script_case{"OpenASound", "open SOUND\ntest SOUND\n",
                     {"beep.wav is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to"},
-                    {"TPF0"}, 1},
+                    {"TPF0", "An application cannot read"}, 1},
         script_case{"CopyAndPasteIntoTheSameForm",
                     "drop TWave\nedit WaveLoadFile\nSOUND\ndrop TWave\ncopy\nselect Wave1\ncopy\npaste\npaste\n"
                     "list\nundo\nlist\ninspect\nquit --discard\n",
