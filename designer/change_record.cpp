@@ -24,7 +24,7 @@ change_record::change_record(designer_core& core, std::string text, const std::v
   ++m.changing;
   for (auto* c : touched) {
     if (c == &core.form()) {
-      m_whole_form = take_snapshot(core.form());
+      m_form_before = take_form_properties(core.form());
       continue;
     }
     m_touched.push_back(c);
@@ -42,29 +42,30 @@ void change_record::created(TComponent& c) {
 void change_record::commit() {
   part p;
   bool changed = false;
-  if (m_whole_form) {
-    p.type = part::kind::whole_form;
-    p.form_before = m_whole_form;
-    p.form_after = take_snapshot(m_core.form());
-    changed = *p.form_before != *p.form_after;
-  } else {
-    const auto now = m_core.components();
-    for (std::size_t i = 0; i < m_touched.size(); ++i) {
-      replacement r;
-      if (m_before[i].bytes)
-        r.before = m_before[i];
-      if (std::find(now.begin(), now.end(), m_touched[i]) != now.end()) {
-        auto bytes = take_snapshot(*m_touched[i]);
-        if (r.before && *r.before->bytes == *bytes)
-          bytes = r.before->bytes; // one copy serves both sides
-        r.after = component_state{m_touched[i]->Name(), index_in_owner(*m_touched[i]), bytes};
-      }
-      if (!r.before && !r.after)
-        continue;
-      if (!r.before || !r.after || r.before->bytes != r.after->bytes || r.before->index != r.after->index)
-        changed = true;
-      p.replaced.push_back(std::move(r));
+  if (m_form_before) {
+    auto after = take_form_properties(m_core.form());
+    if (*after != *m_form_before) {
+      p.form_before = m_form_before;
+      p.form_after = std::move(after);
+      changed = true;
     }
+  }
+  const auto now = m_core.components();
+  for (std::size_t i = 0; i < m_touched.size(); ++i) {
+    replacement r;
+    if (m_before[i].bytes)
+      r.before = m_before[i];
+    if (std::find(now.begin(), now.end(), m_touched[i]) != now.end()) {
+      auto bytes = take_snapshot(*m_touched[i]);
+      if (r.before && *r.before->bytes == *bytes)
+        bytes = r.before->bytes; // one copy serves both sides
+      r.after = component_state{m_touched[i]->Name(), index_in_owner(*m_touched[i]), bytes};
+    }
+    if (!r.before && !r.after)
+      continue;
+    if (!r.before || !r.after || r.before->bytes != r.after->bytes || r.before->index != r.after->index)
+      changed = true;
+    p.replaced.push_back(std::move(r));
   }
   if (changed)
     push(m_core, m_text, std::move(p), m_selection_before);

@@ -35,7 +35,7 @@ private:
   std::string m_text;
   bool m_modified_before;
   std::vector<std::string> m_selection_before;
-  snapshot m_whole_form;
+  snapshot m_form_before; // the form's own properties, when it is touched
   std::vector<TComponent*> m_touched;
   std::vector<component_state> m_before; // bytes empty: created by the change
 };

@@ -11,7 +11,8 @@
 namespace designer {
 
 struct designer_core::impl {
-  impl(std::string dir, std::size_t undo_memory_limit) : state_dir(std::move(dir)), history(undo_memory_limit) {}
+  impl(std::string dir, std::size_t undo_memory_limit, std::size_t undo_step_limit)
+      : state_dir(std::move(dir)), history(undo_memory_limit, undo_step_limit) {}
 
   std::string state_dir;
   std::vector<designer_observer*> observers;

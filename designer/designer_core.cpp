@@ -13,8 +13,8 @@
 
 namespace designer {
 
-designer_core::designer_core(std::string state_dir, std::size_t undo_memory_limit)
-    : m(std::make_unique<impl>(std::move(state_dir), undo_memory_limit)) {
+designer_core::designer_core(std::string state_dir, std::size_t undo_memory_limit, std::size_t undo_step_limit)
+    : m(std::make_unique<impl>(std::move(state_dir), undo_memory_limit, undo_step_limit)) {
   new_form();
 }
 

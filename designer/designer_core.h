@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,9 +89,12 @@ class designer_core : public IDesigner {
 public:
   // state_dir: where recovery copies of forms without a file, their note and the
   // recent-file list live (see state_files.h); empty keeps none of them.
-  // undo_memory_limit: how many bytes of snapshots the undo history may hold.
+  // undo_memory_limit: how many bytes the undo history may hold (its snapshots, names and
+  // texts); undo_step_limit: how many steps.
   static constexpr std::size_t default_undo_memory_limit = std::size_t{1} << 30;
-  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit);
+  static constexpr std::size_t default_undo_step_limit = 100'000;
+  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit,
+                         std::size_t undo_step_limit = default_undo_step_limit);
   ~designer_core() override;
   designer_core(const designer_core&) = delete;
   designer_core& operator=(const designer_core&) = delete;
@@ -138,14 +142,24 @@ public:
   // else in the state directory (NAME.dfm.save), else in the current directory; private
   // to the user. Notes the copy for recovery_copies(). Never raises.
   recovery_result write_recovery_copy() noexcept;
-  // Recovery copies noted earlier that still exist.
+  // Recovery copies noted earlier that still exist, oldest first.
   std::vector<std::string> recovery_copies() const;
-  // Opens the recovery copy as its form: under the file it was the copy of (FILE for
-  // FILE.save), or without a file for one from the state directory; with unsaved
-  // changes, since the file on disk is older (and a save over it counts as replacing
-  // another file). Then removes the copy, which the unsaved mark now protects. Raises
-  // what opening it raises, and then keeps the copy.
+  // The file of the form a noted copy holds, as it was when the copy was written; empty
+  // for a form that had none, or a copy never noted.
+  std::string recovery_copy_form_file(const std::string& copy) const;
+  // Opens the recovery copy as its form: under the file the form had when the copy was
+  // written (recovery_copy_form_file), or without a file; with unsaved changes, since
+  // the file on disk is older (and a save over it counts as replacing another file).
+  // Then removes the copy, which the unsaved mark now protects, and forgets it. Like an
+  // open, the result names the components that refused what the copy holds for them (a
+  // sound that does not parse). Raises what opening it raises, and then keeps the copy;
+  // EFOpenError for a file neither noted nor named as a copy (FILE.save).
   open_result recover(const std::string& copy);
+  // For a person who does not want a noted copy back: removes it and forgets it.
+  // EFOpenError for a file that is not a noted copy, which is left alone; EFCreateError
+  // when it cannot be removed. (Later, the third answer to the offer, is no call: the
+  // copy stays noted and is offered again.)
+  void discard_recovery_copy(const std::string& copy);
   // Forms opened or saved, most recent first, existing files only; at most 10.
   std::vector<std::string> recent_files() const;
 
@@ -179,7 +193,8 @@ public:
   // changes nothing.
   std::vector<TComponent*> insert_components(const std::vector<std::vector<std::byte>>& forms, int offset,
                                              const std::string& step_text);
-  // Deletes components (never the form: EComponentError).
+  // Deletes components of this form, each once however often it is listed. Refuses the
+  // form itself and anything not on the form (EComponentError), deleting nothing then.
   void remove(const std::vector<TComponent*>& components);
   // Refuses (EComponentError) a name that is empty, no identifier, longer than a form
   // file stores (255), or another component's or the form's, case ignored.
@@ -190,6 +205,9 @@ public:
   // property does not take; a property that shows the sound's format (a read_only row)
   // takes the write, changes nothing and raises EPropertyError saying so. Clearing a
   // held sound (HasWaveData False) is a step like any other, and says so in a ShowMessage.
+  // A load that fails (WaveLoadFile naming a missing file or no sound) clears the
+  // component, as the component does: that is a step too, and the error (EPropertyError)
+  // then also says that the previous sound was cleared and that undo brings it back.
   void set_property(std::string_view prop, const std::string& value);
   // Runs the property editor's dialog on the whole selection (TWaveEditor's open-file
   // dialog loads the file into every selected TWave); a value list steps to its next
@@ -202,9 +220,11 @@ public:
   void move_selection(int dx, int dy);
   static design_position position_of(const TComponent& component) noexcept;
 
-  // The history keeps every step while their snapshots (a component's bytes before and
-  // after) hold up to the undo memory limit; past it the oldest steps go, the latest
-  // always stays.
+  // The history keeps every step while they hold up to the undo memory limit (what a
+  // step holds: the bytes of each component it changed, before and after; of an edit of
+  // the form itself, the form's own properties; of a move or a rename, names and
+  // positions) and up to the undo step limit; past either the oldest steps go, the
+  // latest always stays.
   bool can_undo() const noexcept;
   bool can_redo() const noexcept;
   // What undo or redo would do, as "Delete Wave1", "Set Tag"; empty when nothing.
@@ -269,8 +289,12 @@ private:
   // Stops what was auditioned, telling no one (the player may still read an image the
   // form owns); whether anything was.
   bool silence() noexcept;
-  // Says which of the components that held a sound before a change hold none now.
-  void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
+  // Runs an editor's change on the selection as one step (a failure halfway, too). Says
+  // which sounds it cleared: in a ShowMessage, or, when it failed, in the error it raises.
+  void change_selection(const std::string& text, const std::function<void()>& change_it);
+  // "<before>sound of Wave1 was cleared; undo brings it back" for those of the components
+  // that held a sound before a change and hold none now; empty when none.
+  std::string cleared_sounds(const std::vector<TComponent*>& held_sound, std::string_view before) const;
 
   std::unique_ptr<impl> m;
   std::unique_ptr<TComponent> m_form;

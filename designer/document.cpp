@@ -11,6 +11,7 @@
 #include <vcl/SysUtils.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 namespace designer {
@@ -38,6 +39,15 @@ void refuse_to_replace_other_data(const std::string& path) {
   }
   throw EFCreateError(path + " holds something other than a form; a save would replace it. "
                              "Remove it first, or save under another name");
+}
+
+// The note of a recovery copy, when it is one.
+std::optional<recovery_note> noted_recovery_copy(const std::string& state_dir, const std::string& copy) {
+  std::error_code ec;
+  for (auto& n : recovery_notes(state_dir))
+    if (fs::equivalent(n.copy, copy, ec))
+      return std::move(n);
+  return std::nullopt;
 }
 
 } // namespace
@@ -142,7 +152,7 @@ recovery_result designer_core::write_recovery_copy() noexcept {
       try {
         // The form's own file may be private: its unsaved work is never anyone else's.
         WriteFormFile(place, *m_form, m_as_text, {.NewFileMode = 0600});
-        note_recovery_copy(m->state_dir, place);
+        note_recovery_copy(m->state_dir, place, m_file_name);
         result.path = fs::absolute(place).string();
         return result;
       } catch (const std::exception& e) {
@@ -159,25 +169,39 @@ recovery_result designer_core::write_recovery_copy() noexcept {
 
 std::vector<std::string> designer_core::recovery_copies() const { return designer::recovery_copies(m->state_dir); }
 
-open_result designer_core::recover(const std::string& copy) {
-  const fs::path copy_path(copy);
-  static const std::regex suffix(R"(\.save(-[0-9]+)?$)");
-  const auto copy_name = copy_path.filename().string();
-  if (!std::regex_search(copy_name, suffix))
-    throw EFOpenError(copy + " is not a recovery copy (FILE.save)");
-  const auto original = std::regex_replace(copy_name, suffix, "");
-  // A copy in the state directory belongs to a form that had no file.
+std::string designer_core::recovery_copy_form_file(const std::string& copy) const {
+  const auto note = noted_recovery_copy(m->state_dir, copy);
+  return note ? note->form_file : std::string();
+}
+
+void designer_core::discard_recovery_copy(const std::string& copy) {
+  // Only what the designer wrote itself is removed: a path typed by mistake stays.
+  const auto note = noted_recovery_copy(m->state_dir, copy);
+  if (!note)
+    throw EFOpenError(copy + " is not a noted recovery copy; it is left as it is");
   std::error_code ec;
-  const auto copy_dir = copy_path.has_parent_path() ? copy_path.parent_path() : fs::path(".");
-  const bool had_no_file = !m->state_dir.empty() && fs::equivalent(copy_dir, m->state_dir, ec);
+  if (!fs::remove(note->copy, ec) && ec)
+    throw EFCreateError("Cannot remove the recovery copy " + copy + ": " + ec.message());
+  forget_recovery_copy(m->state_dir, note->copy);
+}
+
+open_result designer_core::recover(const std::string& copy) {
+  const auto note = noted_recovery_copy(m->state_dir, copy);
+  static const std::regex suffix(R"(\.save(-[0-9]+)?$)");
+  if (!note && !std::regex_search(fs::path(copy).filename().string(), suffix))
+    throw EFOpenError(copy + " is not a recovery copy (FILE.save)");
   auto result = read_form_file(file_path(copy), false);
-  m_file_name = had_no_file ? std::string() : (copy_dir / original).string();
+  // The file the form had when the copy was written; a copy never noted comes back
+  // without one, to be saved under a name chosen then.
+  m_file_name = note ? note->form_file : std::string();
   if (!m_file_name.empty())
     note_recent_file(m->state_dir, m_file_name);
   m->history.forget_saved();
+  std::error_code ec;
   m->file_holds_other_work = !m_file_name.empty() && fs::exists(m_file_name, ec);
-  if (!fs::remove(copy_path, ec) || ec)
+  if (!fs::remove(copy, ec) || ec)
     result.notes.push_back(copy + " could not be removed: " + ec.message());
+  forget_recovery_copy(m->state_dir, note ? note->copy : copy);
   m->tell([](designer_observer& o) {
     o.file_changed();
     o.modified_changed(true);

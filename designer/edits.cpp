@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 
 namespace designer {
 namespace {
@@ -56,10 +57,6 @@ std::string several(std::string_view verb, const std::vector<TComponent*>& compo
     return std::string(verb) + " " + components.front()->Name();
   return std::string(verb) + " " + std::to_string(components.size()) + " components";
 }
-
-} // namespace
-
-namespace {
 
 // The first grid place no component sits near.
 design_position free_place(const std::vector<TComponent*>& components) {
@@ -176,12 +173,21 @@ std::vector<TComponent*> designer_core::insert_components(const std::vector<std:
   return inserted;
 }
 
-void designer_core::remove(const std::vector<TComponent*>& doomed) {
-  if (doomed.empty())
-    return;
-  for (auto* c : doomed)
+void designer_core::remove(const std::vector<TComponent*>& components_to_delete) {
+  // Each once, and only the form's own: anything else is not ours to delete (and may be
+  // gone already, so it is never looked at).
+  const auto all = components();
+  std::vector<TComponent*> doomed;
+  for (auto* c : components_to_delete) {
     if (c == m_form.get())
       throw EComponentError("The form itself cannot be deleted; a new form starts another");
+    if (std::find(all.begin(), all.end(), c) == all.end())
+      throw EComponentError("A component to delete is not on " + m_form->Name() + "; nothing was deleted");
+    if (std::find(doomed.begin(), doomed.end(), c) == doomed.end())
+      doomed.push_back(c);
+  }
+  if (doomed.empty())
+    return;
   detail::change_record change(*this, several("Delete", doomed), doomed);
   for (auto* c : doomed) {
     std::erase(m_selection, c);
@@ -252,19 +258,10 @@ void designer_core::set_property(std::string_view prop, const std::string& value
   if (SameText(editor->GetName(), "Name"))
     for (const auto* c : m_selection)
       refuse_bad_name(*c, value);
-  const auto sounding = holding_sound(m_selection);
-  {
-    detail::change_record change(*this, "Set " + editor->GetName(), m_selection);
-    try {
-      editor->Activate();
-      editor->SetValue(value);
-    } catch (...) {
-      change.commit();
-      throw;
-    }
-    change.commit();
-  }
-  tell_cleared_sounds(sounding);
+  change_selection("Set " + editor->GetName(), [&] {
+    editor->Activate();
+    editor->SetValue(value);
+  });
   // The format properties take a write and keep showing the sound's format.
   if (is_ordinal(editor->GetPropInfo()) && !shows_value(editor->GetValue(), value))
     throw EPropertyError(editor->GetName() + " cannot be set: it shows the sound's format");
@@ -277,35 +274,51 @@ void designer_core::edit_property(std::string_view prop) {
     throw EPropertyError("Property " + editor->GetName() + " has no editor dialog; type its value instead");
   if (attributes.Contains(paReadOnly))
     throw EPropertyError("Property " + editor->GetName() + " is read-only");
-  const auto sounding = holding_sound(m_selection);
-  {
-    detail::change_record change(*this, "Edit " + editor->GetName(), m_selection);
-    try {
-      editor->Activate();
-      editor->Edit();
-    } catch (...) {
-      change.commit();
-      throw;
-    }
-    change.commit();
-  }
-  tell_cleared_sounds(sounding);
+  change_selection("Edit " + editor->GetName(), [&] {
+    editor->Activate();
+    editor->Edit();
+  });
 }
 
-void designer_core::tell_cleared_sounds(const std::vector<TComponent*>& sounding) {
+std::string designer_core::cleared_sounds(const std::vector<TComponent*>& sounding, std::string_view before) const {
   const auto now = components();
   std::vector<std::string> cleared;
   for (auto* c : sounding)
     if (std::find(now.begin(), now.end(), c) != now.end() && !holds_sound(*c))
       cleared.push_back(c->Name());
   if (cleared.empty())
-    return;
+    return {};
   std::string names;
   for (std::size_t i = 0; i < cleared.size(); ++i)
     names += (i ? ", " : "") + cleared[i];
-  ShowMessage((cleared.size() == 1 ? "The sound of " + names + " was cleared"
-                                   : "The sounds of " + names + " were cleared") +
-              "; undo brings it back");
+  return std::string(before) + (cleared.size() == 1 ? "sound of " + names + " was cleared; undo brings it back"
+                                                   : "sounds of " + names + " were cleared; undo brings them back");
+}
+
+void designer_core::change_selection(const std::string& text, const std::function<void()>& change_it) {
+  const auto sounding = holding_sound(m_selection);
+  std::string failure;
+  {
+    detail::change_record change(*this, text, m_selection);
+    try {
+      change_it();
+    } catch (const Exception& e) {
+      // What failed halfway is a step too: a load that failed has cleared the sound.
+      change.commit();
+      failure = e.Message();
+      if (cleared_sounds(sounding, "").empty())
+        throw;
+    } catch (...) {
+      change.commit();
+      throw;
+    }
+    if (failure.empty())
+      change.commit();
+  }
+  if (!failure.empty())
+    throw EPropertyError(failure + "\n" + cleared_sounds(sounding, "The previous "));
+  if (auto note = cleared_sounds(sounding, "The "); !note.empty())
+    ShowMessage(note);
 }
 
 void designer_core::move(const std::vector<std::pair<TComponent*, design_position>>& moves) {

@@ -20,12 +20,6 @@ std::string designer_core::redo_text() const { return can_redo() ? m->history.ne
 void designer_core::apply(const step& s, bool backwards) {
   auto run = [&](const part& p) {
     switch (p.type) {
-    case part::kind::whole_form: {
-      stop();
-      m_form = restore_form(backwards ? *p.form_before : *p.form_after);
-      m_selection = {m_form.get()};
-      break;
-    }
     case part::kind::rename:
       find_component(backwards ? p.new_name : p.old_name).SetName(backwards ? p.old_name : p.new_name);
       break;
@@ -34,6 +28,10 @@ void designer_core::apply(const step& s, bool backwards) {
         find_component(name).SetDesignInfo(design_info(backwards ? before : after));
       break;
     case part::kind::replace: {
+      if (p.form_before) {
+        m_selection = {};
+        m_form = restore_form_properties(*m_form, backwards ? *p.form_before : *p.form_after);
+      }
       std::vector<TComponent*> going;
       std::vector<const component_state*> coming;
       for (const auto& r : p.replaced) {

@@ -1,17 +1,45 @@
-// The undo history and its memory limit.
+// The undo history and its limits.
 #include "undo_history.h"
-
-#include <set>
 
 namespace designer::detail {
 
+std::size_t step_cost(const step& s) noexcept {
+  const auto names = [](const std::vector<std::string>& v) {
+    std::size_t n = v.size() * sizeof(std::string);
+    for (const auto& name : v)
+      n += name.size();
+    return n;
+  };
+  const auto bytes = [](const snapshot& b) { return b ? b->size() : std::size_t{0}; };
+  std::size_t total = sizeof(step) + s.text.size() + names(s.selection_before) + names(s.selection_after);
+  for (const auto& p : s.parts) {
+    total += sizeof(part) + p.old_name.size() + p.new_name.size() + bytes(p.form_before) + bytes(p.form_after);
+    for (const auto& [name, before, after] : p.moved)
+      total += sizeof(p.moved.front()) + name.size();
+    for (const auto& r : p.replaced) {
+      total += sizeof(replacement);
+      if (r.before)
+        total += r.before->name.size() + bytes(r.before->bytes);
+      // One snapshot may serve both sides of a change that left the bytes alone.
+      if (r.after)
+        total += r.after->name.size() + (r.before && r.before->bytes == r.after->bytes ? 0 : bytes(r.after->bytes));
+    }
+  }
+  return total;
+}
+
 void undo_history::record(step s) {
-  m_done.push_back(std::move(s));
+  for (const auto& e : m_undone)
+    m_bytes -= e.cost;
   m_undone.clear();
+  const auto cost = step_cost(s);
+  m_done.push_back({std::move(s), cost});
+  m_bytes += cost;
   if (m_saved_depth && *m_saved_depth >= m_done.size())
-    m_saved_depth.reset();
-  while (m_done.size() > 1 && bytes() > m_memory_limit) {
-    m_done.erase(m_done.begin());
+    m_saved_depth.reset(); // the saved state was undone, and can no longer be redone
+  while (m_done.size() > 1 && (m_bytes > m_memory_limit || m_done.size() > m_step_limit)) {
+    m_bytes -= m_done.front().cost;
+    m_done.pop_front();
     if (m_saved_depth && *m_saved_depth == 0)
       m_saved_depth.reset();
     else if (m_saved_depth)
@@ -22,6 +50,7 @@ void undo_history::record(step s) {
 void undo_history::clear() noexcept {
   m_done.clear();
   m_undone.clear();
+  m_bytes = 0;
   m_saved_depth = 0;
 }
 
@@ -30,27 +59,6 @@ void undo_history::turn(bool backwards) {
   auto& to = backwards ? m_undone : m_done;
   to.push_back(std::move(from.back()));
   from.pop_back();
-}
-
-std::size_t undo_history::bytes() const {
-  std::set<const std::string*> counted;
-  std::size_t total = 0;
-  const auto count = [&](const snapshot& b) {
-    if (b && counted.insert(b.get()).second)
-      total += b->size();
-  };
-  for (const auto& s : m_done)
-    for (const auto& p : s.parts) {
-      count(p.form_before);
-      count(p.form_after);
-      for (const auto& r : p.replaced) {
-        if (r.before)
-          count(r.before->bytes);
-        if (r.after)
-          count(r.after->bytes);
-      }
-    }
-  return total;
 }
 
 } // namespace designer::detail

@@ -168,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         change_case{"DropCaseIgnored", [](auto& core, auto&, auto&) { core.drop("twave"); }},
         change_case{"DropAtAPlace", [](auto& core, auto&, auto&) { core.drop("TWave", designer::design_position{300, 40}); }},
         change_case{"DeleteTheFirst", [](auto& core, auto&, auto&) { core.remove({&EveryChange::wave_of(core, 1)}); }},
+        change_case{"DeleteOneListedTwice",
+                    [](auto& core, auto&, auto&) {
+                      core.remove({&EveryChange::wave_of(core, 2), &EveryChange::wave_of(core, 2)});
+                    }},
         change_case{"DeleteTwo",
                     [](auto& core, auto&, auto&) {
                       core.remove({&EveryChange::wave_of(core, 2), &EveryChange::wave_of(core, 1)});
@@ -251,6 +255,11 @@ TEST_F(DesignerCore, AGroupIsOneStepNamedByIt) {
 // Each step on Wave1 keeps its bytes before and after: a history of five times its size
 // holds two such steps, and the oldest goes first.
 TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
+  // A sound large enough for the history's own bookkeeping not to count.
+  write(chime_path, pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64 * 1024)));
+  core.select({&wave(1)});
+  core.edit_property("WaveLoadFile");
+  core.save(form_path, false);
   TMemoryStream one;
   one.WriteComponent(&wave(1));
   designer_core small(state.str(), 5 * static_cast<std::size_t>(one.Size()));
@@ -270,6 +279,32 @@ TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
   EXPECT_EQ(small.undo_text(), "Set Tag") << "a step larger than the limit alone is kept";
 }
 
+// An edit of the form itself keeps the form's own properties, not its sounds: in a
+// history that holds one sound's bytes three times, every step stays.
+TEST_F(DesignerCore, AnEditOfTheFormKeepsNoCopyOfItsComponents) {
+  write(chime_path, pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(256 * 1024)));
+  core.select({&wave(1), &wave(2), &wave(3)});
+  core.edit_property("WaveLoadFile");
+  core.save(form_path, false);
+  TMemoryStream one;
+  one.WriteComponent(&wave(1));
+  designer_core small(state.str(), 3 * static_cast<std::size_t>(one.Size()));
+  small.open(form_path);
+  const auto saved = form_bytes(small);
+  small.move({{&small.find_component("Wave2"), designer::design_position{300, 300}}});
+  small.rename(small.find_component("Wave3"), "Gong");
+  for (const char* tag : {"1", "2", "3"})
+    small.set_property("Tag", tag);
+  small.select({&small.form(), &small.find_component("Gong")});
+  small.set_property("Tag", "9");
+  EXPECT_EQ(GetOrdProp(small.form(), "Tag"), 9);
+  for (int i = 0; i < 6; ++i)
+    small.undo();
+  EXPECT_FALSE(small.can_undo());
+  EXPECT_EQ(form_bytes(small), saved);
+  EXPECT_FALSE(small.modified());
+}
+
 TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   core.select({&wave(1)});
   core.set_property("HasWaveData", "False");
@@ -279,6 +314,47 @@ TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   core.undo();
   EXPECT_EQ(shown("HasWaveData"), "True");
   EXPECT_EQ(shown("WaveSize"), "64");
+}
+
+// A load that fails clears the component, as the component does; the error says the
+// sound it held is gone and that undo brings it back, which it does.
+TEST_F(DesignerCore, AFailedLoadSaysThePreviousSoundWasCleared) {
+  struct failed_load {
+    const char* name;
+    std::function<void(designer_core&, const std::string&)> load;
+  };
+  const failed_load ways[] = {
+      {"typed", [](designer_core& c, const std::string& file) { c.set_property("WaveLoadFile", file); }},
+      {"through the dialog", [this](designer_core& c, const std::string& file) {
+         ui.answer = file;
+         c.edit_property("WaveLoadFile");
+       }}};
+  const auto saved = form_bytes(core);
+  for (const auto& way : ways)
+    for (const auto& file : {dir / "missing.wav", text_path}) {
+      core.select({&wave(1), &wave(2)});
+      try {
+        way.load(core, file);
+        ADD_FAILURE() << "loaded " << file;
+      } catch (const Exception& e) {
+        const std::string said = e.Message();
+        EXPECT_NE(said.find("\nThe previous sound of Wave1 was cleared; undo brings it back"), std::string::npos)
+            << way.name << ": " << said;
+        EXPECT_EQ(said.find("Wave2"), std::string::npos) << "Wave2 held none: " << said;
+      }
+      EXPECT_EQ(shown("HasWaveData"), "False");
+      EXPECT_TRUE(ui.messages.empty()) << "one box: the error's";
+      core.undo();
+      EXPECT_EQ(form_bytes(core), saved) << way.name << " " << file;
+    }
+  // Without a sound before, the error stays the component's own.
+  core.select({&wave(3)});
+  try {
+    core.set_property("WaveLoadFile", text_path);
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.Message()).find("cleared"), std::string::npos) << e.Message();
+  }
 }
 
 TEST_F(DesignerCore, WhatChangesNothingIsNoStep) {
@@ -384,6 +460,26 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NothingToUndo", [](auto& core) { core.undo(); }, "Nothing to undo"},
         refusal_case{"NothingToRedo", [](auto& core) { core.redo(); }, "Nothing to redo"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Only the form's own components are deleted: a stranger, or another form's, is refused
+// with nothing deleted (and never deleted twice).
+TEST_F(DesignerCore, ADeleteOfWhatIsNotOnTheFormDeletesNothing) {
+  TComponent stranger(nullptr);
+  designer_core other{std::string()};
+  auto& others = other.drop("TWave");
+  const auto saved = form_bytes(core);
+  for (auto* c : {&stranger, &others}) {
+    try {
+      core.remove({&wave(1), c});
+      ADD_FAILURE() << "deleted";
+    } catch (const EComponentError& e) {
+      EXPECT_EQ(e.Message(), "A component to delete is not on Form1; nothing was deleted");
+    }
+    EXPECT_EQ(form_bytes(core), saved);
+    EXPECT_FALSE(core.can_undo());
+  }
+  EXPECT_EQ(other.components(), std::vector<TComponent*>{&others});
+}
 
 TEST_F(DesignerCore, AFailedDropOfSoundFilesLeavesNothing) {
   const auto saved = form_bytes(core);
@@ -668,6 +764,73 @@ TEST_F(DesignerCore, ARecoveryCopyOfANewFormComesBackWithoutAFile) {
   EXPECT_TRUE(later.modified());
 }
 
+// Where the copy went says nothing of the form's file: it is the one noted with the copy.
+TEST_F(DesignerCore, ACopyThatWentElsewhereComesBackUnderTheFileItHad) {
+  fs::create_directory(dir / "gone");
+  const std::string gone_form = dir / "gone/Main.dfm";
+  core.save(gone_form, false);
+  core.set_property("Tag", "2");
+  fs::remove_all(dir / "gone"); // nothing can be written beside it now
+  const auto r = core.write_recovery_copy();
+  ASSERT_EQ(fs::path(r.path).parent_path(), fs::path(state.str()));
+  EXPECT_EQ(core.recovery_copy_form_file(r.path), gone_form);
+  designer_core later(state.str());
+  later.recover(r.path);
+  EXPECT_EQ(later.file_name(), gone_form);
+  EXPECT_EQ(GetOrdProp(later.form(), "Tag"), 2);
+}
+
+TEST_F(DesignerCore, TheRecoveryNoteIsPrivateAndForgetsCopiesThatAreGone) {
+  const auto note = state / "recovery";
+  std::ofstream(note) << dir / "long-gone.dfm.save" << "\n";
+  ::chmod(note.c_str(), 0644);
+  core.set_property("Tag", "1");
+  const auto first = core.write_recovery_copy().path;
+  core.set_property("Tag", "2");
+  const auto second = core.write_recovery_copy().path;
+  struct stat st {};
+  ASSERT_EQ(::stat(note.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto text = read_file(note);
+  const std::string noted(reinterpret_cast<const char*>(text.data()), text.size());
+  EXPECT_EQ(noted.find("long-gone"), std::string::npos) << noted;
+  EXPECT_EQ(core.recovery_copies(), (std::vector<std::string>{first, second}));
+
+  // Discarded, a copy goes with its line; a file that is no noted copy is never removed.
+  EXPECT_THROW(core.discard_recovery_copy(chime_path), EFOpenError);
+  EXPECT_TRUE(fs::exists(chime_path));
+  core.discard_recovery_copy(first);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(core.recovery_copies(), std::vector<std::string>{second});
+  designer_core later(state.str());
+  later.recover(second);
+  EXPECT_FALSE(fs::exists(note)) << "no copy is left to note";
+}
+
+// A form whose file name has a tab or a newline in it keeps it through the note.
+TEST_F(DesignerCore, TheNoteKeepsAnyFileName) {
+  const std::string odd = dir / "two\nlines\tand\\slash.dfm";
+  core.save(odd, false);
+  core.set_property("Tag", "6");
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  EXPECT_EQ(later.recovery_copies(), std::vector<std::string>{copy});
+  later.recover(copy);
+  EXPECT_EQ(later.file_name(), odd);
+}
+
+// As an open does, a recover names the components that refused what the copy holds.
+TEST_F(DesignerCore, ARecoveredSoundThatDoesNotParseIsNamed) {
+  core.select({&wave(2)});
+  ui.answer = text_path;
+  EXPECT_THROW(core.edit_property("WaveLoadFile"), Exception);
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  const auto r = later.recover(copy);
+  ASSERT_EQ(r.refused.size(), 1u);
+  EXPECT_EQ(r.refused[0].rfind("Wave2: ", 0), 0u) << r.refused[0];
+}
+
 TEST_F(DesignerCore, OnlyARecoveryCopyIsRecovered) {
   EXPECT_THROW(core.recover(chime_path), EFOpenError);
   EXPECT_TRUE(fs::exists(chime_path));
@@ -757,6 +920,8 @@ TEST_F(DesignerCore, AFormWithANameTheDesignerCannotUseIsNotOpened) {
 TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
   const auto longest = "W" + std::string(254, 'x');
   core.rename(wave(1), longest);
+  core.select({&wave(3)});
+  core.set_property("Name", "V" + std::string(254, 'v')); // the inspector takes as long a name
   core.select({&wave(2)});
   core.set_property("Name", "bell");
   core.rename(core.find_component("bell"), "Bell"); // a change of case is no clash
