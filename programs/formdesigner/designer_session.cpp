@@ -561,9 +561,12 @@ void designer_session::cmd_play(const invocation& in) {
 }
 
 void designer_session::play(TComponent& c, bool wait, std::string_view where) {
-  if (wait)
-    refuse_to_wait_for_a_loop(c);
+  // The player takes the loop with the sound: a later change of Loop does not end it.
+  const bool loops = GetPropInfo(c, "Loop") && GetOrdProp(c, "Loop");
+  if (wait && loops)
+    throw_loop_never_ends(c.Name());
   m_core.play(c);
+  m_played_loops = loops;
   const auto status = m_core.audition();
   if (!status.error.empty())
     throw EComponentError(c.Name() + " cannot be played: " + status.error);
@@ -580,15 +583,14 @@ void designer_session::cmd_wait(const invocation&) {
     m_out << "Nothing is playing\n";
     return;
   }
-  if (auto* c = m_core.component_named(status.component))
-    refuse_to_wait_for_a_loop(*c);
+  if (m_played_loops)
+    throw_loop_never_ends(status.component);
   wait_for_the_end();
 }
 
 // A loop never ends: a script would wait for ever.
-void designer_session::refuse_to_wait_for_a_loop(TComponent& c) {
-  if (GetPropInfo(c, "Loop") && GetOrdProp(c, "Loop"))
-    throw EComponentError(c.Name() + " plays in a loop and never ends; 'stop' ends it");
+void designer_session::throw_loop_never_ends(const std::string& name) {
+  throw EComponentError(name + " plays in a loop and never ends; 'stop' ends it");
 }
 
 void designer_session::wait_for_the_end() {

@@ -97,7 +97,7 @@ private:
   void play(TComponent& component, bool wait, std::string_view where);
   // Until the sound that plays ends; Ctrl-C stops it.
   void wait_for_the_end();
-  static void refuse_to_wait_for_a_loop(TComponent& component);
+  [[noreturn]] static void throw_loop_never_ends(const std::string& name);
   // A copy's own name (Form1.dfm.save), as recovery_copies() lists it, for its path.
   std::string recovery_copy_named(const std::string& name) const;
   // The file name that the rest of a "set PROP " line is, for a property with a dialog.
@@ -145,6 +145,7 @@ private:
   int m_failures = 0;
   int m_ended_by_signal = 0;
   bool m_quit = false; // the command run last ends the session
+  bool m_played_loops = false; // the sound played last repeats until stopped
   TShowMessageHandler m_previous_message_handler;
   TOpenDialogHandler m_previous_dialog_handler;
 };

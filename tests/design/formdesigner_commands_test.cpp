@@ -106,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Playing Wave1; 'stop' ends it\nformdesigner> wait\nPlayed Wave1 to its end\n"}, {}, 0},
         script_case{"ALoopIsNeverWaitedFor",
                     "drop TWave\nedit WaveLoadFile\nSOUND\nset Loop True\nplay --wait\nplay\nwait\nstop\n"
-                    "quit --discard\n",
-                    {"| Wave1 plays in a loop and never ends; 'stop' ends it |", "Stopped Wave1\n"},
+                    "save DIR/loop.dfm\nnew\ntest --play Wave1 DIR/loop.dfm\nwait\nstop\nquit\n",
+                    {"| Wave1 plays in a loop and never ends; 'stop' ends it |", "Stopped Wave1\n",
+                     "Playing Wave1 as read from DIR/loop.dfm; 'stop' ends it\nformdesigner> wait\n"
+                     "+- Error -"},
                     {"Played Wave1"}, 1},
         script_case{"OpenASound", "open SOUND\ntest SOUND\n",
                     {"beep.wav is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to"},
