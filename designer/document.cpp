@@ -1,5 +1,6 @@
 // The document: a new form, opening, saving, recovery copies and recent files.
 #include "core_state.h"
+#include "file_names.h"
 #include "recent_files.h"
 #include "state_files.h"
 
@@ -49,9 +50,6 @@ std::optional<recovery_note> noted_recovery_copy(const std::string& state_dir, c
   return std::nullopt;
 }
 
-// The designer reads commands from standard input: "-" is a file called "-".
-std::string as_file_name(const std::string& name) { return name == "-" ? "./-" : name; }
-
 } // namespace
 
 bool designer_core::modified() const noexcept {
@@ -81,7 +79,7 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) { return read_form_file(as_file_name(name), true); }
+open_result designer_core::open(const std::string& name) { return read_form_file(file_path(name), true); }
 
 open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
@@ -192,7 +190,7 @@ open_result designer_core::recover(const std::string& copy) {
   static const std::regex suffix(R"(\.save(-[0-9]+)?$)");
   if (!note && !std::regex_search(fs::path(copy).filename().string(), suffix))
     throw EFOpenError(copy + " is not a recovery copy (FILE.save)");
-  auto result = read_form_file(as_file_name(copy), false);
+  auto result = read_form_file(file_path(copy), false);
   // The file the form had when the copy was written; a copy never noted comes back
   // without one, to be saved under a name chosen then.
   m_file_name = note ? note->form_file : std::string();
