@@ -1,12 +1,41 @@
 // TWave's published face, its state and its lifetime.
 #include "Wave.h"
 
+#include "WaveMessages.h"
+
 #include <vcl/Memory.h>
 #include <winmm/PlaySound.h>
+
+#include <string>
 
 namespace Wave {
 
 namespace {
+
+constexpr int volume_min = 0;
+constexpr int volume_max = 100;
+
+// Out of range: the reader adds where when it is its value, so a form read gets EReadError.
+void check_volume(const TWave& wave, std::int64_t value) {
+  if (value >= volume_min && value <= volume_max)
+    return;
+  auto message = std::string(wave_messages::volume_out_of_range) + std::to_string(value);
+  if (wave.ComponentState().Contains(csReading))
+    throw EReadError(message);
+  throw EPropertyError(message);
+}
+
+// Takes the value as the form holds it, so that one beyond 32 bits is refused, not cut.
+TPropInfo volume_property() {
+  auto p = PublishedProperty<&TWave::Volume, &TWave::SetVolume>("Volume").WithDefault(100);
+  p.SetOrd = [](TObject& o, std::int64_t v) {
+    auto& wave = static_cast<TWave&>(o);
+    check_volume(wave, v);
+    wave.SetVolume(static_cast<int>(v));
+  };
+  return p;
+}
+
 const TPropInfo wave_props[] = {
     PublishedProperty<&TWave::AvgBytesPerSecond, &TWave::SetAvgBytesPerSecond>("AvgBytesPerSecond"),
     PublishedProperty<&TWave::BitsPerSample, &TWave::SetBitsPerSample>("BitsPerSample"),
@@ -18,6 +47,8 @@ const TPropInfo wave_props[] = {
     PublishedProperty<&TWave::WaveLoadFile, &TWave::SetWaveFile>("WaveLoadFile", /*Stored=*/false),
     // Stored only when True, so forms that never loop keep their bytes.
     PublishedProperty<&TWave::Loop, &TWave::SetLoop>("Loop").WithDefault(false),
+    // Stored only when not 100, so forms made before it keep their bytes.
+    volume_property(),
 };
 } // namespace
 
@@ -38,6 +69,13 @@ void TWave::CleanUp() noexcept {
   FDataSize = 0;
   FImage = nullptr;
   FSampleStart = nullptr;
+}
+
+void TWave::SetVolume(int Value) {
+  check_volume(*this, Value);
+  FVolume = Value;
+  if (sound_image_playing(FImage))
+    set_sound_volume(FVolume / 100.0);
 }
 
 void TWave::SetHasWaveData(bool Value) {

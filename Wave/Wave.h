@@ -54,6 +54,12 @@ public:
   // sound until Stop, another sound or the image's release ends it.
   bool Loop() const noexcept { return FLoop; }
   void SetLoop(bool Value) noexcept { FLoop = Value; }
+  // Published, 100 by default and stored only when not 100: the loudness Play gives the
+  // sound, in percent of the recording, 0 to 100. A value outside raises EPropertyError
+  // (EReadError while a form is read) and changes nothing. A change while this
+  // component's sound plays reaches it at once, gliding over a few milliseconds.
+  int Volume() const noexcept { return FVolume; }
+  void SetVolume(int Value);
 
   bool GetHasWaveData() const noexcept { return FSampleStart != nullptr; }
   // False clears a parsed sound; true never loads anything.
@@ -110,6 +116,7 @@ private:
   std::uint16_t FChannelCount = 0;
   std::int32_t FSampleRate = 0;
   bool FLoop = false;
+  int FVolume = 100;
 };
 
 } // namespace Wave

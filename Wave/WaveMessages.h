@@ -19,6 +19,8 @@ inline constexpr std::string_view dialog_default_ext = "WAV";
 // Form reading (raised as EReadError, the reader adds where).
 inline constexpr std::string_view wave_data_without_count = "WaveData is too short to hold its byte count";
 inline constexpr std::string_view wave_data_short = "WaveData holds fewer image bytes than its count says";
+// Setting Volume; the value follows.
+inline constexpr std::string_view volume_out_of_range = "Volume must be from 0 to 100 (percent), not ";
 } // namespace wave_messages
 
 } // namespace Wave

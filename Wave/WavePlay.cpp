@@ -8,6 +8,8 @@ namespace Wave {
 void TWave::Play() {
   if (!FImage)
     return;
+  // The player's volume is one for every sound; this one's is set before it starts.
+  set_sound_volume(FVolume / 100.0);
   // The image is handed over whether or not it parsed; the player judges it itself.
   PlaySoundA(reinterpret_cast<LPCSTR>(FImage), nullptr, SND_MEMORY | SND_NODEFAULT | SND_ASYNC | (FLoop ? SND_LOOP : 0));
 }

@@ -9,6 +9,10 @@ set(WAVE_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(TARGETS vcl30 winmm Wave EXPORT WaveTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
 install(TARGETS wavetool formdesigner RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+# Shell completion for wavetool, where bash-completion and zsh look for it.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/wavetool.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME wavetool COMPONENT Tools)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/_wavetool DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT Tools)
 # The design package is loaded by path, never linked: it is not exported.
 install(TARGETS mirlock LIBRARY DESTINATION ${WAVE_INSTALL_PACKAGEDIR} COMPONENT Tools)
 if(CMAKE_INSTALL_RPATH)

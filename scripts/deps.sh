@@ -21,6 +21,9 @@ packages+=(strace)
 # its tools, its session manager and a session bus), play through its ALSA plugin and
 # compare with aplay (alsa-utils).
 packages+=(pipewire pipewire-bin pipewire-alsa wireplumber dbus alsa-utils)
+# nlohmann-json3-dev: the tests parse wavetool info --json with a real JSON parser.
+# bash-completion: the completion test runs wavetool's completion function through it.
+packages+=(nlohmann-json3-dev bash-completion)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,9 +10,17 @@ bool command_line::has(std::string_view name) const noexcept {
 }
 
 std::string command_line::value(std::string_view name) const {
-  for (const auto& [n, v] : given)
-    if (n == name)
-      return v;
+  for (auto g = given.rbegin(); g != given.rend(); ++g)
+    if (g->first == name)
+      return g->second;
+  return {};
+}
+
+std::string_view command_line::last_of(std::initializer_list<std::string_view> names) const noexcept {
+  for (auto g = given.rbegin(); g != given.rend(); ++g)
+    for (auto n : names)
+      if (g->first == n)
+        return n;
   return {};
 }
 
@@ -46,8 +54,6 @@ command_line parse_command_line(args a, std::span<const option> options) {
         value = a[++i];
       else
         throw usage_error("option '" + std::string(name) + "' needs a value");
-      if (out.has(known->name))
-        throw usage_error("option '" + std::string(name) + "' is given twice");
     } else if (eq != std::string_view::npos) {
       throw usage_error("option '" + std::string(name) + "' takes no value");
     }

@@ -2,6 +2,7 @@
 // expect: options anywhere among the operands, "--" ends them, "-" is an operand.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,12 +31,15 @@ struct command_line {
   std::vector<std::pair<std::string_view, std::string>> given; // option name, value
 
   bool has(std::string_view name) const noexcept;
-  // The option's value, or empty when it was not given.
+  // The option's value, the last one when it was given more than once (as getopt's
+  // users expect), or empty when it was not given.
   std::string value(std::string_view name) const;
+  // Of options that are one under several names (-D, --device), the one given last,
+  // or empty when none was.
+  std::string_view last_of(std::initializer_list<std::string_view> names) const noexcept;
 };
 
-// Raises usage_error for an unknown option, a missing value or a value option given
-// twice. A long option takes its value as "--name=VALUE" too.
+// Raises usage_error for an unknown option or a missing value. A long option takes its value as "--name=VALUE" too.
 command_line parse_command_line(args a, std::span<const option> options);
 
 } // namespace wavetool

@@ -3,14 +3,20 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace wavetool {
 
 // Writes "wavetool COMMAND: TEXT" on stderr ("wavetool: TEXT" without a command).
 void report(std::string_view command, std::string_view text);
-// The same with "FILE: " before TEXT, unless TEXT already names FILE.
+// The same as "FILE: REASON"; a runtime message naming the file is reworded so
+// (see failure_reason). Without FILE, the file a runtime message names is taken.
 void report(std::string_view command, std::string_view file, std::string_view text);
+
+// What is said after "FILE: " for a failure TEXT met while handling FILE: the runtime's
+// "Cannot open file \"FILE\". REASON" is REASON, and a text starting "FILE: " loses it.
+std::string failure_reason(std::string_view file, std::string_view text);
 
 // Reports a failure raised while handling FILE and returns its exit status: EWave means
 // exit_not_a_wave, anything else exit_io_error.

@@ -45,7 +45,7 @@ stop_signals::stop_signals() noexcept {
 
 stop_signals::~stop_signals() { pthread_sigmask(SIG_SETMASK, &m_old_mask, nullptr); }
 
-int stop_signals::wait_for_sound_end() noexcept {
+int stop_signals::wait_for_sound_end(const std::function<void()>& tick) noexcept {
   fd_closer signals{signalfd(-1, &m_held, SFD_CLOEXEC)};
   fd_closer ended{eventfd(0, EFD_CLOEXEC)};
   if (signals.fd < 0 || ended.fd < 0) {
@@ -60,11 +60,21 @@ int stop_signals::wait_for_sound_end() noexcept {
       [[maybe_unused]] auto n = write(fd, &one, sizeof one);
     });
     pollfd fds[] = {{signals.fd, POLLIN, 0}, {ended.fd, POLLIN, 0}};
+    const int timeout = tick ? static_cast<int>(tick_period.count()) : -1;
     for (;;) {
-      if (poll(fds, 2, -1) < 0) {
+      const int ready = poll(fds, 2, timeout);
+      if (ready < 0) {
         if (errno == EINTR)
           continue;
         break;
+      }
+      if (ready == 0) {
+        try {
+          tick();
+        } catch (...) {
+          // Only the display is lost; the wait goes on.
+        }
+        continue;
       }
       if ((fds[0].revents & POLLIN) && (signal_number = read_signal(signals.fd)) != 0) {
         PlaySoundA(nullptr, nullptr, 0);

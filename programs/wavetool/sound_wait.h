@@ -4,6 +4,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <functional>
+
 namespace wavetool {
 
 // SIGINT, SIGTERM and SIGHUP are held back from the moment one of these is made until
@@ -19,7 +22,10 @@ public:
 
   // Blocks until the player has nothing left to play, or until one of the signals comes:
   // then stops the sound and waits until the device is closed. Returns that signal, or 0.
-  int wait_for_sound_end() noexcept;
+  // A tick, when given, is called every tick_period meanwhile.
+  int wait_for_sound_end(const std::function<void()>& tick = {}) noexcept;
+
+  static constexpr std::chrono::milliseconds tick_period{100};
 
   // Lets the signal take its course, as if it had never been held back: wavetool ends
   // by it, and the parent sees that in the exit status.

@@ -16,7 +16,7 @@ namespace wavetool {
 
 bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
 
-int load_wave_file(TWave& wave, const std::string& path, std::string_view command) {
+load_outcome load_wave(TWave& wave, const std::string& path) {
   try {
     if (IsStreamInput(path))
       wave.LoadFromStream(*OpenInputFile(path));
@@ -24,23 +24,34 @@ int load_wave_file(TWave& wave, const std::string& path, std::string_view comman
       wave.LoadFromFile(path);
   } catch (const EWave& e) {
     // The parser's word for no bytes at all is that it could not open them.
-    if (wave.Image().empty()) {
-      report(command, path, "the file is empty (" + e.Message() + ")");
-      return exit_not_a_wave;
-    }
-    return report_failure(command, path, e);
+    if (wave.Image().empty())
+      return {exit_not_a_wave, "the file is empty (" + e.Message() + ")", {}};
+    return {exit_not_a_wave, e.Message(), {}};
   }
-  warn_if_cut(command, path, wave);
-  return exit_ok;
+  return {exit_ok, {}, cut_warning(wave)};
+}
+
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command) {
+  const auto loaded = load_wave(wave, path);
+  if (!loaded.error.empty())
+    report(command, path, loaded.error);
+  if (!loaded.cut.empty())
+    report(command, path, "warning: " + loaded.cut);
+  return loaded.status;
+}
+
+std::string cut_warning(const TWave& wave) {
+  const auto scanned = winmm::scan_wave_image(wave.Image());
+  const auto* layout = std::get_if<winmm::wave_layout>(&scanned);
+  if (!layout || layout->declared_data_size <= layout->data.size())
+    return {};
+  return "data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
+         std::to_string(layout->data.size());
 }
 
 void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave) {
-  const auto scanned = winmm::scan_wave_image(wave.Image());
-  const auto* layout = std::get_if<winmm::wave_layout>(&scanned);
-  if (layout && layout->declared_data_size > layout->data.size())
-    report(command, where,
-           "warning: data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
-               std::to_string(layout->data.size()));
+  if (const auto cut = cut_warning(wave); !cut.empty())
+    report(command, where, "warning: " + cut);
 }
 
 const std::string* form_file::parse_failure(const TComponent& component) const noexcept {

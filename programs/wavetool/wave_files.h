@@ -16,13 +16,25 @@ namespace wavetool {
 // True for a binary or text form file, false for anything else (a WAV file, say).
 bool is_form_file(const std::string& path);
 
-// Loads a WAV file. An image TWave does not accept stays held; its message is reported
-// (an empty file is said to be empty) and the result is exit_not_a_wave, else exit_ok.
-// A data chunk cut short is warned about. Other failures propagate.
+// What loading a WAV file came to, before anything is said about it.
+struct load_outcome {
+  int status = 0;         // exit_not_a_wave when TWave did not accept the image, else exit_ok
+  std::string error;      // why not (an empty file is said to be empty)
+  std::string cut;        // cut_warning's text, for an image that was accepted
+};
+
+// Loads a WAV file. An image TWave does not accept stays held. Failures other than the
+// image's own (the file cannot be opened or read) propagate.
+load_outcome load_wave(TWave& wave, const std::string& path);
+
+// The same, and says on stderr what load_wave found; returns its status.
 int load_wave_file(TWave& wave, const std::string& path, std::string_view command);
 
-// Warns on stderr, naming `where`, when the wave's data chunk claims more bytes than
-// its image holds.
+// "data chunk claims N bytes, file holds M" when the wave's data chunk claims more bytes
+// than its image holds, else empty.
+std::string cut_warning(const TWave& wave);
+
+// Warns on stderr, naming `where`, about cut_warning's finding.
 void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave);
 
 // A form as read, with every TWave whose image did not parse: each keeps that image,

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {}, 0},
         script_case{"InspectShowsEncodingAndDuration",
                     "drop TWave\nedit WaveLoadFile\nSOUND\ninspect\nset Duration 3\nquit --discard\n",
-                    {"WaveLoadFile = ...\nLoop = False\nEncoding = PCM\nDuration = 0.0125\n",
+                    {"WaveLoadFile = ...\nLoop = False\nVolume = 100\nEncoding = PCM\nDuration = 0.0125\n",
                      "| Duration tells about the sound; it is shown, never stored, and cannot be set |"},
                     {}, 1},
         script_case{"PlayAndStop",

@@ -75,7 +75,7 @@ TEST_P(FormdesignerSession, TwoWavesLoadOneFileAndTravelInTheSavedForm) {
   EXPECT_EQ(info.exit_code, 0) << info.err;
   const std::string chime_image = "Encoding = PCM\nDuration = 0.000363\n";
   // Each drop found the next free place on the form, one grid step to the right.
-  const std::string unplaced = "WaveLoadFile = ''\nLoop = False\n";
+  const std::string unplaced = "WaveLoadFile = ''\nLoop = False\nVolume = 100\n";
   EXPECT_EQ(info.out, "[Wave1]\n" + chime_properties + unplaced + "Left = 16\nTop = 16\n" + chime_image + "\n[Wave2]\n" +
                           chime_properties + unplaced + "Left = 64\nTop = 16\n" + chime_image);
   for (const char* name : {"Wave1", "Wave2"}) {
@@ -115,7 +115,7 @@ TEST(Formdesigner, LoopShowsInTheInspectorAndIsStoredWhenTrue) {
   auto r = designer({"--package", MIRLOCK_PATH},
                     "drop TWave\nselect Wave1\ninspect\nset Loop True\ninspect\nsave " + form + " --text\nquit\n");
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  const auto first = r.out.find("WaveLoadFile = ...\nLoop = False\n");
+  const auto first = r.out.find("WaveLoadFile = ...\nLoop = False\nVolume = 100\n");
   EXPECT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("WaveLoadFile = ...\nLoop = True\n", first), std::string::npos) << r.out;
   const auto saved = read_file(form);

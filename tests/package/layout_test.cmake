@@ -1,6 +1,7 @@
 # The installed tree holds headers only in the project's own directory, and none of the
 # private ones; the libraries in the system's directory carry the project's name; the
-# tools' man pages are where man looks; each library file carries its ABI version.
+# tools' man pages are where man looks, and their shell completion where the shells do;
+# each library file carries its ABI version.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
 if(NOT "wave/Wave.h" IN_LIST headers)
@@ -21,6 +22,11 @@ foreach(page wavetool.1 formdesigner.1)
   file(GLOB found ${PREFIX}/${MANDIR}/man1/${page}*)
   if(NOT found)
     message(FATAL_ERROR "the man page ${page} is not installed in ${MANDIR}/man1")
+  endif()
+endforeach()
+foreach(completion bash-completion/completions/wavetool zsh/vendor-completions/_wavetool)
+  if(NOT EXISTS ${PREFIX}/${DATADIR}/${completion})
+    message(FATAL_ERROR "the shell completion ${completion} is not installed in ${DATADIR}")
   endif()
 endforeach()
 file(GLOB libraries RELATIVE ${PREFIX}/${LIBDIR} ${PREFIX}/${LIBDIR}/*.so*)

@@ -97,7 +97,7 @@ const cli_case cli_cases[] = {
     {{"info", "{dir}/good.wav", "--help"}, 0, ""},
     {{"info"}, 64, "wavetool info: no FILE given"},
     {{"info", "--bogus", "{dir}/good.wav"}, 64, "wavetool info: unknown option '--bogus'"},
-    {{"info", "--", "--bogus"}, 2, "wavetool info: Cannot open file \"--bogus\". No such file or directory"},
+    {{"info", "--", "--bogus"}, 2, "wavetool info: --bogus: No such file or directory"},
     // Every message names its file once; several files go on past a failure, 2 before 1.
     {{"info", "{dir}/good.wav"}, 0, ""},
     {{"info", "{dir}/nodata.wav"}, 1, "wavetool info: {dir}/nodata.wav: Wave data chunk not found"},
@@ -115,13 +115,24 @@ const cli_case cli_cases[] = {
     {{"extract", "{dir}/mixed.dfm", "--component", "Nested", "-o", "{dir}/nested.wav"}, 0, ""},
     {{"info", "{dir}/missing.wav"},
      2,
-     "wavetool info: Cannot open file \"{dir}/missing.wav\". No such file or directory"},
+     "wavetool info: {dir}/missing.wav: No such file or directory"},
+    {{"info", "{dir}"}, 2, "wavetool info: {dir}: It is a directory"},
+    {{"play", "{dir}/missing.wav"}, 2, "wavetool play: {dir}/missing.wav: No such file or directory"},
+    {{"extract", "{dir}/missing.dfm", "-o", "{dir}/x.wav"},
+     2,
+     "wavetool extract: {dir}/missing.dfm: No such file or directory"},
+    {{"embed", "-o", "{dir}/no/such/dir/x.dfm", "{dir}/good.wav"},
+     2,
+     "wavetool embed: {dir}/no/such/dir/x.dfm: cannot create: No such file or directory"},
     // embed: NAME must be a new identifier, the form's name excepted.
     {{"embed"}, 64, "wavetool embed: no WAV file given"},
     {{"embed", "-o"}, 64, "wavetool embed: option '-o' needs a value"},
-    {{"embed", "-o", "{dir}/x.dfm", "-o", "{dir}/y.dfm", "{dir}/good.wav"},
-     64,
-     "wavetool embed: option '-o' is given twice"},
+    // A repeated option: the last one wins.
+    {{"embed", "-o", "{dir}/x.dfm", "-o", "{dir}/y.dfm", "{dir}/good.wav"}, 0, ""},
+    {{"extract", "{dir}/two.dfm", "--component", "Nope", "--component=Snd", "-o", "{dir}/x.wav", "-o",
+      "{dir}/snd2.wav"},
+     0,
+     ""},
     {{"embed", "--text=yes", "{dir}/good.wav"}, 64, "wavetool embed: option '--text' takes no value"},
     {{"embed", "-o", "{dir}/x.dfm", "Form1={dir}/good.wav"},
      64,
@@ -196,6 +207,8 @@ TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
   EXPECT_FALSE(std::filesystem::exists(dir() + "/x.wav"));
   EXPECT_EQ(read_file(dir() + "/nested.wav"), read_file(s_good->path()));
   EXPECT_EQ(read_file(dir() + "/snd.wav"), read_file(dir() + "/stereo.wav"));
+  EXPECT_EQ(read_file(dir() + "/snd2.wav"), read_file(dir() + "/stereo.wav"));
+  EXPECT_TRUE(std::filesystem::exists(dir() + "/y.dfm"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/sym.dfm"));
   expect_inputs_untouched();
 }
@@ -236,10 +249,10 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
   const auto r = run_program(WAVETOOL_PATH, {"info", good, bad, two});
   EXPECT_EQ(r.exit_code, 1);
   const std::string mono = "AvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\n"
+                           "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                            "Encoding = PCM\nDuration = 0.00125\n";
   const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\n"
+                             "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                              "Encoding = PCM\nDuration = 0.000227\n";
   // The file that fails has no block and no heading.
   EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" + stereo);
@@ -312,10 +325,11 @@ TEST_F(WavetoolCli, AFailedWriteToStdoutIsAnError) {
       {{"--help"}, "wavetool: write error: " + full},
       {{"--version"}, "wavetool: write error: " + full},
       {{"embed", "--help"}, "wavetool embed: write error: " + full},
-      // Images and forms go out whole through the file writer, which names stdout "-".
+      // Images and forms go out whole through the file writer, which names stdout "-";
+      // its failure reads as stdout's own.
       {{"extract", dir() + "/two.dfm", "--component", "Snd", "-o", "-"},
-       "wavetool extract: Cannot write file \"-\". " + full},
-      {{"convert", dir() + "/two.dfm", "-"}, "wavetool convert: Cannot write file \"-\". " + full},
+       "wavetool extract: write error: " + full},
+      {{"convert", dir() + "/two.dfm", "-"}, "wavetool convert: write error: " + full},
   };
   for (const auto& c : cases) {
     const auto r = run_program(WAVETOOL_PATH, c.args, run_options{{}, "/dev/full", {}});

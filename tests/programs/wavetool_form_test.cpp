@@ -41,10 +41,10 @@ TEST_F(WavetoolForms, InfoPrintsOneBlockPerWave) {
   auto r = wavetool({"info", in_dir("f.dfm")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[Wave1]\nAvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                   "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\n"
+                   "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                    "Encoding = PCM\nDuration = 0.00125\n"
                    "\n[Wave2]\nAvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\n"
+                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                    "Encoding = PCM\nDuration = 0.000227\n");
 }
 
@@ -66,7 +66,7 @@ TEST_F(WavetoolForms, APlacedWaveKeepsItsPositionInEveryCommand) {
     auto info = wavetool({"info", in->path()});
     EXPECT_EQ(info.exit_code, 0) << info.err;
     EXPECT_EQ(info.out, "[Wave1]\nAvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
-                        "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 0\nWaveLoadFile = ''\nLoop = False\n"
+                        "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 0\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                         "Left = 16\nTop = 24\nEncoding = PCM\nDuration = 0\n");
     const auto image = in_dir("image.wav");
     ASSERT_EQ(wavetool({"extract", in->path(), "-o", image}).exit_code, 0);

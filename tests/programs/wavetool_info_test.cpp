@@ -23,7 +23,7 @@ TEST(WavetoolInfo, PrintsThePublishedPropertiesInOrder) {
   auto r = wavetool({"info", file.path()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
-                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 12\nWaveLoadFile = ''\nLoop = False\n"
+                   "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 12\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                    "Encoding = PCM\nDuration = 0.000068\n");
   EXPECT_EQ(r.err, "");
 }
@@ -90,7 +90,7 @@ TEST_P(WavetoolInfoEncoding, ComesFromTheImageAndTheDurationFromTheDataItHolds) 
   auto r = wavetool({"info", file.path()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  const std::string last_property = "Loop = False\n";
+  const std::string last_property = "Loop = False\nVolume = 100\n";
   const auto tail = r.out.substr(r.out.find(last_property) + last_property.size());
   EXPECT_EQ(tail, GetParam().tail);
 }
@@ -146,7 +146,7 @@ const format stereo{1, 2, 44100, 176400, 4, 16};
 std::string properties(std::int32_t rate, std::uint16_t align, std::int32_t size) {
   return "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = " + std::to_string(align) +
          "\nChannels = 2\nHasWaveData = True\nSamplesPerSecond = " + std::to_string(rate) +
-         "\nWaveSize = " + std::to_string(size) + "\nWaveLoadFile = ''\nLoop = False\nEncoding = PCM\n";
+         "\nWaveSize = " + std::to_string(size) + "\nWaveLoadFile = ''\nLoop = False\nVolume = 100\nEncoding = PCM\n";
 }
 
 // A writer for a FIFO, which gives up when no reader comes.

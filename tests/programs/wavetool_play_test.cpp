@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -125,16 +126,24 @@ TEST(WavetoolPlay, ACutImageIsWarnedAboutFromAFileOrAForm) {
 TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
   const bytes samples = pattern(4 * 900, 5);
   temp_file file(pcm_wav(s16_stereo, samples));
-  const std::vector<std::vector<std::string>> lines = {{"play", "-D", first_named_device, file.path()},
-                                                       {"play", file.path(), "--device", second_named_device},
-                                                       {"play", "--device=" + std::string(first_named_device), file.path()}};
-  for (const auto& args : lines) {
-    const std::string device = args[1] == "-D" ? args[2] : args[1] == file.path() ? args[3] : first_named_device;
-    SCOPED_TRACE(device);
-    auto r = wavetool(args);
+  struct device_case {
+    std::vector<std::string> args;
+    std::string device;
+  };
+  const device_case cases[] = {
+      {{"play", "-D", first_named_device, file.path()}, first_named_device},
+      {{"play", file.path(), "--device", second_named_device}, second_named_device},
+      {{"play", "--device=" + std::string(first_named_device), file.path()}, first_named_device},
+      // The last one given wins, under either name.
+      {{"play", "-D", first_named_device, "--device", second_named_device, file.path()}, second_named_device},
+      {{"play", "--device", second_named_device, file.path(), "-D", first_named_device}, first_named_device},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    auto r = wavetool(c.args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(take_capture(named_device_capture(device)).samples, samples);
+    EXPECT_EQ(take_capture(named_device_capture(c.device)).samples, samples);
     EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
   }
 
@@ -143,9 +152,7 @@ TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
   EXPECT_EQ(unknown.err, "wavetool play: " + file.path() +
                              ": nothing was played: cannot open the sound device \"no_such_pcm\": No such file or "
                              "directory\n");
-  for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "-D", first_named_device, "--device",
-                                                                  second_named_device, file.path()},
-                                                                 {"play", "--device=", file.path()},
+  for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "--device=", file.path()},
                                                                  {"play", file.path(), "-D"}}) {
     auto r = wavetool(wrong);
     EXPECT_EQ(r.exit_code, 64) << r.err;
@@ -170,12 +177,14 @@ protected:
   const std::string form_path = low_file.dir() + "/sounds.dfm";
 };
 
-TEST_P(WavetoolPlayForm, PlaysTheFirstTWaveOrTheOneNamed) {
-  auto first = wavetool({"play", form_path});
-  EXPECT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_EQ(take_capture(capture_file).samples, low);
-  auto named = wavetool({"play", form_path, "--component", "High"});
+// Without --component each TWave plays in turn (see wavetool_play_in_turn_test); the
+// capture holds the last.
+TEST_P(WavetoolPlayForm, PlaysTheOneNamed) {
+  auto named = wavetool({"play", form_path, "--component", "low"});
   EXPECT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(take_capture(capture_file).samples, low);
+  auto all = wavetool({"play", form_path});
+  EXPECT_EQ(all.exit_code, 0) << all.err;
   EXPECT_EQ(take_capture(capture_file).samples, high);
 }
 
@@ -212,6 +221,106 @@ TEST(WavetoolPlay, AFormWithABadImagePlaysEachOfItsSounds) {
   EXPECT_EQ(take_capture(capture_file).samples, samples);
 }
 
+// Neither is a wave image, and neither plays: each says so once, and they end alike.
+TEST(WavetoolPlay, AnEmptyFileAndATextFileExitAlikeWithOneMessageEach) {
+  struct not_a_wave_case {
+    const char* name;
+    bytes contents;
+    std::string message;
+  };
+  const not_a_wave_case cases[] = {
+      {"empty", {}, "the file is empty (Could not open Wave File)"},
+      {"text", to_bytes("just some words\n"), "Not a valid Wave File"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.contents);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": " + c.message + "\n");
+    EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  }
+}
+
+// A form that stores Loop = True loops unless --once says otherwise; of --loop and
+// --once the last one given wins.
+TEST(WavetoolPlay, OncePlaysALoopingTWaveOnce) {
+  const bytes samples = pattern(4 * 300, 43);
+  temp_file wav(pcm_wav(s16_stereo, samples), "loop.wav");
+  const auto text_form = wav.dir() + "/loop.txt", form = wav.dir() + "/loop.dfm";
+  ASSERT_EQ(wavetool({"embed", "--text", "-o", text_form, wav.path()}).exit_code, 0);
+  auto text = read_file(text_form);
+  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
+  t.replace(t.find("    WaveData"), 0, "    Loop = True\n");
+  temp_file looping(to_bytes(t), "looping.txt");
+  ASSERT_EQ(wavetool({"convert", looping.path(), form}).exit_code, 0);
+  ASSERT_EQ(wavetool({"info", "-f", "Loop", form}).out, "True\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"play", "--once", form},
+                                                                {"play", "--loop", form, "--once"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto r = wavetool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
+}
+
+// Stereo frames of one level, left positive, right negative unless given.
+bytes level_frames(std::size_t frames, std::int16_t left, std::optional<std::int16_t> right = {}) {
+  bytes b;
+  for (std::size_t i = 0; i < frames; ++i) {
+    put_u16(b, static_cast<std::uint16_t>(left));
+    put_u16(b, static_cast<std::uint16_t>(right.value_or(static_cast<std::int16_t>(-left))));
+  }
+  return b;
+}
+
+// --volume scales what plays, by a factor or in decibels, times the TWave's own Volume;
+// above 1 the peaks clip. The first 5 ms may glide from the component's own level.
+TEST(WavetoolPlay, VolumeScalesTheSoundAsAFactorOrInDecibels) {
+  const std::size_t frames = 2000, glide = 22050 / 200;
+  temp_file file(pcm_wav(s16_stereo, level_frames(frames, 1000)), "level.wav");
+  const auto text_form = file.dir() + "/half.txt";
+  ASSERT_EQ(wavetool({"embed", "--text", "-o", text_form, file.path()}).exit_code, 0);
+  auto text = read_file(text_form);
+  std::string t(reinterpret_cast<const char*>(text.data()), text.size());
+  t.replace(t.find("    WaveData"), 0, "    Volume = 50\n");
+  temp_file half(to_bytes(t), "half.txt");
+  struct volume_case {
+    std::vector<std::string> args;
+    std::int16_t level;
+    std::optional<std::int16_t> right = {};
+  };
+  const volume_case cases[] = {
+      {{"--volume", "0.5", file.path()}, 500},
+      {{"-v", "2", file.path()}, 2000},
+      {{"--volume=-6.0206dB", file.path()}, 500},
+      {{"--volume", "+20 DB", file.path()}, 10000},
+      {{"--volume", "40", file.path()}, 32767, -32768},
+      {{"--volume", "0", file.path()}, 0},
+      {{"--volume", "0.1", "--volume", "0.25", file.path()}, 250},
+      {{half.path()}, 500},
+      {{"--volume", "1.5", half.path()}, 750},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"play"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    auto r = wavetool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const auto got = take_capture(capture_file).samples;
+    ASSERT_EQ(got.size(), 4 * frames);
+    EXPECT_EQ(bytes(got.begin() + 4 * glide, got.end()), level_frames(frames - glide, c.level, c.right));
+  }
+  for (const char* wrong : {"loud", "-1", "-0.5dB5", "dB", "1e999", "nan", "0x1p3", ""}) {
+    SCOPED_TRACE(wrong);
+    auto r = wavetool({"play", "--volume", wrong, file.path()});
+    EXPECT_EQ(r.exit_code, 64);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "wavetool play: option '--volume' takes a factor (0.5, 2) or "
+                                                  "decibels (-6dB), not '" + std::string(wrong) + "'");
+    EXPECT_EQ(take_capture(capture_file).samples.size(), 0u);
+  }
+}
+
 TEST(WavetoolPlay, ComponentOptionNeedsAFormFile) {
   temp_file file(pcm_wav(s16_stereo, pattern(400)));
   auto r = wavetool({"play", file.path(), "--component", "Wave1"});
@@ -228,10 +337,9 @@ TEST(WavetoolPlay, MissingFileExitsTwo) {
 TEST(WavetoolPlay, HelpAndUsage) {
   auto help = wavetool({"play", "--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: wavetool play FILE [--component NAME]"), std::string::npos);
-  EXPECT_NE(wavetool({"--help"}).out.find("  play FILE [--component NAME]"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: wavetool play [--component NAME] [--loop | --once]"), std::string::npos);
+  EXPECT_NE(wavetool({"--help"}).out.find("  play [--component NAME]"), std::string::npos);
   EXPECT_EQ(wavetool({"play"}).exit_code, 64);
-  EXPECT_EQ(wavetool({"play", "a.wav", "b.wav"}).exit_code, 64);
   EXPECT_EQ(wavetool({"play", "--loud", "a.wav"}).exit_code, 64);
   EXPECT_EQ(wavetool({"play", "a.dfm", "--component"}).exit_code, 64);
 }

@@ -3,10 +3,12 @@
 
 #include "wav_builder.h"
 
+#include <vcl/Exceptions.h>
 #include <vcl/TypInfo.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -44,7 +46,7 @@ TEST(WaveComponent, PublishesItsPropertiesInDeclarationOrderAfterTheInheritedOne
     names.push_back(p->Name);
   EXPECT_EQ(names, (std::vector<std::string_view>{"Name", "Tag", "AvgBytesPerSecond", "BitsPerSample", "BlockAlign",
                                                   "Channels", "HasWaveData", "SamplesPerSecond", "WaveSize",
-                                                  "WaveLoadFile", "Loop"}));
+                                                  "WaveLoadFile", "Loop", "Volume"}));
   EXPECT_FALSE(GetPropInfo(wave, "HasWaveData")->Stored);
   EXPECT_FALSE(GetPropInfo(wave, "WaveLoadFile")->Stored);
   EXPECT_FALSE(wave.Loop());
@@ -129,6 +131,37 @@ TEST(WaveComponent, IsACreatableClass) {
   std::unique_ptr<TComponent> c(TWave::StaticClass.Create(nullptr));
   EXPECT_EQ(c->ClassName(), "TWave");
   EXPECT_TRUE(c->InheritsFrom(&TComponent::StaticClass));
+}
+
+} // namespace
+
+namespace {
+
+// Volume is a percentage: 0 to 100 are taken, anything else is refused and changes nothing.
+TEST(WaveComponent, VolumeIsAPercentageAndRefusesAnythingElse) {
+  TWave wave(nullptr);
+  EXPECT_EQ(wave.Volume(), 100);
+  EXPECT_EQ(GetOrdProp(wave, "Volume"), 100);
+  for (int accepted : {0, 1, 50, 99, 100}) {
+    wave.SetVolume(accepted);
+    EXPECT_EQ(wave.Volume(), accepted);
+  }
+  wave.SetVolume(40);
+  for (int refused : {-1, 101, 1000, INT32_MIN, INT32_MAX}) {
+    SCOPED_TRACE(refused);
+    try {
+      wave.SetVolume(refused);
+      FAIL() << "no exception";
+    } catch (const EPropertyError& e) {
+      EXPECT_EQ(e.Message(), "Volume must be from 0 to 100 (percent), not " + std::to_string(refused));
+    }
+    EXPECT_EQ(wave.Volume(), 40);
+  }
+  // By name, beyond 32 bits too: never cut down to a value in range.
+  EXPECT_THROW(SetOrdProp(wave, "Volume", (std::int64_t{1} << 32) + 50), EPropertyError);
+  EXPECT_EQ(wave.Volume(), 40);
+  SetOrdProp(wave, "Volume", 75);
+  EXPECT_EQ(wave.Volume(), 75);
 }
 
 } // namespace

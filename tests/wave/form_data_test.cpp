@@ -240,3 +240,56 @@ TEST(WaveFormData, AWaveLoadFileValueIsRefusedAndNothingIsLoaded) {
 }
 
 } // namespace
+
+namespace {
+
+std::string text_form_with(std::string_view volume_line) {
+  return "object Form1: TForm\n  object Wave1: TWave\n    AvgBytesPerSecond = 0\n    BitsPerSample = 0\n"
+         "    BlockAlign = 0\n    Channels = 0\n    SamplesPerSecond = 0\n    WaveSize = 0\n" +
+         std::string(volume_line) + "    WaveData = {\n      00000000\n    }\n  end\nend\n";
+}
+
+// Volume is stored only when not 100, so that forms made before it keep their bytes, and
+// a value set travels through both forms of the file.
+TEST(WaveFormData, VolumeIsStoredOnlyWhenNotAHundredAndRoundTrips) {
+  TForm f(nullptr);
+  f.SetName("Form1");
+  auto* w = new TWave(&f);
+  w->SetName("Wave1");
+  EXPECT_EQ(to_text(write_form(f)), text_form_with(""));
+  w->SetVolume(35);
+  const auto binary = write_form(f);
+  EXPECT_EQ(to_text(binary), text_form_with("    Volume = 35\n"));
+  EXPECT_EQ(to_binary(to_text(binary)), binary);
+  TForm back(nullptr);
+  read_form_into(binary, back);
+  ASSERT_EQ(back.ComponentCount(), 1);
+  EXPECT_EQ(static_cast<TWave*>(back.Components(0))->Volume(), 35);
+  EXPECT_EQ(write_form(back), binary);
+}
+
+TEST(WaveFormData, AVolumeOutOfRangeIsRefusedWithWhereAndWhy) {
+  struct volume_case {
+    const char* text;
+    std::string message;
+  };
+  const volume_case cases[] = {
+      {"101", "Volume must be from 0 to 100 (percent), not 101"},
+      {"-1", "Volume must be from 0 to 100 (percent), not -1"},
+      // Beyond 32 bits: refused as it stands, never cut to 50.
+      {"4294967346", "value 4294967346 is out of range for Integer (at byte 135)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto binary = to_binary(text_form_with("    Volume = " + std::string(c.text) + "\n"));
+    TForm back(nullptr);
+    try {
+      read_form_into(binary, back);
+      FAIL() << "no exception";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message(), "Error reading Wave1.Volume: " + c.message);
+    }
+  }
+}
+
+} // namespace

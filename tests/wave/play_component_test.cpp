@@ -147,3 +147,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
+
+namespace {
+
+// Stereo frames of one level, left positive, right negative.
+bytes level_frames(std::size_t frames, std::int16_t level) {
+  bytes b;
+  for (std::size_t i = 0; i < frames; ++i) {
+    put_u16(b, static_cast<std::uint16_t>(level));
+    put_u16(b, static_cast<std::uint16_t>(-level));
+  }
+  return b;
+}
+
+// Each component plays at its own Volume, whatever the one before it had.
+TEST_F(PlayComponent, EachSoundPlaysAtItsComponentsVolume) {
+  auto* quiet = new TWave(&form);
+  auto* full = new TWave(&form);
+  load(*quiet, pcm_wav(s16_stereo, level_frames(800, 1000)));
+  load(*full, pcm_wav(s16_stereo, level_frames(800, 1000)));
+  quiet->SetVolume(50);
+  quiet->Play();
+  wait_until_started();
+  EXPECT_EQ(read_to_end(reader), level_frames(800, 500));
+  wait_for_sound_end();
+  full->Play();
+  wait_until_started();
+  EXPECT_EQ(read_to_end(reader), level_frames(800, 1000));
+}
+
+// A change while the component's own sound plays reaches it, gliding down; another
+// component's change leaves it alone.
+TEST_F(PlayComponent, SetVolumeWhileItsSoundPlaysChangesItAtOnce) {
+  auto* playing = new TWave(&form);
+  auto* other = new TWave(&form);
+  // Far more than the pipe and the device buffer hold, so that the change lands mid-way.
+  const std::size_t frames = 200'000;
+  load(*playing, pcm_wav(s16_stereo, level_frames(frames, 1000)));
+  playing->Play();
+  bytes got = reader.read_at_least(4 * 2000);
+  other->SetVolume(0);
+  append(got, reader.read_at_least(4 * 2000));
+  playing->SetVolume(0);
+  append(got, read_to_end(reader));
+  ASSERT_EQ(got.size(), 4 * frames);
+  const bytes head(got.begin(), got.begin() + 4 * 4000);
+  EXPECT_EQ(head, level_frames(4000, 1000)) << "another component's Volume changed this sound";
+  const bytes tail(got.end() - 4 * 1000, got.end());
+  EXPECT_EQ(tail, level_frames(1000, 0)) << "the change did not reach the sound";
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "winmm/player/sound_player.h"
 
 #include "winmm/player/alsa_output.h"
+#include "winmm/player/sample_gain.h"
 #include "winmm/format/channel_map.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace winmm {
 namespace {
 std::atomic<sound_player*> started{nullptr};
 std::atomic<bool> ended{false};
+std::atomic<double> target_gain{1.0};
 
 // How long the device stays open after a sound, waiting for the next one.
 constexpr std::chrono::seconds parked_time{3};
@@ -20,6 +22,9 @@ constexpr std::chrono::seconds parked_time{3};
 // Before the device says its period: a short one, so that a stop is heard at once, and
 // bounded, so that no rate in a header sizes the buffer.
 std::size_t first_period_frames(std::uint32_t rate) { return std::clamp<std::size_t>(rate / 100, 1, 8192); }
+
+// A change of volume glides over this long, so that it does not click.
+std::size_t gain_ramp_frames(std::uint32_t rate) { return std::max<std::size_t>(rate / 200, 1); }
 } // namespace
 
 sound_player* sound_player::get() noexcept {
@@ -105,6 +110,8 @@ bool sound_player::is_playing(const void* image) noexcept {
   return (m_pending && m_pending->image == image) || (m_reading.id != 0 && m_reading.image == image);
 }
 
+void sound_player::set_gain(double gain) noexcept { target_gain.store(gain); }
+
 void sound_player::set_device(std::string name) {
   std::lock_guard g(m_lock);
   m_device = std::move(name);
@@ -141,7 +148,7 @@ std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
 
 std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
                                                          std::size_t frames, std::size_t& pass_frames) {
-  std::lock_guard g(m_lock);
+  std::unique_lock lk(m_lock);
   if (must_stop(id))
     return std::nullopt;
   const auto frame_bytes = m_reading.stream.output.frame_bytes;
@@ -149,6 +156,14 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::
   for (;;) {
     auto part = decoder->decode(m_reading.stream.layout.data,
                                 {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
+    if (part.frames == 0 && !part.end) {
+      // Input consumed, nothing out yet: callers get the lock between calls.
+      lk.unlock();
+      lk.lock();
+      if (must_stop(id))
+        return std::nullopt;
+      continue;
+    }
     period.frames += part.frames;
     pass_frames += part.frames;
     if (period.damage.empty())
@@ -278,10 +293,12 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
         m_wake.wait_for(lk, wait, [&] { return must_stop(id); });
       return must_stop(id);
     };
+    sample_gain gain(target_gain.load());
     for (bool first = true;; first = false) {
       const std::span<std::byte> frames(m_buffer.data(), result->frames * format.frame_bytes);
       if (order)
         reorder_frames(frames, format.frame_bytes / format.channels, *order);
+      gain.apply(frames, format, target_gain.load(), gain_ramp_frames(format.rate));
       auto written = out->write(frames, stop, error);
       if (written == output_result::Failed && first && reused) {
         // The kept stream may have gone with its sound server; a new one says why.

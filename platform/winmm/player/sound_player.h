@@ -38,6 +38,9 @@ public:
   bool is_playing(const void* image) noexcept;
   // The ALSA PCM that sounds started from now on are played on.
   void set_device(std::string name);
+  // The gain the sound that plays glides to, and later sounds start at; for the
+  // process, whether or not the player has started.
+  static void set_gain(double gain) noexcept;
   void wait_until_idle() noexcept;
   void wait_until_ended(std::uint64_t sound) noexcept;
   sound_status status();
