@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes examples/sounds.dfm, the form both examples play, in the terminal designer: three
 # TWaves (a PCM chime the build generates, and the project's own GSM and MP3 test sounds),
-# the last one stored with Loop = True. Run from the sources after building:
+# the second stored with Volume = 60, the last with Loop = True. Run from the sources after building:
 #   bash examples/make_sounds_form.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +19,7 @@ set WaveLoadFile chime.wav
 drop TWave
 rename Wave1 Voice
 set WaveLoadFile voice.wav
+set Volume 60
 drop TWave
 rename Wave1 Blip
 set WaveLoadFile blip.wav

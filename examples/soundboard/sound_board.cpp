@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@ SoundBoard::SoundBoard(std::unique_ptr<vcl::TComponent> form, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   auto* sounds = new QGridLayout;
   layout->addLayout(sounds);
+  sounds->addWidget(new QLabel("Volume"), 0, 2, Qt::AlignHCenter);
   for (int i = 0; i < form_->ComponentCount(); ++i) {
     auto* wave = dynamic_cast<TWave*>(form_->Components(i));
     if (!wave)
@@ -33,6 +35,14 @@ SoundBoard::SoundBoard(std::unique_ptr<vcl::TComponent> form, QWidget* parent)
     loop->setChecked(wave->Loop());
     connect(loop, &QCheckBox::toggled, this, [wave](bool on) { wave->SetLoop(on); });
     sounds->addWidget(loop, row, 1);
+    // The form's Volume too, in percent; a change reaches a sound that is playing at once.
+    auto* volume = new QSlider(Qt::Horizontal);
+    volume->setRange(0, 100);
+    volume->setValue(wave->Volume());
+    volume->setAccessibleName("Volume " + name);
+    volume->setToolTip("Volume of " + name);
+    connect(volume, &QSlider::valueChanged, this, [wave](int percent) { wave->SetVolume(percent); });
+    sounds->addWidget(volume, row, 2);
   }
   auto* controls = new QHBoxLayout;
   stop_ = new QPushButton("Stop");

@@ -1,5 +1,5 @@
-// The window: a button per TWave of the form, which plays it; per sound a Loop toggle;
-// a Stop button and what is playing.
+// The window: a button per TWave of the form, which plays it; per sound a Loop toggle and
+// a Volume slider; a Stop button and what is playing.
 #pragma once
 
 #include <Wave.h>
