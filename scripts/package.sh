@@ -45,7 +45,7 @@ export SOURCE_DATE_EPOCH
 build_packages() (
   umask 022
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
-    -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
+    -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON -DCMAKE_STRIP="$PWD/scripts/debian_strip.sh" \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
     -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
     -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF \
@@ -111,7 +111,7 @@ for library in libasound2 libgsm1 libmpg123-0; do
   floor=$(awk 'NR == FNR { bound[$1]; next } /^ / { split($1, s, "@"); if (s[1] in bound) print $2 }' \
     "$scratch/bound-names" "$symbols" | sort -V | tail -n 1)
   [ -n "$floor" ] || { echo "libwave-winmm binds nothing of $library" >&2; exit 1; }
-  relations=$(dpkg-deb -f dist/libwave${soversion}_*.deb Depends Recommends)
+  relations=$(dpkg-deb -f "dist/libwave${soversion}"_*.deb Depends Recommends)
   grep -qF "$library (>= $floor)" <<<"$relations" ||
     { echo "libwave${soversion} should ask for $library (>= $floor): $relations" >&2; exit 1; }
 done
@@ -156,5 +156,5 @@ cmake --build "$app/cmake" >/dev/null
 "$app/cmake/consumer" "$build/example.wav"
 
 echo "== lintian"
-lintian --fail-on warning dist/*.deb
+lintian --fail-on error,warning dist/*.deb
 echo "packages in dist/: $(cd dist && echo *.deb)"
