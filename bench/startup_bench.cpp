@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,10 +70,14 @@ void BM_WavetoolInfoBesideFloor(benchmark::State& state) {
     state.SkipWithError("cannot write the test file");
     return;
   }
+  // WAVE_BENCH_WAVETOOL times another wavetool, an installed one say, whose libraries
+  // are found as a user's are rather than through the build tree's run path.
+  const char* other = std::getenv("WAVE_BENCH_WAVETOOL");
+  const std::string program = other && *other ? other : WAVETOOL_PATH;
   bool ok = true;
   double wavetool = 0, floor = 0;
   for (auto _ : state) {
-    const double w = seconds_for({WAVETOOL_PATH, "info", file}, ok);
+    const double w = seconds_for({program, "info", file}, ok);
     floor += seconds_for({PRINT_FILE_SIZE_PATH, file}, ok);
     wavetool += w;
     state.SetIterationTime(w);

@@ -42,9 +42,12 @@ function(wave_hide_symbols target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# The shared library target exports only the symbols its version script names.
+# The shared library target exports only the symbols its version script names, and its
+# calls to its own exported functions bind to them at link time: the loader then looks up
+# only what comes from other libraries, which was a quarter of a short program's start.
+# (Data stays interposable, so a class object keeps one address for the whole process.)
 function(wave_export_only target map)
-  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic-functions)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 

@@ -32,6 +32,15 @@ set(wave_runtime_headers
 set(wave_design_headers vcl/ComponentEditors.h vcl/ComponentNames.h vcl/DesignIntf.h vcl/OpenDialog.h vcl/Package.h
   vcl/Palette.h)
 
+# The packages always carry the API reference.
+if(WAVE_DEBIAN_DOCS)
+  set(WAVE_BUILD_API_DOCS ON CACHE STRING "Build the API reference: ON, OFF or AUTO" FORCE)
+endif()
+wave_optional_part(WAVE_BUILD_API_DOCS Doxygen "the API reference")
+if(WAVE_BUILD_API_DOCS_ENABLED)
+  include(cmake/WaveDocumentation.cmake)
+endif()
+
 function(wave_install_headers component dir)
   foreach(header IN LISTS ARGN)
     get_filename_component(subdir ${header} DIRECTORY)

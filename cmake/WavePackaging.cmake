@@ -7,7 +7,8 @@
 #                                          package that pulls in Qt
 set(WAVE_PACKAGE_CONTACT "The Wave authors <wave@example.org>" CACHE STRING
   "Maintainer of the Debian packages: Name <address>")
-option(WAVE_DEBIAN_DOCS "Install each Debian package's copyright and changelog (for packaging)" OFF)
+option(WAVE_DEBIAN_DOCS "Install each Debian package's copyright and changelog, and check the symbols file (for packaging)" OFF)
+option(WAVE_DEBIAN_SYMBOLS_REFRESH "Rewrite cmake/deb/libwave<soversion>.symbols from the built libraries" OFF)
 
 set(wave_deb_runtime libwave${WAVE_SOVERSION})
 set(wave_deb_packages
@@ -34,20 +35,62 @@ if(WAVE_DEBIAN_DOCS)
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
     "Upstream-Name: ${PROJECT_NAME}\n\n"
     "Files: *\nCopyright: ${copyright_holder}\nLicense: ${WAVE_LICENSE}\n${license_body}\n")
-  string(TIMESTAMP WAVE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in ${PROJECT_BINARY_DIR}/deb/changelog @ONLY)
+  # The changelog of the sources is the packages' own: its newest entry must be this
+  # version's, so that a release never ships last release's notes.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_head LIMIT_COUNT 1)
+  if(NOT changelog_head MATCHES "^wave \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "CHANGELOG starts with '${changelog_head}': add an entry for ${PROJECT_VERSION} on top")
+  endif()
   find_program(WAVE_GZIP gzip REQUIRED)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/deb/changelog.gz
-    COMMAND ${WAVE_GZIP} -9nkf changelog
-    DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/deb VERBATIM)
+    COMMAND ${WAVE_GZIP} -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG > changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/deb VERBATIM)
   add_custom_target(deb_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/changelog.gz)
+  # The runtime package's symbols file, made from the built libraries and checked against
+  # the one kept here (scripts/debian_symbols.sh says what fails and what to run).
+  if(WAVE_DEBIAN_SYMBOLS_REFRESH)
+    set(symbols_mode refresh)
+  else()
+    set(symbols_mode check)
+  endif()
+  set(WAVE_DEB_SYMBOLS ${PROJECT_SOURCE_DIR}/cmake/deb/${wave_deb_runtime}.symbols)
+  set(symbols_kept FALSE)
+  if(EXISTS ${WAVE_DEB_SYMBOLS})
+    set(symbols_kept TRUE)
+  endif()
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/deb/symbols
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/debian_symbols.sh ${symbols_mode} ${WAVE_DEB_SYMBOLS}
+      ${PROJECT_BINARY_DIR}/deb/symbols ${wave_deb_runtime} ${PROJECT_VERSION}
+      $<TARGET_FILE:Wave> $<TARGET_FILE:vcl30> $<TARGET_FILE:winmm>
+    DEPENDS Wave vcl30 winmm ${PROJECT_SOURCE_DIR}/scripts/debian_symbols.sh $<$<BOOL:${symbols_kept}>:${WAVE_DEB_SYMBOLS}>
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
+  add_custom_target(deb_symbols ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/symbols)
   while(wave_deb_packages)
     list(POP_FRONT wave_deb_packages component package)
     install(FILES ${PROJECT_BINARY_DIR}/deb/copyright ${PROJECT_BINARY_DIR}/deb/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
   endwhile()
+  # The development package carries the README, compressed as Debian does with its long
+  # documents, and the API reference.
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/deb/README.md.gz
+    COMMAND ${WAVE_GZIP} -9nc ${PROJECT_SOURCE_DIR}/README.md > README.md.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/deb VERBATIM)
+  add_custom_target(deb_readme ALL DEPENDS ${PROJECT_BINARY_DIR}/deb/README.md.gz)
+  set(wave_dev_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/libwave-dev)
+  install(FILES ${PROJECT_BINARY_DIR}/deb/README.md.gz DESTINATION ${wave_dev_docdir} COMPONENT Development)
 else()
+  set(wave_dev_docdir ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Development)
+endif()
+if(WAVE_BUILD_API_DOCS_ENABLED)
+  install(DIRECTORY ${WAVE_DOXYGEN_OUTPUT}/html DESTINATION ${wave_dev_docdir} COMPONENT Development)
+  if(WAVE_DEBIAN_DOCS)
+    # Registered with doc-base, so that documentation browsers list it.
+    install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/libwave-dev.doc-base DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base
+      RENAME libwave-dev COMPONENT Development)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME wave)
@@ -73,8 +116,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # The tools link the runtime being packaged beside them, which no installed package
 # describes yet; their dependency on it comes from the component dependencies.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-  ${PROJECT_BINARY_DIR}/platform/vcl ${PROJECT_BINARY_DIR}/platform/winmm ${PROJECT_BINARY_DIR}/Wave)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${wave_deb_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
@@ -86,6 +128,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgsm1 (>= 1.0.18), libmpg123-0 (>
 # The loader's cache is refreshed by trigger alone (cmake/deb/finish_packages.cmake takes
 # out the ldconfig calls CPack writes).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/deb/triggers)
+if(WAVE_DEBIAN_DOCS)
+  list(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/symbols)
+endif()
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "TWave sound component - shared libraries
 TWave holds one complete WAV file in memory, publishes its format, stores
 it inside the form file of the form that owns it, and plays it from

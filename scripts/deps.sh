@@ -9,8 +9,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
           libasound2-dev libedit-dev libgsm1-dev libmpg123-dev libsndfile1-dev pkg-config time)
 # scripts/package.sh: CPack's DEB generator (dpkg-dev, file), its checks (lintian, man-db);
-# groff checks the man pages.
-packages+=(dpkg-dev file lintian man-db groff-base)
+# groff checks the man pages; doxygen makes the API reference libwave-dev ships; the
+# symbols files name C++ symbols as c++filt (binutils) shows them.
+packages+=(dpkg-dev file lintian man-db groff-base doxygen binutils)
 # qt6-base-dev: the window designer (Qt 6 Widgets, and Qt Test for its tests).
 # desktop-file-utils: desktop-file-validate checks the window designer's .desktop file.
 packages+=(qt6-base-dev desktop-file-utils)

@@ -3,8 +3,19 @@
 # packages; they unpack into a scratch root, their libraries export only our names, the
 # tools run from there, an application builds against the unpacked development files,
 # and lintian reports no warnings.
+#
+# --refresh-symbols rewrites the runtime package's symbols file (cmake/deb/libwave1.symbols)
+# from the libraries built, instead of failing when a symbol was removed: run it after a
+# merge that adds or removes API, and commit the file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+refresh_symbols=OFF
+case ${1:-} in
+  --refresh-symbols) refresh_symbols=ON ;;
+  -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+  "") ;;
+  *) echo "usage: $0 [--refresh-symbols]" >&2; exit 64 ;;
+esac
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Every program run from here on gets a private HOME and XDG directories.
@@ -16,28 +27,35 @@ bash scripts/deps.sh
 # CPPFLAGS, so they go in front of CXXFLAGS. The build type adds only NDEBUG to them.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
-# Every timestamp in the packages is the last commit's.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# Every timestamp in the packages is the last commit's or, in sources without their git
+# history (a release tarball), the date of the changelog's newest entry.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  else
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l CHANGELOG -S Timestamp)
+  fi
+fi
 export SOURCE_DATE_EPOCH
 
-# build_packages DIR: configures, builds and packages into DIR/cpack. The build directory's
+# build_packages DIR [SYMBOLS_REFRESH]: configures, builds and packages into DIR/cpack. The build directory's
 # name leaves no trace in the packages: it is mapped away like the source directory's, and
 # the libraries' build-tree run paths (blanked, not shrunk, when installed) are relative.
 # The umask is dpkg-buildpackage's, whatever the caller's: CPack takes modes from the disk.
 build_packages() (
   umask 022
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
-    -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON \
+    -DCMAKE_BUILD_RPATH_USE_ORIGIN=ON -DCMAKE_STRIP="$PWD/scripts/debian_strip.sh" \
     -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD/$1=build" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
     -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" \
     -DCMAKE_INSTALL_PREFIX=/usr -DWAVE_DEBIAN_DOCS=ON -DWAVE_BUILD_TESTS=OFF -DWAVE_BUILD_BENCH=OFF \
-    -DWAVE_BUILD_WINDOW=ON >/dev/null
+    -DWAVE_BUILD_WINDOW=ON -DWAVE_DEBIAN_SYMBOLS_REFRESH="${2:-OFF}" >/dev/null
   cmake --build "$1"
   rm -rf "$1/cpack"
   cpack --config "$1/CPackConfig.cmake" -B "$PWD/$1/cpack" >/dev/null
 )
 build="build-package"
-build_packages "$build"
+build_packages "$build" "$refresh_symbols"
 rm -rf dist
 mkdir dist
 cp "$build"/cpack/*.deb dist/
@@ -65,6 +83,10 @@ for deb in dist/*.deb; do
   multiarch_field=$(dpkg-deb -I "$deb" control | sed -n 's/^Multi-Arch: //p')
   [ "$multiarch_field" = "$want_multiarch" ] ||
     { echo "$package: Multi-Arch is '$multiarch_field', not '$want_multiarch'" >&2; exit 1; }
+  case $package in
+    libwave[0-9]*)
+      dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx '\./symbols' || { echo "$package has no symbols file" >&2; exit 1; } ;;
+  esac
   # ldconfig runs from the trigger alone, never from a maintainer script.
   dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$' &&
     { echo "$package has a postinst or postrm" >&2; exit 1; }
@@ -89,7 +111,7 @@ for library in libasound2 libgsm1 libmpg123-0; do
   floor=$(awk 'NR == FNR { bound[$1]; next } /^ / { split($1, s, "@"); if (s[1] in bound) print $2 }' \
     "$scratch/bound-names" "$symbols" | sort -V | tail -n 1)
   [ -n "$floor" ] || { echo "libwave-winmm binds nothing of $library" >&2; exit 1; }
-  relations=$(dpkg-deb -f dist/libwave${soversion}_*.deb Depends Recommends)
+  relations=$(dpkg-deb -f "dist/libwave${soversion}"_*.deb Depends Recommends)
   grep -qF "$library (>= $floor)" <<<"$relations" ||
     { echo "libwave${soversion} should ask for $library (>= $floor): $relations" >&2; exit 1; }
 done
@@ -134,5 +156,5 @@ cmake --build "$app/cmake" >/dev/null
 "$app/cmake/consumer" "$build/example.wav"
 
 echo "== lintian"
-lintian --fail-on warning dist/*.deb
+lintian --fail-on error,warning dist/*.deb
 echo "packages in dist/: $(cd dist && echo *.deb)"

@@ -1,6 +1,7 @@
 # The installed tree holds headers only in the project's own directory, and none of the
 # private ones; the libraries in the system's directory carry the project's name; the
-# tools' man pages are where man looks, and their shell completion where the shells do.
+# tools' man pages are where man looks, and their shell completion where the shells do;
+# each library file carries its ABI version.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE headers RELATIVE ${PREFIX}/${INCLUDEDIR} ${PREFIX}/${INCLUDEDIR}/*)
 if(NOT "wave/Wave.h" IN_LIST headers)
@@ -37,5 +38,9 @@ endforeach()
 foreach(library IN LISTS libraries)
   if(NOT library MATCHES "^lib(Wave|wave-[a-z0-9]+)\\.so")
     message(FATAL_ERROR "${library} is installed under a name that is not the project's")
+  endif()
+  # The file itself carries the ABI version: its name starts with the soname.
+  if(NOT IS_SYMLINK ${PREFIX}/${LIBDIR}/${library} AND NOT library MATCHES "\\.so\\.${LIBRARY_VERSION}$")
+    message(FATAL_ERROR "${library} should be named .so.${LIBRARY_VERSION}, after its soname ${SOVERSION}")
   endif()
 endforeach()
