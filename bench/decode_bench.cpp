@@ -146,7 +146,7 @@ void decode_ours(benchmark::State& state, const bytes& image) {
     }
     const auto& s = std::get<winmm::sound_stream>(parsed);
     std::string error;
-    auto decoder = s.family->make(s.layout.format, error);
+    auto decoder = winmm::make_sound_decoder(s, error);
     if (!decoder) {
       state.SkipWithError(error.c_str());
       return;

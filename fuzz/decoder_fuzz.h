@@ -140,7 +140,7 @@ inline int run(const std::uint8_t* raw, std::size_t size, std::uint16_t tag, std
   if (!s)
     return 0;
   std::string error;
-  auto decoder = s->family->make(s->layout.format, error);
+  auto decoder = winmm::make_sound_decoder(*s, error);
   if (!decoder)
     return 0;
   const auto first = decode_all(*decoder, *s, in.period_frames);

@@ -54,7 +54,8 @@ TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
 // of which nothing decodes.
 TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
   const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // two blocks of 256 bytes, 505 frames each
-  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16");
+  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16"); // 1010 frames, of which the fact keeps 800
+  const auto first_frames = [](const bytes& mono, std::size_t n) { return bytes(mono.begin(), mono.begin() + 2 * static_cast<std::ptrdiff_t>(n)); };
 
   struct play_case {
     const char* name;
@@ -64,14 +65,14 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
     bytes played;
   };
   const play_case cases[] = {
-      {"whole", ima, 0, "", reference},
+      {"whole", ima, 0, "", first_frames(reference, 800)},
       {"cut", bytes(ima.begin(), ima.end() - 6), 0,
        ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last 250 bytes of "
        "the data are less than a whole block and were skipped\n",
        bytes(reference.begin(), reference.begin() + 2 * 505)},
       {"damaged", test_data("odd_files/ima_step_index_mono.wav"), 0,
        ": warning: block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired\n",
-       test_data("odd_files/ima_step_index_mono.s16")},
+       first_frames(test_data("odd_files/ima_step_index_mono.s16"), 800)},
       {"nothing decodes", pcm_wav({0x0055, 2, 44100, 16000, 1152, 0}, bytes(5000, std::byte{0x11})), 3,
        ": nothing was played: the data holds no MPEG audio frame\n", {}},
   };

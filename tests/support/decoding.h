@@ -7,6 +7,7 @@
 #include "wav_builder.h"
 
 #include <winmm/decoders/sound_decoder.h>
+#include <winmm/format/sound_image.h>
 #include <winmm/format/wave_format.h>
 
 #include <memory>
@@ -26,15 +27,17 @@ inline winmm::wave_layout layout_of(const bytes& image) {
 // The decoder the player would make for this layout, and the PCM it makes.
 inline std::unique_ptr<winmm::sound_decoder> make_decoder(const winmm::wave_layout& layout,
                                                           winmm::sound_format& output) {
-  const auto* family = winmm::find_decoder_family(layout.format);
-  if (!family)
+  winmm::sound_stream stream;
+  stream.layout = layout;
+  stream.family = winmm::find_decoder_family(layout.format);
+  if (!stream.family)
     throw std::runtime_error("no decoder family");
-  auto checked = family->check(layout.format);
+  auto checked = stream.family->check(layout.format);
   if (auto* bad = std::get_if<winmm::unplayable>(&checked))
     throw std::runtime_error(bad->reason);
-  output = std::get<winmm::sound_format>(checked);
+  output = stream.output = std::get<winmm::sound_format>(checked);
   std::string error;
-  auto decoder = family->make(layout.format, error);
+  auto decoder = winmm::make_sound_decoder(stream, error);
   if (!decoder)
     throw std::runtime_error(error);
   return decoder;
@@ -65,6 +68,17 @@ inline decoded decode_all(const bytes& image, std::size_t period_frames) {
     if (r.frames == 0 && ++empty_calls > 100)
       throw std::runtime_error("the decoder makes no progress");
   }
+}
+
+// A reference decode of the whole data (16-bit samples, as sox makes them) cut where the
+// image's fact chunk ends the sound: what the player plays of it.
+inline bytes as_played(const bytes& image, const bytes& reference) {
+  const auto layout = layout_of(image);
+  const auto frames = winmm::fact_length(layout);
+  const std::size_t frame_bytes = std::size_t{2} * layout.format.channels;
+  if (!frames || *frames * frame_bytes >= reference.size())
+    return reference;
+  return bytes(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(*frames * frame_bytes));
 }
 
 // The image with its format chunk kept and its data chunk replaced.

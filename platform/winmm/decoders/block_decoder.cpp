@@ -36,7 +36,7 @@ block_decoder::block_decoder(std::size_t block_bytes, std::size_t frames_per_blo
     : m_block_bytes(block_bytes), m_channels(channels), m_samples(frames_per_block * channels),
       m_taken(m_samples.size()) {}
 
-void block_decoder::reset() noexcept {
+void block_decoder::restart() noexcept {
   m_taken = m_samples.size();
   m_next_block = 0;
   m_blocks_done = 0;
@@ -48,7 +48,7 @@ void block_decoder::reset() noexcept {
   reset_state();
 }
 
-std::string block_decoder::damage_report() const {
+std::string block_decoder::damage_so_far() const {
   std::string report;
   const auto add = [&](const std::string& part) { report += (report.empty() ? "" : "; ") + part; };
   const auto first = [](const damage_tally& t) {
@@ -74,7 +74,7 @@ std::string block_decoder::damage_report() const {
   return report;
 }
 
-decode_result block_decoder::decode(std::span<const std::byte> data, std::span<std::byte> out) {
+decode_result block_decoder::decode_next(std::span<const std::byte> data, std::span<std::byte> out) {
   decode_result r;
   const std::size_t frame_bytes = std::size_t{2} * m_channels;
   const std::size_t room = out.size() / frame_bytes;
@@ -123,7 +123,7 @@ decode_result block_decoder::decode(std::span<const std::byte> data, std::span<s
   if (!r.end)
     r.end = m_silent_frames == 0 && m_taken == m_samples.size() && m_next_block >= data.size();
   if (r.end)
-    r.damage = damage_report();
+    r.damage = damage_so_far();
   return r;
 }
 

@@ -19,14 +19,14 @@ struct block_fault {
 };
 
 class block_decoder : public sound_decoder {
-public:
+protected:
   // A damaged block costs only itself: a repaired one plays, one that cannot be decoded
   // plays as silence of its length. When no block at all can be decoded, nothing plays
   // and the reason is the damage. Every call that ends the sound says what was damaged.
-  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) final;
-  void reset() noexcept final;
+  decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) final;
+  void restart() noexcept final;
+  std::string damage_so_far() const final;
 
-protected:
   block_decoder(std::size_t block_bytes, std::size_t frames_per_block, std::uint16_t channels);
   // Decodes one whole block into frames.size() interleaved samples; says what is wrong
   // with the block when it had to be repaired or cannot be decoded.
@@ -42,7 +42,6 @@ private:
     std::string first_what;
     void add(std::size_t block, std::string what);
   };
-  std::string damage_report() const;
 
   std::size_t m_block_bytes;
   std::uint16_t m_channels;

@@ -49,7 +49,7 @@ public:
   g711_decoder(const std::array<std::int16_t, 256>& table, std::size_t channels)
       : m_table(table), m_channels(channels) {}
 
-  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) override {
+  decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) override {
     static_assert(std::endian::native == std::endian::little, "samples are handed to ALSA as S16_LE");
     const std::size_t left = data.size() > m_pos ? (data.size() - m_pos) / m_channels : 0;
     const std::size_t frames = std::min(out.size() / (2 * m_channels), left);
@@ -65,7 +65,7 @@ public:
     m_pos += samples;
     return {frames, frames == left, {}};
   }
-  void reset() noexcept override { m_pos = 0; }
+  void restart() noexcept override { m_pos = 0; }
 
 private:
   const std::array<std::int16_t, 256>& m_table;

@@ -123,7 +123,7 @@ public:
   mpeg_decoder(const mpg123_library& f, handle_ptr h, std::uint32_t rate, std::uint16_t channels)
       : m_f(f), m_handle(std::move(h)), m_rate(rate), m_channels(channels) {}
 
-  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) override {
+  decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) override {
     decode_result r;
     if (!m_handle)
       throw std::bad_alloc(); // a reset could not make a new handle
@@ -174,12 +174,13 @@ public:
     return r;
   }
 
-  void reset() noexcept override { restart(false); }
+  void restart() noexcept override { start_over(false); }
+  std::string damage_so_far() const override { return damage_report(); }
 
 private:
   // A new handle at the start of the data; null when it cannot be had, which the next
   // decode reports.
-  void restart(bool no_read_ahead) noexcept {
+  void start_over(bool no_read_ahead) noexcept {
     std::string ignored;
     m_handle.reset();
     m_handle = new_handle(m_f, m_rate, m_channels, no_read_ahead, ignored);
@@ -201,7 +202,7 @@ private:
   bool feed(std::span<const std::byte> data, bool nothing_decoded) {
     if (m_pos >= data.size()) {
       if (nothing_decoded && !m_no_read_ahead) {
-        restart(true);
+        start_over(true);
         if (!m_handle)
           throw std::bad_alloc();
         return true;

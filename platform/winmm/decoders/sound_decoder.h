@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -49,9 +50,25 @@ public:
   // Decodes the next frames of `data` (the whole data chunk, passed anew on every call so
   // that no decoder holds on to an image that may be released) into `out`, which holds at
   // least one output frame. Never reads outside `data`; throws only std::bad_alloc.
-  virtual decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) = 0;
-  // Back to the start of the data, as freshly made.
-  virtual void reset() noexcept = 0;
+  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out);
+  // Back to the start of the data, as freshly made; a length set stays.
+  void reset() noexcept;
+  // Ends the sound after this many frames of frame_bytes each: what the data holds beyond
+  // is the encoder's padding.
+  void end_after(std::uint64_t frames, std::size_t frame_bytes) noexcept;
+
+protected:
+  // decode() and reset() without the length.
+  virtual decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) = 0;
+  virtual void restart() noexcept = 0;
+  // What decode_next would report of the damage met so far, for a sound that its length
+  // ends before the data does.
+  virtual std::string damage_so_far() const { return {}; }
+
+private:
+  std::optional<std::uint64_t> m_length;
+  std::size_t m_frame_bytes = 0;
+  std::uint64_t m_frames = 0; // handed out since the start
 };
 
 struct decoder_family {

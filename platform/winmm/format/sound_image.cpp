@@ -53,4 +53,12 @@ std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::by
   return result;
 }
 
+std::unique_ptr<sound_decoder> make_sound_decoder(const sound_stream& stream, std::string& error) {
+  auto decoder = stream.family->make(stream.layout.format, error);
+  if (decoder)
+    if (const auto frames = fact_length(stream.layout))
+      decoder->end_after(*frames, stream.output.frame_bytes);
+  return decoder;
+}
+
 } // namespace winmm

@@ -175,11 +175,15 @@ std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
   }
 }
 
-std::variant<double, unknown_duration> duration_or_reason(const wave_layout& layout) {
+namespace {
+
+bool is_linear(std::uint16_t tag) { return tag == wave_tag::pcm || tag == wave_tag::ieee_float; }
+bool is_known(std::uint16_t tag) {
+  return std::any_of(std::begin(tag_names), std::end(tag_names), [&](const tag_name& t) { return t.tag == tag; });
+}
+
+std::variant<std::uint64_t, unknown_duration> held_or_reason(const wave_layout& layout) {
   const auto& f = layout.format;
-  if (f.rate == 0)
-    return unknown_duration{"the sample rate is 0"};
-  const double rate = f.rate;
   const unknown_duration no_block_align{"the block align is 0"};
   switch (f.tag) {
   case wave_tag::pcm:
@@ -188,12 +192,10 @@ std::variant<double, unknown_duration> duration_or_reason(const wave_layout& lay
   case wave_tag::mulaw:
     if (f.block_align == 0)
       return no_block_align;
-    return static_cast<double>(layout.data.size() / f.block_align) / rate;
+    return std::uint64_t{layout.data.size() / f.block_align};
   case wave_tag::ima_adpcm:
   case wave_tag::ms_adpcm:
   case wave_tag::gsm610: {
-    if (layout.fact_samples)
-      return *layout.fact_samples / rate;
     if (f.block_align == 0)
       return no_block_align;
     const auto per_block = samples_per_block(f);
@@ -201,17 +203,56 @@ std::variant<double, unknown_duration> duration_or_reason(const wave_layout& lay
       return unknown_duration{f.channels == 0 ? "the channel count is 0"
                                               : "a block align of " + std::to_string(f.block_align) +
                                                     " is too small for the block headers, and there is no fact chunk"};
-    const auto blocks = layout.data.size() / f.block_align;
-    return static_cast<double>(blocks) * *per_block / rate;
+    return std::uint64_t{layout.data.size() / f.block_align} * *per_block;
   }
   case wave_tag::mpeg:
   case wave_tag::mpeg_layer3:
-    if (layout.fact_samples)
-      return *layout.fact_samples / rate;
     return unknown_duration{"MPEG data says its length only in a fact chunk, and there is none"};
   default:
     return unknown_duration{"the encoding is not known"};
   }
+}
+
+} // namespace
+
+std::optional<std::uint64_t> held_frames(const wave_layout& layout) {
+  const auto held = held_or_reason(layout);
+  if (const auto* frames = std::get_if<std::uint64_t>(&held))
+    return *frames;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> fact_length(const wave_layout& layout) {
+  if (!layout.fact_samples || is_linear(layout.format.tag))
+    return std::nullopt;
+  const auto fact = *layout.fact_samples;
+  const auto held = held_frames(layout);
+  if (!held || fact > *held || (fact == 0 && *held > 0))
+    return std::nullopt;
+  return fact;
+}
+
+std::optional<std::uint64_t> sound_frames(const wave_layout& layout) {
+  if (auto fact = fact_length(layout))
+    return fact;
+  return held_frames(layout);
+}
+
+std::variant<double, unknown_duration> duration_or_reason(const wave_layout& layout) {
+  const auto& f = layout.format;
+  if (f.rate == 0)
+    return unknown_duration{"the sample rate is 0"};
+  if (!is_known(f.tag))
+    return unknown_duration{"the encoding is not known"};
+  if (auto fact = fact_length(layout))
+    return static_cast<double>(*fact) / f.rate;
+  const auto held = held_or_reason(layout);
+  if (const auto* frames = std::get_if<std::uint64_t>(&held))
+    return static_cast<double>(*frames) / f.rate;
+  // MPEG says its length only there, or a block size the format cannot give.
+  if (layout.fact_samples && *layout.fact_samples > 0)
+    return static_cast<double>(*layout.fact_samples) / f.rate;
+  return std::get<unknown_duration>(held);
 }
 
 std::optional<double> duration_seconds(const wave_layout& layout) {

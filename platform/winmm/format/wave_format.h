@@ -69,7 +69,7 @@ struct wave_layout {
   // What the data chunk's header claims; more than data.size() when the file is cut.
   std::uint32_t declared_data_size = 0;
   // The `fact` chunk's sample count per channel, when there is one.
-  std::optional<std::uint32_t> fact_samples;
+  std::optional<std::uint64_t> fact_samples;
 };
 
 // Why an image has no usable layout, in words for the user.
@@ -94,8 +94,21 @@ std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& forma
 // encodings or when the format does not say.
 std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
 
-// The playing time where it can be known: PCM, float and G.711 from the data held;
-// block-based encodings from `fact`, or else from the whole blocks held; MPEG only from `fact`.
+// Samples per channel that the data holds: whole frames of PCM, float and G.711, the
+// blocks of the block-based encodings; nothing for MPEG or where the format does not say.
+std::optional<std::uint64_t> held_frames(const wave_layout& layout);
+
+// Where a compressed sound ends before its data does: the `fact` count, when it is no more
+// than the data holds. Not for MPEG, whose data cannot say: there the count leaves out the
+// encoder's delay at the start, so a sound cut at it would lose its own end. A fact of 0
+// over data that holds sound is a writer's placeholder and is not believed.
+std::optional<std::uint64_t> fact_length(const wave_layout& layout);
+
+// The sound's length in samples per channel: fact_length, or else held_frames.
+std::optional<std::uint64_t> sound_frames(const wave_layout& layout);
+
+// The playing time where it can be known: sound_frames over the rate; for MPEG, or
+// blocks of no known size, the fact count.
 std::optional<double> duration_seconds(const wave_layout& layout);
 
 // Why duration_seconds has no answer, in words for the user ("the sample rate is 0").

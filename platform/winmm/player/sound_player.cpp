@@ -135,8 +135,7 @@ sound_status sound_player::status() {
 bool sound_player::must_stop(std::uint64_t id) const noexcept { return m_quit || m_pending || m_reading.id != id; }
 
 std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
-  const auto& stream = m_reading.stream;
-  return stream.family->make(stream.layout.format, error);
+  return make_sound_decoder(m_reading.stream, error);
 }
 
 std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,

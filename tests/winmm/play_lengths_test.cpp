@@ -1,0 +1,123 @@
+// Sounds last as long as their encoder meant: a fact chunk ends a compressed sound inside
+// its last block, and a loop of it joins pass to pass with none of the padding between.
+// ALSA writes into a FIFO that the test reads, so a loop can be heard over many passes.
+#include <alsa_sandbox.h>
+#include <decoding.h>
+#include <held_playback.h>
+#include <wav_builder.h>
+
+#include <vcl/Memory.h>
+#include <winmm/PlaySound.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace test_support;
+
+constexpr DWORD async_memory = SND_MEMORY | SND_NODEFAULT | SND_ASYNC;
+const std::string& fifo = route_alsa(alsa_route::CaptureFifo);
+
+bytes fact_chunk(std::uint32_t samples) {
+  bytes body;
+  put_u32(body, samples);
+  return chunk("fact", body);
+}
+
+// The fixture's format and data, with a fact chunk of this count.
+bytes with_fact(const bytes& image, std::uint32_t samples) {
+  const auto layout = layout_of(image);
+  const auto& f = layout.format;
+  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
+  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
+  append(body, f.extra);
+  return riff("WAVE", {chunk("fmt ", body), fact_chunk(samples), chunk("data", layout.data)});
+}
+
+bytes first_frames(const bytes& pcm, std::size_t frames, std::size_t frame_bytes) {
+  return bytes(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(frames * frame_bytes));
+}
+
+struct length_case {
+  const char* name;
+  bytes image;
+  bytes played; // one pass
+  std::string warning;
+};
+
+// Sox's files pad the last block and count the sound in the fact chunk; others get a fact
+// that ends inside a block, or one the data cannot hold, which is not believed.
+std::vector<length_case> length_cases() {
+  const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // fact 800 of 1010
+  const bytes ms = test_data("decoders/ms_adpcm_sox_stereo.wav"); // fact 800 of 1000
+  const bytes ima_ffmpeg = test_data("decoders/ima_adpcm_ffmpeg_stereo.wav");
+  const bytes ima_ffmpeg_ref = test_data("decoders/ima_adpcm_ffmpeg_stereo.s16");
+  const bytes gsm = test_data("gsm_mono.wav");
+  const bytes gsm_ref = test_data("gsm_mono.s16");
+  const bytes mulaw = test_data("decoders/mulaw_stereo.wav");
+  const bytes mulaw_ref = test_data("decoders/mulaw_stereo.s16");
+  const bytes damaged = test_data("odd_files/ima_step_index_mono.wav"); // fact 800, block 1 repaired
+  return {
+      {"ImaAdpcmBySox", ima, first_frames(test_data("decoders/ima_adpcm_sox_mono.s16"), 800, 2), ""},
+      {"MsAdpcmBySox", ms, first_frames(test_data("decoders/ms_adpcm_sox_stereo.s16"), 800, 4), ""},
+      {"ImaAdpcmFactInsideTheBlock", with_fact(ima_ffmpeg, 333), first_frames(ima_ffmpeg_ref, 333, 4), ""},
+      {"ImaAdpcmFactBeyondTheData", with_fact(ima_ffmpeg, 5000), ima_ffmpeg_ref, ""},
+      {"Gsm", with_fact(gsm, 3001), first_frames(gsm_ref, 3001, 2), ""},
+      {"MuLaw", with_fact(mulaw, 555), first_frames(mulaw_ref, 555, 4), ""},
+      {"DamageBeforeTheFactIsStillTold", damaged, first_frames(test_data("odd_files/ima_step_index_mono.s16"), 800, 2),
+       "block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired"},
+  };
+}
+
+// From a GetMem block, as a component holds it.
+class held_image {
+public:
+  explicit held_image(const bytes& image) : m_block(GetMem(image.size())) {
+    std::memcpy(m_block, image.data(), image.size());
+  }
+  held_image(const held_image&) = delete;
+  held_image& operator=(const held_image&) = delete;
+  ~held_image() {
+    release_sound_image(m_block);
+    FreeMem(m_block);
+  }
+  LPCSTR sound() const { return static_cast<LPCSTR>(m_block); }
+
+private:
+  void* m_block;
+};
+
+class PlayLength : public ::testing::TestWithParam<length_case> {
+protected:
+  fifo_reader reader{fifo};
+};
+void PrintTo(const length_case& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(PlayLength, PlaysToTheEndTheEncoderMeant) {
+  const auto& c = GetParam();
+  held_image image(c.image);
+  ASSERT_NE(PlaySoundA(image.sound(), nullptr, async_memory), 0);
+  EXPECT_EQ(read_to_end(reader), c.played);
+  EXPECT_EQ(last_sound_status().error, "");
+  EXPECT_EQ(last_sound_status().warning, c.warning);
+}
+
+TEST_P(PlayLength, LoopsWithoutAGapAtTheSeam) {
+  const auto& c = GetParam();
+  const std::size_t pass = c.played.size();
+  held_image image(c.image);
+  ASSERT_NE(PlaySoundA(image.sound(), nullptr, async_memory | SND_LOOP), 0);
+  bytes got = reader.read_at_least(4 * pass + 1);
+  ASSERT_GT(got.size(), 4 * pass);
+  EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
+  append(got, read_to_end(reader));
+  EXPECT_EQ(got, repeated(c.played, got.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, PlayLength, ::testing::ValuesIn(length_cases()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
