@@ -67,9 +67,9 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
   const play_case cases[] = {
       {"whole", ima, 0, "", first_frames(reference, 800)},
       {"cut", bytes(ima.begin(), ima.end() - 6), 0,
-       ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last 250 bytes of "
-       "the data are less than a whole block and were skipped\n",
-       bytes(reference.begin(), reference.begin() + 2 * 505)},
+       ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last block is cut "
+       "short to 250 of its 256 bytes, and what it holds plays\n",
+       first_frames(reference, 800)},
       {"damaged", test_data("odd_files/ima_step_index_mono.wav"), 0,
        ": warning: block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired\n",
        first_frames(test_data("odd_files/ima_step_index_mono.s16"), 800)},

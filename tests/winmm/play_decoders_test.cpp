@@ -154,8 +154,8 @@ TEST(PlayDamaged, PlaysEveryBlockAsSoxDoesAndSaysWhatWasDamaged) {
     std::string warning;
   };
   const damage_case cases[] = {
-      {"cut inside the last block", cut_by(ima, 100), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 505),
-       "the last 156 bytes of the data are less than a whole block and were skipped"},
+      {"cut inside the last block, which plays up to the fact's 800 samples", cut_by(ima, 100), ima_ref,
+       "the last block is cut short to 156 of its 256 bytes, and what it holds plays"},
       {"IMA step index 200 in block 1", test_data("odd_files/ima_step_index_mono.wav"),
        test_data("odd_files/ima_step_index_mono.s16"),
        "block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired"},

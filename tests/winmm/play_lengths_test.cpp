@@ -1,5 +1,6 @@
 // Sounds last as long as their encoder meant: a fact chunk ends a compressed sound inside
-// its last block, and a loop of it joins pass to pass with none of the padding between.
+// its last block, a cut last block plays what it holds, and a loop joins pass to pass
+// with none of the padding between.
 // ALSA writes into a FIFO that the test reads, so a loop can be heard over many passes.
 #include <alsa_sandbox.h>
 #include <decoding.h>
@@ -67,6 +68,9 @@ std::vector<length_case> length_cases() {
       {"ImaAdpcmFactBeyondTheData", with_fact(ima_ffmpeg, 5000), ima_ffmpeg_ref, ""},
       {"Gsm", with_fact(gsm, 3001), first_frames(gsm_ref, 3001, 2), ""},
       {"MuLaw", with_fact(mulaw, 555), first_frames(mulaw_ref, 555, 4), ""},
+      {"ImaAdpcmShorterThanOneBlock", with_data(ima, layout_of(ima).data.first(100)),
+       first_frames(test_data("decoders/ima_adpcm_sox_mono.s16"), 193, 2),
+       "the last block is cut short to 100 of its 256 bytes, and what it holds plays"},
       {"DamageBeforeTheFactIsStillTold", damaged, first_frames(test_data("odd_files/ima_step_index_mono.s16"), 800, 2),
        "block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired"},
   };

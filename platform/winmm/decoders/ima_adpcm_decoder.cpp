@@ -55,9 +55,16 @@ std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
 class ima_adpcm_decoder final : public block_decoder {
 public:
   ima_adpcm_decoder(const wave_format_chunk& f, std::size_t per_block)
-      : block_decoder(f.block_align, per_block, f.channels), m_channels(f.channels), m_per_block(per_block) {}
+      : block_decoder(f.block_align, per_block, f.channels), m_tag(f.tag), m_channels(f.channels), m_per_block(per_block) {}
 
 private:
+  std::size_t cut_block_frames(std::size_t bytes) const noexcept override {
+    wave_format_chunk layout;
+    layout.tag = m_tag;
+    layout.channels = static_cast<std::uint16_t>(m_channels);
+    return std::min<std::size_t>(m_per_block, adpcm_samples_in(layout, bytes).value_or(0));
+  }
+
   std::optional<block_fault> decode_block(std::span<const std::byte> block,
                                           std::span<std::int16_t> samples) override {
     vcl::byte_reader header(block.first(header_bytes * m_channels));
@@ -90,6 +97,7 @@ private:
     return fault;
   }
 
+  std::uint16_t m_tag;
   std::size_t m_channels;
   std::size_t m_per_block;
 };

@@ -33,9 +33,9 @@ std::string fill_stream(std::span<const std::byte> image, sound_stream& stream) 
   if (auto* bad = std::get_if<unplayable>(&output))
     return std::move(bad->reason);
   stream.output = std::get<sound_format>(output);
-  // A cut file whose data holds not even one block or frame has nothing to play.
+  // A cut file whose data holds not even one sample has nothing to play.
   const auto data = stream.layout.data;
-  if (stream.family->block_align_is_bytes && !data.empty() && data.size() < f.block_align)
+  if (stream.family->block_align_is_bytes && !data.empty() && held_frames(stream.layout) == std::uint64_t{0})
     return "the data chunk holds " + std::to_string(data.size()) + " bytes, less than one block of " +
            std::to_string(f.block_align);
   stream.channels = wav_channel_layout(f.channels, f.channel_mask);

@@ -138,25 +138,36 @@ std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byt
   return result;
 }
 
-std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& f) {
-  const std::uint32_t channels = f.channels;
+std::optional<std::uint32_t> adpcm_samples_in(const wave_format_chunk& f, std::size_t bytes) {
+  const std::size_t channels = f.channels;
   if (channels == 0)
     return std::nullopt;
   switch (f.tag) {
   case wave_tag::ima_adpcm:
     // A 4-byte header per channel holds the first sample; then each channel's words of
     // 4 bytes, 8 samples each, take turns, so a partial word holds nothing.
-    if (f.block_align < 4 * channels)
+    if (bytes < 4 * channels)
       return std::nullopt;
-    return (f.block_align - 4 * channels) / (4 * channels) * 8 + 1;
+    return static_cast<std::uint32_t>((bytes - 4 * channels) / (4 * channels) * 8 + 1);
   case wave_tag::ms_adpcm:
     // A 7-byte header per channel holds the first two samples; then two samples a byte.
-    if (f.block_align < 7 * channels)
+    if (bytes < 7 * channels)
       return std::nullopt;
-    return (f.block_align - 7 * channels) * 2 / channels + 2;
+    return static_cast<std::uint32_t>((bytes - 7 * channels) * 2 / channels + 2);
   default:
     return std::nullopt;
   }
+}
+
+std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& f) {
+  return adpcm_samples_in(f, f.block_align);
+}
+
+std::uint32_t partial_block_samples(const wave_format_chunk& f, std::size_t bytes) {
+  const auto per_block = samples_per_block(f);
+  if (!per_block || (f.tag != wave_tag::ima_adpcm && f.tag != wave_tag::ms_adpcm))
+    return 0;
+  return std::min(*per_block, adpcm_samples_in(f, bytes).value_or(0));
 }
 
 std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& f) {
@@ -203,7 +214,8 @@ std::variant<std::uint64_t, unknown_duration> held_or_reason(const wave_layout& 
       return unknown_duration{f.channels == 0 ? "the channel count is 0"
                                               : "a block align of " + std::to_string(f.block_align) +
                                                     " is too small for the block headers, and there is no fact chunk"};
-    return std::uint64_t{layout.data.size() / f.block_align} * *per_block;
+    return std::uint64_t{layout.data.size() / f.block_align} * *per_block +
+           partial_block_samples(f, layout.data.size() % f.block_align);
   }
   case wave_tag::mpeg:
   case wave_tag::mpeg_layer3:

@@ -88,6 +88,13 @@ const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& 
 // headers, then whole 4-byte words per channel for IMA, whole bytes for Microsoft.
 // Nothing for other encodings or for a block too small for its headers.
 std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& format);
+// The same for the first `bytes` of a block; reads no extra bytes of the format.
+std::optional<std::uint32_t> adpcm_samples_in(const wave_format_chunk& format, std::size_t bytes);
+
+// Samples per channel that a last block cut to `bytes` (less than a block) holds, as sox
+// and ffmpeg decode it: for IMA and Microsoft ADPCM what its whole headers and words
+// hold, up to the samples of a block; 0 for other encodings.
+std::uint32_t partial_block_samples(const wave_format_chunk& format, std::size_t bytes);
 
 // Samples per channel in one block of a block-based encoding (IMA and Microsoft ADPCM from
 // the format chunk, else as many as the block holds; GSM 6.10 fixed); nothing for other
@@ -95,7 +102,8 @@ std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& forma
 std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
 
 // Samples per channel that the data holds: whole frames of PCM, float and G.711, the
-// blocks of the block-based encodings; nothing for MPEG or where the format does not say.
+// blocks of the block-based encodings, a cut last one included; nothing for MPEG or where
+// the format does not say.
 std::optional<std::uint64_t> held_frames(const wave_layout& layout);
 
 // Where a compressed sound ends before its data does: the `fact` count, when it is no more
