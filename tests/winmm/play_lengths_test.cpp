@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -123,5 +124,115 @@ TEST_P(PlayLength, LoopsWithoutAGapAtTheSeam) {
 
 INSTANTIATE_TEST_SUITE_P(Sounds, PlayLength, ::testing::ValuesIn(length_cases()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The chunks of a sound rebuilt with headers a streaming writer leaves behind: a RIFF size
+// of `riff_size`, and a data chunk that declares 0 bytes when `zero_data`.
+bytes with_headers(const bytes& image, std::optional<std::uint32_t> riff_size, bool zero_data) {
+  const auto layout = layout_of(image);
+  const auto& f = layout.format;
+  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
+  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
+  append(body, f.extra);
+  bytes fact;
+  if (layout.fact_samples)
+    fact = fact_chunk(static_cast<std::uint32_t>(*layout.fact_samples));
+  const bytes data = zero_data ? chunk_declaring("data", 0, layout.data) : chunk("data", layout.data);
+  return riff_size ? riff_declaring(*riff_size, "WAVE", {chunk("fmt ", body), fact, data})
+                   : riff("WAVE", {chunk("fmt ", body), fact, data});
+}
+
+const std::string zero_data_warning = "the data chunk declares 0 bytes, but {n} follow it; they were taken as its data";
+const std::string short_riff_warning =
+    "the RIFF header declares {riff} bytes, fewer than its chunks hold; they were read to the end of the file";
+
+std::string filled(std::string text, const std::string& key, std::size_t value) {
+  if (const auto at = text.find(key); at != std::string::npos)
+    text.replace(at, key.size(), std::to_string(value));
+  return text;
+}
+
+// Every encoding, each header lie alone and both together: the sound plays as the honest
+// file does, and the warning says what was read otherwise.
+std::vector<length_case> lying_header_cases() {
+  const char* fixtures[] = {"decoders/ima_adpcm_sox_stereo.wav", "decoders/ms_adpcm_ffmpeg_mono.wav",
+                            "decoders/mulaw_stereo.wav", "decoders/alaw_mono.wav", "gsm_mono.wav",
+                            "mpeg_layer3_stereo.wav", "mpeg_layer2_mono.wav"};
+  std::vector<length_case> cases;
+  const auto add = [&](const char* name, const bytes& honest, bytes lying, std::string warning) {
+    cases.push_back({name, std::move(lying), decode_all(honest, 4096).pcm, std::move(warning)});
+  };
+  for (const char* fixture : fixtures) {
+    const bytes honest = test_data(fixture);
+    const auto held = layout_of(honest).data.size();
+    const auto zero = filled(zero_data_warning, "{n}", held);
+    add(fixture, honest, with_headers(honest, std::nullopt, true), zero);
+    add(fixture, honest, with_headers(honest, 0, false), filled(short_riff_warning, "{riff}", 0));
+    add(fixture, honest, with_headers(honest, 20, true), filled(short_riff_warning, "{riff}", 20) + "; " + zero);
+  }
+  const bytes pcm = pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(4000, 3));
+  add("pcm", pcm, with_headers(pcm, std::nullopt, true), filled(zero_data_warning, "{n}", 4000));
+  add("pcm", pcm, with_headers(pcm, 36, true),
+      filled(short_riff_warning, "{riff}", 36) + "; " + filled(zero_data_warning, "{n}", 4000));
+  const bytes floats = pcm_wav({3, 1, 8000, 32000, 4, 32}, pattern(4000, 4));
+  add("float", floats, with_headers(floats, 4, false), filled(short_riff_warning, "{riff}", 4));
+  return cases;
+}
+
+class PlayLyingHeader : public ::testing::TestWithParam<length_case> {
+protected:
+  fifo_reader reader{fifo};
+};
+
+TEST_P(PlayLyingHeader, PlaysAsTheHonestFileWithAWarning) {
+  const auto& c = GetParam();
+  held_image image(c.image);
+  ASSERT_NE(PlaySoundA(image.sound(), nullptr, async_memory), 0);
+  EXPECT_EQ(read_to_end(reader), c.played);
+  EXPECT_EQ(last_sound_status().error, "");
+  EXPECT_EQ(last_sound_status().warning, c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayLyingHeader, ::testing::ValuesIn(lying_header_cases()));
+
+// The fixture's format and data in an RF64 or BW64 file, its fact count moved to ds64.
+bytes as_rf64(const bytes& image, std::string_view container) {
+  const auto layout = layout_of(image);
+  const auto& f = layout.format;
+  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
+  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
+  append(body, f.extra);
+  return rf64(container, chunk("fmt ", body), layout.data, layout.fact_samples.value_or(0), layout.data.size());
+}
+
+// Every encoding in an RF64 file, as ffmpeg -rf64 always writes it, plays as the RIFF file does.
+std::vector<length_case> rf64_cases() {
+  std::vector<length_case> cases;
+  const auto add = [&](const char* name, const bytes& image, std::string_view container) {
+    cases.push_back({name, as_rf64(image, container), decode_all(image, 4096).pcm, ""});
+  };
+  add("Pcm", pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(4000, 5)), "RF64");
+  add("PcmBw64", pcm_wav({1, 1, 8000, 24000, 3, 24}, pattern(3000, 6)), "BW64");
+  add("Float", pcm_wav({3, 2, 8000, 64000, 8, 32}, pattern(4000, 7)), "RF64");
+  add("MuLaw", test_data("decoders/mulaw_stereo.wav"), "RF64");
+  add("ALaw", test_data("decoders/alaw_mono.wav"), "BW64");
+  add("ImaAdpcm", test_data("decoders/ima_adpcm_sox_stereo.wav"), "RF64");
+  add("MsAdpcm", test_data("decoders/ms_adpcm_sox_mono.wav"), "RF64");
+  add("Gsm", test_data("gsm_mono.wav"), "RF64");
+  add("Mpeg", test_data("mpeg_layer3_stereo.wav"), "RF64");
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rf64, PlayLength, ::testing::ValuesIn(rf64_cases()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A data chunk that truly holds nothing, followed by another chunk, is not the sound's data.
+TEST(PlayZeroDataSize, AChunkAfterAnEmptyDataChunkIsNoSound) {
+  bytes list;
+  append(list, to_bytes("INFO"));
+  append(list, chunk("ISFT", to_bytes("writer")));
+  const bytes image = riff("WAVE", {fmt_chunk({1, 1, 8000, 16000, 2, 16}), chunk("data", {}), chunk("LIST", list)});
+  EXPECT_TRUE(layout_of(image).data.empty());
+  EXPECT_FALSE(layout_of(image).data_size_zero);
+}
 
 } // namespace

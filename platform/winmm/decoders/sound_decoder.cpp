@@ -16,20 +16,23 @@ decoder_registration::decoder_registration(const decoder_family& family) noexcep
 }
 
 decode_result sound_decoder::decode(std::span<const std::byte> data, std::span<std::byte> out) {
+  decode_result r;
   if (!m_length) {
-    auto r = decode_next(data, out);
-    m_frames += r.frames;
-    return r;
+    r = decode_next(data, out);
+  } else if (m_frames >= *m_length) {
+    r = {0, true, damage_so_far()};
+  } else {
+    const auto room = std::min<std::uint64_t>(out.size() / m_frame_bytes, *m_length - m_frames);
+    r = decode_next(data, out.first(static_cast<std::size_t>(room) * m_frame_bytes));
+    if (!r.end && m_frames + r.frames >= *m_length) {
+      r.end = true;
+      r.damage = damage_so_far();
+    }
   }
-  if (m_frames >= *m_length)
-    return {0, true, damage_so_far()};
-  const auto room = std::min<std::uint64_t>(out.size() / m_frame_bytes, *m_length - m_frames);
-  auto r = decode_next(data, out.first(static_cast<std::size_t>(room) * m_frame_bytes));
   m_frames += r.frames;
-  if (!r.end && m_frames >= *m_length) {
-    r.end = true;
-    r.damage = damage_so_far();
-  }
+  // Only a sound that played has warnings; one that did not has its reason alone.
+  if (r.end && m_frames > 0 && !m_warning.empty())
+    r.damage = m_warning + (r.damage.empty() ? "" : "; " + r.damage);
   return r;
 }
 
@@ -37,6 +40,8 @@ void sound_decoder::reset() noexcept {
   m_frames = 0;
   restart();
 }
+
+void sound_decoder::warn(std::string warning) { m_warning = std::move(warning); }
 
 void sound_decoder::end_after(std::uint64_t frames, std::size_t frame_bytes) noexcept {
   m_length = frames;

@@ -56,6 +56,8 @@ public:
   // Ends the sound after this many frames of frame_bytes each: what the data holds beyond
   // is the encoder's padding.
   void end_after(std::uint64_t frames, std::size_t frame_bytes) noexcept;
+  // Told before the damage when the sound ends: what was odd about the file itself.
+  void warn(std::string warning);
 
 protected:
   // decode() and reset() without the length.
@@ -69,6 +71,7 @@ private:
   std::optional<std::uint64_t> m_length;
   std::size_t m_frame_bytes = 0;
   std::uint64_t m_frames = 0; // handed out since the start
+  std::string m_warning;
 };
 
 struct decoder_family {

@@ -55,9 +55,11 @@ std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::by
 
 std::unique_ptr<sound_decoder> make_sound_decoder(const sound_stream& stream, std::string& error) {
   auto decoder = stream.family->make(stream.layout.format, error);
-  if (decoder)
-    if (const auto frames = fact_length(stream.layout))
-      decoder->end_after(*frames, stream.output.frame_bytes);
+  if (!decoder)
+    return decoder;
+  if (const auto frames = fact_length(stream.layout))
+    decoder->end_after(*frames, stream.output.frame_bytes);
+  decoder->warn(layout_warning(stream.layout));
   return decoder;
 }
 

@@ -66,10 +66,19 @@ struct wave_layout {
   wave_format_chunk format;
   // The data chunk's body as far as the image holds it.
   std::span<const std::byte> data;
-  // What the data chunk's header claims; more than data.size() when the file is cut.
-  std::uint32_t declared_data_size = 0;
-  // The `fact` chunk's sample count per channel, when there is one.
+  // What the data chunk's header claims (for RF64, its ds64 chunk); more than data.size()
+  // when the file is cut.
+  std::uint64_t declared_data_size = 0;
+  // The `fact` chunk's sample count per channel (for RF64, from ds64), when there is one.
   std::optional<std::uint64_t> fact_samples;
+  // "RIFF", or "RF64" and "BW64" with their sizes in a ds64 chunk.
+  FOURCC container = 0;
+  // The data chunk declared 0 bytes while bytes follow that are no chunk: a writer that
+  // never came back to fill in the size. They are the data, to the end of the RIFF chunk.
+  bool data_size_zero = false;
+  // The RIFF size, when it is smaller than the chunks need: they were read to the end of
+  // the image instead.
+  std::optional<std::uint64_t> short_riff_size;
 };
 
 // Why an image has no usable layout, in words for the user.
@@ -77,9 +86,12 @@ struct scan_failure {
   std::string reason;
 };
 
-// Walks the chunks of a WAV image in place, never outside it. Chunks past the end are
-// believed only as far as the image goes. Throws only std::bad_alloc.
+// Walks the chunks of a WAV image in place, never outside it: RIFF, RF64 or BW64. Chunks
+// past the end are believed only as far as the image goes. Throws only std::bad_alloc.
 std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
+// What of the layout's reading deserves a warning (a RIFF size too small, a data size of
+// 0 over data), in words for the user; empty when nothing does.
+std::string layout_warning(const wave_layout& layout);
 // The same walk into a default-made layout that the caller keeps, for a record that holds
 // one: filled in place, never copied. Returns the reason when there is no layout, else null.
 const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& layout);
