@@ -28,9 +28,13 @@ constexpr const char* help = "Usage: wavetool info FILE...\n"
                              "  Duration = 1.5     the seconds of sound the file holds, or 'unknown (why)'\n"
                              "                     where the file does not tell (MPEG without a fact chunk,\n"
                              "                     a sample rate or block align of 0)\n"
+                             "An RF64 or BW64 file gets 'Container = RF64' (or BW64) before them.\n"
                              "When a file is not an acceptable wave image (an empty file says it is empty),\n"
-                             "the reason goes to stderr and nothing is printed for it. A data chunk that\n"
-                             "claims more bytes than the file holds is warned about on stderr, and a line\n"
+                             "the reason goes to stderr and nothing is printed for it; when TWave refuses it\n"
+                             "but the player plays it (RF64, a RIFF size too small, the format chunk after\n"
+                             "the data), that is a warning, and TWave's properties show what it holds.\n"
+                             "A data chunk that claims more bytes than the file holds, or 0 while bytes\n"
+                             "follow (taken as its data), is warned about on stderr, and a line\n"
                              "  WaveSizeHeld = 956  the data bytes the file really holds\n"
                              "follows; WaveSize and Duration then are what is claimed and what is there.\n"
                              "\n"
@@ -66,13 +70,15 @@ std::string wave_block(const TWave& wave) {
   const auto scanned = winmm::scan_wave_image(wave.Image());
   if (const auto* layout = std::get_if<winmm::wave_layout>(&scanned)) {
     const auto& format = layout->format;
+    if (layout->container != FOURCC_RIFF)
+      out += "Container = " + std::string(reinterpret_cast<const char*>(&layout->container), 4) + "\n";
     out += "Encoding = " + winmm::encoding_text(format) + "\n";
     const auto duration = winmm::duration_or_reason(*layout);
     if (const auto* seconds = std::get_if<double>(&duration))
       out += "Duration = " + winmm::duration_text(*seconds) + "\n";
     else
       out += "Duration = unknown (" + std::get<winmm::unknown_duration>(duration).reason + ")\n";
-    if (layout->declared_data_size > layout->data.size())
+    if (layout->declared_data_size != layout->data.size())
       out += "WaveSizeHeld = " + std::to_string(layout->data.size()) + "\n";
   }
   return out;
@@ -109,7 +115,7 @@ file_info info_file(const std::string& path) {
     if (is_form_file(path))
       return info_form(path);
     TWave wave(nullptr);
-    if (const int status = load_wave_file(wave, path, name); status != exit_ok)
+    if (const int status = load_wave_file(wave, path, name, true); status != exit_ok)
       return {status, {}};
     return {exit_ok, wave_block(wave)};
   } catch (const std::exception& e) {

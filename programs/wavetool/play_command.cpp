@@ -45,7 +45,9 @@ constexpr const char* help =
     "\n"
     "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
     "the player, as TWave.Play does; it exits 1, as does a form whose chosen image is\n"
-    "not acceptable (it plays all the same) or whose TWave holds no sound. When nothing\n"
+    "not acceptable (it plays all the same) or whose TWave holds no sound. A file the\n"
+    "player plays all the same (RF64 and BW64, a RIFF size too small, the format chunk\n"
+    "after the data) gets a warning that TWave refuses it, and exits as it plays. When nothing\n"
     "could be played (no sound device, an encoding the player does not take, or data\n"
     "damaged from the start) the reason goes to stderr and it exits 3. When the data is\n"
     "damaged or cut further on, what comes before plays, a warning says what was\n"
@@ -126,7 +128,7 @@ int run(const command_line& line) {
   if (!component.empty())
     throw usage_error("--component is for form files; " + path + " is not one");
   TWave wave(nullptr);
-  const int status = load_wave_file(wave, path, name);
+  const int status = load_wave_file(wave, path, name, true);
   return play_and_wait(wave, path, status, how);
 }
 

@@ -8,6 +8,7 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
+#include <winmm/format/sound_image.h>
 #include <winmm/format/wave_format.h>
 
 #include <variant>
@@ -16,7 +17,7 @@ namespace wavetool {
 
 bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
 
-int load_wave_file(TWave& wave, const std::string& path, std::string_view command) {
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command, bool player_reads) {
   try {
     if (IsStreamInput(path))
       wave.LoadFromStream(*OpenInputFile(path));
@@ -28,7 +29,9 @@ int load_wave_file(TWave& wave, const std::string& path, std::string_view comman
       report(command, path, "the file is empty (" + e.Message() + ")");
       return exit_not_a_wave;
     }
-    return report_failure(command, path, e);
+    if (!player_reads || std::holds_alternative<winmm::unplayable>(winmm::parse_sound_image(wave.Image())))
+      return report_failure(command, path, e);
+    report(command, path, "warning: TWave's parser refuses it (" + e.Message() + "), but the player plays it");
   }
   warn_if_cut(command, path, wave);
   return exit_ok;
@@ -37,10 +40,15 @@ int load_wave_file(TWave& wave, const std::string& path, std::string_view comman
 void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave) {
   const auto scanned = winmm::scan_wave_image(wave.Image());
   const auto* layout = std::get_if<winmm::wave_layout>(&scanned);
-  if (layout && layout->declared_data_size > layout->data.size())
+  if (!layout)
+    return;
+  if (layout->declared_data_size > layout->data.size())
     report(command, where,
            "warning: data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
                std::to_string(layout->data.size()));
+  // The player tells these itself when the sound has played.
+  if (const auto odd = winmm::layout_warning(*layout); !odd.empty() && command != "play")
+    report(command, where, "warning: " + odd);
 }
 
 const std::string* form_file::parse_failure(const TComponent& component) const noexcept {

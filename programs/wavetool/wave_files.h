@@ -17,9 +17,11 @@ namespace wavetool {
 bool is_form_file(const std::string& path);
 
 // Loads a WAV file. An image TWave does not accept stays held; its message is reported
-// (an empty file is said to be empty) and the result is exit_not_a_wave, else exit_ok.
-// A data chunk cut short is warned about. Other failures propagate.
-int load_wave_file(TWave& wave, const std::string& path, std::string_view command);
+// (an empty file is said to be empty) and the result is exit_not_a_wave, else exit_ok;
+// with player_reads, one that the player reads all the same (RF64, a RIFF size too
+// small, the format after the data) is only a warning. A data chunk cut short is warned
+// about. Other failures propagate.
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command, bool player_reads = false);
 
 // Warns on stderr, naming `where`, when the wave's data chunk claims more bytes than
 // its image holds.

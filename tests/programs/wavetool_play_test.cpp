@@ -31,13 +31,37 @@ TEST(WavetoolPlay, PlaysTheFileToTheEndAndSaysNothing) {
   EXPECT_EQ(got.samples, samples);
 }
 
-TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
+// Images TWave's parser refuses and the player reads all the same play as a sound does,
+// with a warning that says so (and the player's own warning where it read them otherwise).
+TEST(WavetoolPlay, FileTWaveRefusesButThePlayerReadsPlaysWithAWarning) {
   const bytes samples = pattern(4 * 500, 4);
-  temp_file file(riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}));
-  auto r = wavetool({"play", file.path()});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Wave data chunk not found\n");
-  EXPECT_EQ(take_capture(capture_file).samples, samples);
+  struct refused_case {
+    const char* name;
+    bytes file;
+    std::string err; // after "wavetool play: FILE: "
+  };
+  const std::string refused = "warning: TWave's parser refuses it (";
+  const std::string played = "), but the player plays it\n";
+  const refused_case cases[] = {
+      {"format after data", riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}),
+       refused + "Wave data chunk not found" + played},
+      {"RF64", rf64("RF64", fmt_chunk(s16_stereo), samples, 0, samples.size()), refused + "Not a valid Wave File" + played},
+      {"BW64", rf64("BW64", fmt_chunk(s16_stereo), samples, 0, samples.size()), refused + "Not a valid Wave File" + played},
+      {"RIFF size 20", riff_declaring(20, "WAVE", {fmt_chunk(s16_stereo), chunk("data", samples)}),
+       refused + "Wave data chunk not found" + played + "wavetool play: {file}: warning: the RIFF header declares 20 bytes, "
+                 "fewer than its chunks hold; they were read to the end of the file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.file);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, 0);
+    std::string err = "wavetool play: " + file.path() + ": " + c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos)
+      err.replace(at, 6, file.path());
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
 }
 
 TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
