@@ -52,7 +52,9 @@ WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 
 // Call before freeing a block that may have been handed to PlaySoundA: when it is the
 // sound playing or about to play, that sound stops. Once this returns the player never
-// reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
+// reads the block again. Any other sound goes on. Waits at most for the one decode call
+// that may be reading the block (each reads a bounded part of it); the player's other
+// calls never wait for decoding.
 WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
 // Blocks until the player has nothing left to play and has closed the device, which
