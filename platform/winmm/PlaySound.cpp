@@ -3,11 +3,13 @@
 #include "PlaySound.h"
 
 #include "winmm/format/sound_image.h"
+#include "winmm/player/alsa_devices.h"
 #include "winmm/player/sound_player.h"
 
 #include <vcl/ByteReader.h>
 #include <vcl/Memory.h>
 
+#include <cmath>
 #include <variant>
 
 namespace winmm {
@@ -87,6 +89,15 @@ bool set_sound_device(const char* name) noexcept {
     return false;
   }
 }
+
+bool set_sound_volume(double gain) noexcept {
+  if (!std::isfinite(gain) || gain < 0)
+    return false;
+  winmm::sound_player::set_gain(gain);
+  return true;
+}
+
+std::vector<sound_device> list_sound_devices() { return alsa_playback_devices(); }
 
 sound_status last_sound_status() {
   if (auto* player = winmm::sound_player::running())

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <WaveExport.h>
 
@@ -51,7 +52,9 @@ WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 
 // Call before freeing a block that may have been handed to PlaySoundA: when it is the
 // sound playing or about to play, that sound stops. Once this returns the player never
-// reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
+// reads the block again. Any other sound goes on. Waits at most for the one decode call
+// that may be reading the block (each reads a bounded part of it); the player's other
+// calls never wait for decoding.
 WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
 // Blocks until the player has nothing left to play and has closed the device, which
@@ -70,6 +73,20 @@ WAVE_EXPORT bool sound_image_playing(const void* image) noexcept;
 // found out when the next sound plays, as a device that fails (last_sound_status()).
 // False only when the player cannot be had (no thread, or no memory for the name).
 WAVE_EXPORT bool set_sound_device(const char* name) noexcept;
+
+// Scales what is played by gain (1 = as recorded; above 1 is allowed and clipped safely),
+// for the sound that plays now (ramped over a few milliseconds, no click) and every later one.
+// False, and nothing changes, for a negative or non-finite gain.
+WAVE_EXPORT bool set_sound_volume(double gain) noexcept;
+
+struct WAVE_EXPORT sound_device {
+  std::string name;
+  std::string description;
+  bool is_default = false;
+};
+// The PCM names set_sound_device takes, as aplay -L lists them (ALSA's name hints), with the
+// default marked; empty when ALSA cannot be loaded.
+WAVE_EXPORT std::vector<sound_device> list_sound_devices();
 
 struct WAVE_EXPORT sound_status {
   bool playing = false;
@@ -100,6 +117,9 @@ using winmm::release_sound_image;
 using winmm::wait_for_sound_end;
 using winmm::sound_image_playing;
 using winmm::set_sound_device;
+using winmm::set_sound_volume;
+using winmm::sound_device;
+using winmm::list_sound_devices;
 using winmm::sound_status;
 using winmm::last_sound_status;
 #endif

@@ -33,6 +33,9 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
   WINMM_BIND(lib, f, snd_pcm_drain);
   WINMM_BIND(lib, f, snd_pcm_drop);
   WINMM_BIND(lib, f, snd_pcm_state);
+  WINMM_BIND(lib, f, snd_device_name_hint);
+  WINMM_BIND(lib, f, snd_device_name_get_hint);
+  WINMM_BIND(lib, f, snd_device_name_free_hint);
 }
 
 } // namespace

@@ -33,6 +33,9 @@ struct alsa_library {
   decltype(&::snd_pcm_drain) snd_pcm_drain;
   decltype(&::snd_pcm_drop) snd_pcm_drop;
   decltype(&::snd_pcm_state) snd_pcm_state;
+  decltype(&::snd_device_name_hint) snd_device_name_hint;
+  decltype(&::snd_device_name_get_hint) snd_device_name_get_hint;
+  decltype(&::snd_device_name_free_hint) snd_device_name_free_hint;
 
   // Loads libasound the first time and quiets its diagnostics, which the player reports
   // through its state instead. Null, with the reason in error, when it cannot be had.

@@ -1,9 +1,10 @@
-// The background player thread. The image a sound comes from is read only under the
-// lock, one period at a time decoded into the player's own buffer, so a release has to
-// wait for at most one period's decoding and the caller of PlaySoundA never decodes.
+// The background player thread. It decodes outside the lock that callers take, one
+// bounded decode call at a time, into its own buffer; while a call reads an image, a
+// release of that image waits for the call to return, and every other call goes on.
 #include "winmm/player/sound_player.h"
 
 #include "winmm/player/alsa_output.h"
+#include "winmm/player/sample_gain.h"
 #include "winmm/format/channel_map.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace winmm {
 namespace {
 std::atomic<sound_player*> started{nullptr};
 std::atomic<bool> ended{false};
+std::atomic<double> target_gain{1.0};
 
 // How long the device stays open after a sound, waiting for the next one.
 constexpr std::chrono::seconds parked_time{3};
@@ -20,6 +22,9 @@ constexpr std::chrono::seconds parked_time{3};
 // Before the device says its period: a short one, so that a stop is heard at once, and
 // bounded, so that no rate in a header sizes the buffer.
 std::size_t first_period_frames(std::uint32_t rate) { return std::clamp<std::size_t>(rate / 100, 1, 8192); }
+
+// A change of volume glides over this long, so that it does not click.
+std::size_t gain_ramp_frames(std::uint32_t rate) { return std::max<std::size_t>(rate / 200, 1); }
 } // namespace
 
 sound_player* sound_player::get() noexcept {
@@ -87,15 +92,15 @@ bool sound_player::stop(std::string reason, bool only_if_quiet) {
 void sound_player::release(const void* image) noexcept {
   if (!image)
     return;
-  {
-    std::lock_guard g(m_lock);
-    if (m_pending && m_pending->image == image)
-      m_pending.reset();
-    if (m_reading.image == image)
-      m_reading.id = 0;
-  }
+  std::unique_lock lk(m_lock);
+  if (m_pending && m_pending->image == image)
+    m_pending.reset();
+  if (m_reading.image == image)
+    m_reading.id = 0;
   m_wake.notify_all();
   m_settled.notify_all();
+  // A decode call may still be reading it; each call is bounded, so this is short.
+  m_image_free.wait(lk, [&] { return m_image_in_use != image; });
 }
 
 bool sound_player::is_playing(const void* image) noexcept {
@@ -104,6 +109,8 @@ bool sound_player::is_playing(const void* image) noexcept {
   std::lock_guard g(m_lock);
   return (m_pending && m_pending->image == image) || (m_reading.id != 0 && m_reading.image == image);
 }
+
+void sound_player::set_gain(double gain) noexcept { target_gain.store(gain); }
 
 void sound_player::set_device(std::string name) {
   std::lock_guard g(m_lock);
@@ -138,16 +145,51 @@ std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
   return make_sound_decoder(m_reading.stream, error);
 }
 
+// Marks the image of the sound being read as in use while the player reads it outside
+// the lock, unless that sound was stopped or released first.
+class sound_player::image_use {
+public:
+  image_use(sound_player& player, std::uint64_t id) : m_player(player) {
+    std::lock_guard g(player.m_lock);
+    m_held = !player.must_stop(id);
+    if (m_held)
+      player.m_image_in_use = player.m_reading.image;
+  }
+  ~image_use() {
+    if (!m_held)
+      return;
+    {
+      std::lock_guard g(m_player.m_lock);
+      m_player.m_image_in_use = nullptr;
+    }
+    m_player.m_image_free.notify_all();
+  }
+  image_use(const image_use&) = delete;
+  image_use& operator=(const image_use&) = delete;
+  explicit operator bool() const noexcept { return m_held; }
+
+private:
+  sound_player& m_player;
+  bool m_held;
+};
+
 std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
                                                          std::size_t frames, std::size_t& pass_frames) {
-  std::lock_guard g(m_lock);
-  if (must_stop(id))
-    return std::nullopt;
-  const auto frame_bytes = m_reading.stream.output.frame_bytes;
+  // Only this thread changes the sound being read, so it needs no lock to look at it.
+  const auto& stream = m_reading.stream;
+  const auto frame_bytes = stream.output.frame_bytes;
   decode_result period;
   for (;;) {
-    auto part = decoder->decode(m_reading.stream.layout.data,
-                                {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
+    decode_result part;
+    {
+      const image_use use(*this, id);
+      if (!use)
+        return std::nullopt;
+      part = decoder->decode(stream.layout.data,
+                             {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
+    }
+    if (part.frames == 0 && !part.end)
+      continue; // input consumed, nothing out yet
     period.frames += part.frames;
     pass_frames += part.frames;
     if (period.damage.empty())
@@ -159,7 +201,12 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::
     }
     pass_frames = 0;
     std::string error;
-    decoder = make_decoder(error);
+    {
+      const image_use use(*this, id);
+      if (!use)
+        return std::nullopt;
+      decoder = make_decoder(error);
+    }
     if (!decoder) {
       period.end = true;
       period.damage = std::move(error);
@@ -246,8 +293,8 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     if (family->open_library && !family->open_library(error))
       return {error, {}};
     {
-      std::lock_guard g(m_lock);
-      if (must_stop(id))
+      const image_use use(*this, id);
+      if (!use)
         return {};
       format = m_reading.stream.output;
       channels = m_reading.stream.channels;
@@ -277,10 +324,12 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
         m_wake.wait_for(lk, wait, [&] { return must_stop(id); });
       return must_stop(id);
     };
+    sample_gain gain(target_gain.load());
     for (bool first = true;; first = false) {
       const std::span<std::byte> frames(m_buffer.data(), result->frames * format.frame_bytes);
       if (order)
         reorder_frames(frames, format.frame_bytes / format.channels, *order);
+      gain.apply(frames, format, target_gain.load(), gain_ramp_frames(format.rate));
       auto written = out->write(frames, stop, error);
       if (written == output_result::Failed && first && reused) {
         // The kept stream may have gone with its sound server; a new one says why.
