@@ -38,7 +38,7 @@ stalling_plan plan;
 
 class stalling_decoder final : public winmm::sound_decoder {
 public:
-  winmm::decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) override {
+  winmm::decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) override {
     plan.reading = data.data();
     std::this_thread::sleep_for(plan.call_time.load());
     plan.reading = nullptr;
@@ -50,7 +50,7 @@ public:
     m_pos += frames * 2;
     return {frames, frames == left, {}};
   }
-  void reset() noexcept override { m_pos = m_calls = 0; }
+  void restart() noexcept override { m_pos = m_calls = 0; }
 
 private:
   std::size_t m_pos = 0;
