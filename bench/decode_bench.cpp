@@ -157,7 +157,7 @@ void decode_ours(benchmark::State& state, const bytes& image) {
       const auto r = decoder->decode(s.layout.data, period);
       frames += r.frames;
       benchmark::DoNotOptimize(period.data());
-      if (r.end || r.frames == 0)
+      if (r.end)
         break;
     }
     seconds = static_cast<double>(frames) / s.output.rate;

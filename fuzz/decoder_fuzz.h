@@ -114,9 +114,13 @@ inline std::vector<std::byte> decode_all(winmm::sound_decoder& decoder, const wi
   // frames resampled to this rate a few dozen), plus a block's first samples: only a
   // decoder that never ends gets there.
   const std::size_t most_frames = s.layout.data.size() * 64 + 65536;
-  for (;;) {
+  // A call that gives nothing has read its share of the data: more of them in a row than
+  // the data has shares is a decoder that never ends.
+  const std::size_t most_empty_in_a_row = s.layout.data.size() / winmm::max_input_per_decode + 64;
+  for (std::size_t empty_in_a_row = 0;;) {
     const auto r = decoder.decode(s.layout.data, period);
-    if (r.frames > period_frames || (r.frames == 0 && !r.end))
+    empty_in_a_row = r.frames == 0 && !r.end ? empty_in_a_row + 1 : 0;
+    if (r.frames > period_frames || empty_in_a_row > most_empty_in_a_row)
       __builtin_trap();
     const std::span<std::byte> got(period.data(), r.frames * frame_bytes);
     if (order)

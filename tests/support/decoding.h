@@ -46,6 +46,7 @@ inline std::unique_ptr<winmm::sound_decoder> make_decoder(const winmm::wave_layo
 struct decoded {
   bytes pcm;
   std::string damage;
+  std::size_t empty_calls = 0; // that gave no frames, yet did not end
   std::vector<std::int16_t> samples() const { return to_samples(pcm); }
 };
 
@@ -56,7 +57,9 @@ inline decoded decode_all(const bytes& image, std::size_t period_frames) {
   auto decoder = make_decoder(layout, format);
   bytes out(period_frames * format.frame_bytes);
   decoded d;
-  for (int empty_calls = 0;;) {
+  // Each empty call reads its share of the data: more in a row than that is no progress.
+  const std::size_t most_in_a_row = layout.data.size() / winmm::max_input_per_decode + 100;
+  for (std::size_t in_a_row = 0;;) {
     auto r = decoder->decode(layout.data, out);
     if (r.frames > period_frames)
       throw std::runtime_error("the decoder wrote past its period");
@@ -65,7 +68,9 @@ inline decoded decode_all(const bytes& image, std::size_t period_frames) {
       d.damage = r.damage;
     if (r.end)
       return d;
-    if (r.frames == 0 && ++empty_calls > 100)
+    in_a_row = r.frames == 0 ? in_a_row + 1 : 0;
+    d.empty_calls += r.frames == 0;
+    if (in_a_row > most_in_a_row)
       throw std::runtime_error("the decoder makes no progress");
   }
 }

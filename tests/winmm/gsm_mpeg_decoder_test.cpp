@@ -180,6 +180,19 @@ TEST(MpegDecoder, JunkIsLookedThroughAndNothingPlayableIsSaidSo) {
   }
 }
 
+// Megabytes of junk are looked through a bounded share a call: the calls between give no
+// frames and do not end, and the sound after the junk plays as it would alone.
+TEST(MpegDecoder, JunkIsReadABoundedShareACall) {
+  const auto image = test_data("mpeg_layer3_stereo.wav");
+  const auto data = layout_of(image).data;
+  const std::size_t junk = 4 * max_input_per_decode;
+  bytes damaged = syncless_garbage(junk, 4);
+  append(damaged, data);
+  const auto d = decode_all(with_data(image, damaged), 1152);
+  EXPECT_GE(d.empty_calls, junk / max_input_per_decode - 1);
+  EXPECT_EQ(d.samples(), decode_all(with_data(image, data), 1152).samples());
+}
+
 // 2000 bytes of 0xFF in the middle of an MP3-in-WAV, as mpg123 decodes it without a resync
 // limit; ffmpeg plays as much, less the one frame the junk cuts into.
 TEST(MpegDecoder, PlaysOnPastJunkInTheMiddleAsMpg123AndFfmpegDo) {

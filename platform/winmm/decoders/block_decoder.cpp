@@ -122,6 +122,7 @@ decode_result block_decoder::decode_next(std::span<const std::byte> data, std::s
   decode_result r;
   const std::size_t frame_bytes = std::size_t{2} * m_channels;
   const std::size_t room = out.size() / frame_bytes;
+  const std::size_t read_before = m_next_block;
   while (r.frames < room) {
     std::byte* at = out.data() + r.frames * frame_bytes;
     // Until some block decodes, silence is only counted: a sound of which nothing decodes
@@ -140,6 +141,9 @@ decode_result block_decoder::decode_next(std::span<const std::byte> data, std::s
       r.frames += frames;
       continue;
     }
+    // Blocks that only add silence to count can be many: the call ends after its share.
+    if (m_next_block - read_before >= max_input_per_decode)
+      break;
     if (!next_block(data)) {
       m_silent_frames = 0; // what is left of it was emitted above, unless nothing decoded
       r.end = true;

@@ -130,6 +130,7 @@ public:
     const std::size_t frame_bytes = 2u * m_channels;
     const std::size_t room = out.size() / frame_bytes * frame_bytes;
     std::size_t written = 0;
+    m_fed_this_call = 0;
     int stalled = 0;
     while (written < room && !m_ended) {
       bool progress = false;
@@ -150,6 +151,9 @@ public:
         // Whole frames of output only, so that a forged frame cannot split one.
         m_decoded = {reinterpret_cast<const std::byte*>(audio), audio ? bytes / frame_bytes * frame_bytes : 0};
       } else if (rc == MPG123_NEED_MORE) {
+        // Junk is looked through a share at a time, a call each.
+        if (m_pos < data.size() && m_fed_this_call >= max_input_per_decode)
+          break;
         progress = feed(data, m_frames + written / frame_bytes == 0);
       } else if (rc == MPG123_NEW_FORMAT) {
         check_format();
@@ -217,6 +221,7 @@ private:
       return false;
     }
     m_pos += n;
+    m_fed_this_call += n;
     return true;
   }
 
@@ -278,6 +283,7 @@ private:
   std::uint16_t m_channels;
   bool m_no_read_ahead = false;
   std::size_t m_pos = 0; // what of the data has been fed
+  std::size_t m_fed_this_call = 0;
   std::uint64_t m_frames = 0;
   bool m_ended = false;
   // What libmpg123 decoded and has not been handed out yet: a view into its own buffer,

@@ -34,8 +34,13 @@ struct unplayable {
   std::string reason;
 };
 
+// The most of the data one decode call reads, so that a call through junk (MPEG above
+// all, or blocks that cannot be decoded) ends soon and the caller may stop in between.
+inline constexpr std::size_t max_input_per_decode = 256 * 1024;
+
 struct decode_result {
-  // Whole output frames written at the start of the buffer.
+  // Whole output frames written at the start of the buffer. None without the end means
+  // that input was used and nothing came out of it yet: call again.
   std::size_t frames = 0;
   // No frames follow these: the data is used up, or damage ended the sound.
   bool end = false;
@@ -49,7 +54,8 @@ public:
   virtual ~sound_decoder() = default;
   // Decodes the next frames of `data` (the whole data chunk, passed anew on every call so
   // that no decoder holds on to an image that may be released) into `out`, which holds at
-  // least one output frame. Never reads outside `data`; throws only std::bad_alloc.
+  // least one output frame, reading about max_input_per_decode of it at most. Never reads
+  // outside `data`; throws only std::bad_alloc.
   decode_result decode(std::span<const std::byte> data, std::span<std::byte> out);
   // Back to the start of the data, as freshly made; a length set stays.
   void reset() noexcept;
