@@ -86,14 +86,17 @@ inline bytes as_played(const bytes& image, const bytes& reference) {
   return bytes(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(*frames * frame_bytes));
 }
 
-// The image with its format chunk kept and its data chunk replaced.
-inline bytes with_data(const bytes& image, std::span<const std::byte> data) {
-  const auto layout = layout_of(image);
-  const auto& f = layout.format;
+// A plain format chunk of these fields and extra bytes (an extensible one comes out plain).
+inline bytes fmt_chunk_of(const winmm::wave_format_chunk& f) {
   bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
   put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
   append(body, f.extra);
-  return riff("WAVE", {chunk("fmt ", body), chunk("data", data)});
+  return chunk("fmt ", body);
+}
+
+// The image with its format chunk kept and its data chunk replaced.
+inline bytes with_data(const bytes& image, std::span<const std::byte> data) {
+  return riff("WAVE", {fmt_chunk_of(layout_of(image).format), chunk("data", data)});
 }
 
 } // namespace test_support

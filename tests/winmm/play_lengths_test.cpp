@@ -32,11 +32,7 @@ bytes fact_chunk(std::uint32_t samples) {
 // The fixture's format and data, with a fact chunk of this count.
 bytes with_fact(const bytes& image, std::uint32_t samples) {
   const auto layout = layout_of(image);
-  const auto& f = layout.format;
-  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
-  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
-  append(body, f.extra);
-  return riff("WAVE", {chunk("fmt ", body), fact_chunk(samples), chunk("data", layout.data)});
+  return riff("WAVE", {fmt_chunk_of(layout.format), fact_chunk(samples), chunk("data", layout.data)});
 }
 
 bytes first_frames(const bytes& pcm, std::size_t frames, std::size_t frame_bytes) {
@@ -129,16 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Sounds, PlayLength, ::testing::ValuesIn(length_cases())
 // of `riff_size`, and a data chunk that declares 0 bytes when `zero_data`.
 bytes with_headers(const bytes& image, std::optional<std::uint32_t> riff_size, bool zero_data) {
   const auto layout = layout_of(image);
-  const auto& f = layout.format;
-  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
-  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
-  append(body, f.extra);
+  const bytes fmt = fmt_chunk_of(layout.format);
   bytes fact;
   if (layout.fact_samples)
     fact = fact_chunk(static_cast<std::uint32_t>(*layout.fact_samples));
   const bytes data = zero_data ? chunk_declaring("data", 0, layout.data) : chunk("data", layout.data);
-  return riff_size ? riff_declaring(*riff_size, "WAVE", {chunk("fmt ", body), fact, data})
-                   : riff("WAVE", {chunk("fmt ", body), fact, data});
+  return riff_size ? riff_declaring(*riff_size, "WAVE", {fmt, fact, data}) : riff("WAVE", {fmt, fact, data});
 }
 
 const std::string zero_data_warning = "the data chunk declares 0 bytes, but {n} follow it; they were taken as its data";
@@ -178,30 +170,13 @@ std::vector<length_case> lying_header_cases() {
   return cases;
 }
 
-class PlayLyingHeader : public ::testing::TestWithParam<length_case> {
-protected:
-  fifo_reader reader{fifo};
-};
-
-TEST_P(PlayLyingHeader, PlaysAsTheHonestFileWithAWarning) {
-  const auto& c = GetParam();
-  held_image image(c.image);
-  ASSERT_NE(PlaySoundA(image.sound(), nullptr, async_memory), 0);
-  EXPECT_EQ(read_to_end(reader), c.played);
-  EXPECT_EQ(last_sound_status().error, "");
-  EXPECT_EQ(last_sound_status().warning, c.warning);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, PlayLyingHeader, ::testing::ValuesIn(lying_header_cases()));
+INSTANTIATE_TEST_SUITE_P(LyingHeaders, PlayLength, ::testing::ValuesIn(lying_header_cases()),
+                         [](const auto& test) { return "Case" + std::to_string(test.index); });
 
 // The fixture's format and data in an RF64 or BW64 file, its fact count moved to ds64.
 bytes as_rf64(const bytes& image, std::string_view container) {
   const auto layout = layout_of(image);
-  const auto& f = layout.format;
-  bytes body = fmt_body({f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits});
-  put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
-  append(body, f.extra);
-  return rf64(container, chunk("fmt ", body), layout.data, layout.fact_samples.value_or(0), layout.data.size());
+  return rf64(container, fmt_chunk_of(layout.format), layout.data, layout.fact_samples.value_or(0), layout.data.size());
 }
 
 // Every encoding in an RF64 file, as ffmpeg -rf64 always writes it, plays as the RIFF file does.
