@@ -335,8 +335,8 @@ TEST(MpegDecoder, DamagedMpegWritesNothingToStderr) {
   std::fclose(captured);
 }
 
-// nBlockAlign of 1152 and 1044 bytes of data; then its first frame alone, which libmpg123
-// holds back for want of a next header but ffmpeg decodes.
+// nBlockAlign of 1152 and 1044 bytes of data; then its first frame alone, which ends the
+// data and so has no next header to check, as ffmpeg decodes it.
 TEST(MpegDecoder, ShortClipsPlayEveryFrameTheyHoldOneIncluded) {
   const auto click = test_data("odd_files/mpeg_click.wav");
   ASSERT_LT(layout_of(click).data.size(), layout_of(click).format.block_align);
@@ -356,8 +356,7 @@ TEST(MpegDecoder, ShortClipsPlayEveryFrameTheyHoldOneIncluded) {
   }
 }
 
-// The retry without read-ahead is only for data that decodes to nothing: read-ahead is
-// what tells a header in leading junk from a real frame.
+// A header in leading junk whose next header does not check out is no frame.
 TEST(MpegDecoder, LeadingJunkWithAFrameHeaderInItIsNoSound) {
   const auto click = test_data("odd_files/mpeg_click.wav");
   const auto data = layout_of(click).data;
