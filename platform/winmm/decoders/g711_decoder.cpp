@@ -58,7 +58,15 @@ public:
     const std::int16_t* table = m_table.data();
     const std::byte* in = data.data() + m_pos;
     std::byte* to = out.data();
-    for (std::size_t i = 0; i < samples; ++i) {
+    // Eight at a time, stored as one 16-byte write.
+    std::size_t i = 0;
+    for (; i + 8 <= samples; i += 8) {
+      std::int16_t eight[8];
+      for (std::size_t k = 0; k < 8; ++k)
+        eight[k] = table[static_cast<std::uint8_t>(in[i + k])];
+      std::memcpy(to + 2 * i, eight, sizeof eight);
+    }
+    for (; i < samples; ++i) {
       const std::int16_t s = table[static_cast<std::uint8_t>(in[i])];
       std::memcpy(to + 2 * i, &s, 2);
     }
