@@ -1,5 +1,5 @@
-// Each call's own time goes to Google Benchmark (manual time), and the median of all
-// calls to the counter median_us.
+// Each call's own time goes to Google Benchmark (manual time), the median of all calls
+// to the counter median_us and the slowest to worst_us.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@ public:
     auto mid = m_times.begin() + static_cast<std::ptrdiff_t>(m_times.size() / 2);
     std::nth_element(m_times.begin(), mid, m_times.end());
     state.counters["median_us"] = *mid * 1e6;
+    state.counters["worst_us"] = *std::max_element(m_times.begin(), m_times.end()) * 1e6;
   }
 
 private:

@@ -1,11 +1,15 @@
 // Decode throughput of each encoding: our decoder family, through the interface the
 // player calls, beside libsndfile decoding the same image from memory (sf_open_virtual,
-// then sf_readf_short), in the same run. Each image is about ten seconds long.
+// then sf_readf_short) and sox's libsox (sox_open_mem_read, then sox_read), in the same
+// run. Each image is about ten seconds long.
 #include <winmm/format/sound_image.h>
 #include <winmm/format/wave_format.h>
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#ifdef WAVE_BENCH_HAVE_SOX
+#include <sox.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -146,7 +151,7 @@ void decode_ours(benchmark::State& state, const bytes& image) {
     }
     const auto& s = std::get<winmm::sound_stream>(parsed);
     std::string error;
-    auto decoder = s.family->make(s.layout.format, error);
+    auto decoder = winmm::make_sound_decoder(s, error);
     if (!decoder) {
       state.SkipWithError(error.c_str());
       return;
@@ -157,7 +162,7 @@ void decode_ours(benchmark::State& state, const bytes& image) {
       const auto r = decoder->decode(s.layout.data, period);
       frames += r.frames;
       benchmark::DoNotOptimize(period.data());
-      if (r.end || r.frames == 0)
+      if (r.end)
         break;
     }
     seconds = static_cast<double>(frames) / s.output.rate;
@@ -237,9 +242,39 @@ void decode_libsndfile(benchmark::State& state, const bytes& image) {
   report(state, frames, seconds);
 }
 
+#ifdef WAVE_BENCH_HAVE_SOX
+// sox decodes to 32-bit samples; reading them a period at a time is its own loop.
+void decode_sox(benchmark::State& state, const bytes& image) {
+  std::uint64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    sox_format_t* ft = sox_open_mem_read(const_cast<std::byte*>(image.data()), image.size(), nullptr, nullptr, "wav");
+    if (!ft) {
+      state.SkipWithError("sox cannot open the image");
+      return;
+    }
+    const auto channels = ft->signal.channels;
+    std::vector<sox_sample_t> period(period_frames * channels);
+    frames = 0;
+    for (std::size_t n; (n = sox_read(ft, period.data(), period.size())) > 0;) {
+      frames += n / channels;
+      benchmark::DoNotOptimize(period.data());
+    }
+    seconds = static_cast<double>(frames) / ft->signal.rate;
+    sox_close(ft);
+  }
+  report(state, frames, seconds);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef WAVE_BENCH_HAVE_SOX
+  if (sox_init() != SOX_SUCCESS)
+    return 1;
+  sox_globals.verbosity = 0;
+#endif
   static std::vector<bytes> images; // alive until the benchmarks have run
   images.reserve(std::size(cases));
   for (const auto& c : cases) {
@@ -250,6 +285,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("BM_Decode/") + c.name + "/libsndfile").c_str(),
                                  [&image](benchmark::State& s) { decode_libsndfile(s, image); })
         ->Unit(benchmark::kMillisecond);
+#ifdef WAVE_BENCH_HAVE_SOX
+    // sox's WAV reader takes no MPEG.
+    if (std::string_view(c.name).starts_with("Mpeg"))
+      continue;
+    benchmark::RegisterBenchmark((std::string("BM_Decode/") + c.name + "/sox").c_str(),
+                                 [&image](benchmark::State& s) { decode_sox(s, image); })
+        ->Unit(benchmark::kMillisecond);
+#endif
   }
   benchmark::RegisterBenchmark("BM_DecodeMpegHour/ours", BM_DecodeMpegHour)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
@@ -257,5 +300,8 @@ int main(int argc, char** argv) {
     return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+#ifdef WAVE_BENCH_HAVE_SOX
+  sox_quit();
+#endif
   return 0;
 }

@@ -114,9 +114,13 @@ inline std::vector<std::byte> decode_all(winmm::sound_decoder& decoder, const wi
   // frames resampled to this rate a few dozen), plus a block's first samples: only a
   // decoder that never ends gets there.
   const std::size_t most_frames = s.layout.data.size() * 64 + 65536;
-  for (;;) {
+  // A call that gives nothing has read its share of the data: more of them in a row than
+  // the data has shares is a decoder that never ends.
+  const std::size_t most_empty_in_a_row = s.layout.data.size() / winmm::max_input_per_decode + 64;
+  for (std::size_t empty_in_a_row = 0;;) {
     const auto r = decoder.decode(s.layout.data, period);
-    if (r.frames > period_frames || (r.frames == 0 && !r.end))
+    empty_in_a_row = r.frames == 0 && !r.end ? empty_in_a_row + 1 : 0;
+    if (r.frames > period_frames || empty_in_a_row > most_empty_in_a_row)
       __builtin_trap();
     const std::span<std::byte> got(period.data(), r.frames * frame_bytes);
     if (order)
@@ -140,7 +144,7 @@ inline int run(const std::uint8_t* raw, std::size_t size, std::uint16_t tag, std
   if (!s)
     return 0;
   std::string error;
-  auto decoder = s->family->make(s->layout.format, error);
+  auto decoder = winmm::make_sound_decoder(*s, error);
   if (!decoder)
     return 0;
   const auto first = decode_all(*decoder, *s, in.period_frames);

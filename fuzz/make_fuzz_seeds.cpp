@@ -34,6 +34,10 @@ std::vector<std::pair<std::string, bytes>> wave_seeds() {
       {"data-first", riff("WAVE", {chunk("data", pattern(4)), fmt_chunk(cd)})},
       {"lying-sizes", riff_declaring(0xFFFFFFF0u, "WAVE", {chunk_declaring("fmt ", 0x7FFFFFFFu, fmt_body(cd)), chunk_declaring("data", 0xFFFFFFFFu, pattern(4))})},
       {"short-fmt", riff("WAVE", {chunk("fmt ", pattern(10)), chunk("data", {})})},
+      {"rf64", rf64("RF64", fmt_chunk(cd), pattern(16), 0, 16)},
+      {"bw64-adpcm-cut", rf64("BW64", fmt_chunk({0x0011, 1, 8000, 4055, 36, 4}, 4), pattern(40), 60, 1u << 31)},
+      {"riff-size-0", riff_declaring(0, "WAVE", {fmt_chunk(cd), chunk("data", pattern(8))})},
+      {"data-size-0", riff("WAVE", {fmt_chunk(cd), chunk_declaring("data", 0, pattern(8))})},
   };
 }
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine; quiet when all is there.
 set -euo pipefail
-# libsndfile1-dev: decode_bench compares our decoders with it.
+# libsndfile1-dev, libsox-dev: decode_bench compares our decoders with libsndfile and sox.
+# sox: the program, for making test sounds by hand.
 # time: the benchmarks read wavetool's peak memory through /usr/bin/time.
 # libedit-dev: the designer's line editing (history, Tab completion) at a terminal.
 # The sound and codec libraries are opened at run time; their -dev packages give the
 # headers the build needs and the shared objects the tests play through.
 packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libasound2-dev libedit-dev libgsm1-dev libmpg123-dev libsndfile1-dev pkg-config time)
+          libasound2-dev libedit-dev libgsm1-dev libmpg123-dev libsndfile1-dev libsox-dev sox pkg-config time)
 # scripts/package.sh: CPack's DEB generator (dpkg-dev, file), its checks (lintian, man-db);
 # groff checks the man pages; doxygen makes the API reference libwave-dev ships; the
 # symbols files name C++ symbols as c++filt (binutils) shows them.

@@ -63,6 +63,13 @@ BOOL PlaySoundA(LPCSTR Sound, HMODULE, DWORD Flags) noexcept {
   }
 }
 
+std::string sound_image_refusal(const void* image) {
+  auto parsed = winmm::parse_sound_image(image_extent(image));
+  if (auto* bad = std::get_if<winmm::unplayable>(&parsed))
+    return bad->reason;
+  return {};
+}
+
 void release_sound_image(const void* image) noexcept {
   if (auto* player = winmm::sound_player::running())
     player->release(image);

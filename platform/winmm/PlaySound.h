@@ -50,9 +50,17 @@ WAVE_EXPORT BOOL PlaySoundA(LPCSTR Sound, HMODULE Module, DWORD Flags) noexcept;
 // Beyond the platform's calls: what a component that owns an image, and a program that
 // wants to wait, need from the player.
 
+// Why PlaySoundA would refuse this WAV image (Sound as PlaySoundA takes it, with
+// SND_MEMORY), without playing it or touching what plays: empty when it would take it.
+// Reads only the headers, as PlaySoundA does before it returns; damaged data is found
+// out as the sound plays.
+WAVE_EXPORT std::string sound_image_refusal(const void* image);
+
 // Call before freeing a block that may have been handed to PlaySoundA: when it is the
 // sound playing or about to play, that sound stops. Once this returns the player never
-// reads the block again. Any other sound goes on. Costs at most one period's copy of waiting.
+// reads the block again. Any other sound goes on. Waits at most for the one decode call
+// that may be reading the block (each reads a bounded part of it); the player's other
+// calls never wait for decoding.
 WAVE_EXPORT void release_sound_image(const void* image) noexcept;
 
 // Blocks until the player has nothing left to play and has closed the device, which
@@ -111,6 +119,7 @@ using winmm::SND_MEMORY;
 using winmm::SND_LOOP;
 using winmm::SND_NOSTOP;
 using winmm::PlaySoundA;
+using winmm::sound_image_refusal;
 using winmm::release_sound_image;
 using winmm::wait_for_sound_end;
 using winmm::sound_image_playing;

@@ -99,7 +99,7 @@ int run(const command_line& line) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& wave = static_cast<TWave&>(*form.Components(static_cast<int>(i)));
     try {
-      status = worse(status, load_wave_file(wave, entries[i].path, name));
+      status = worse(status, load_wave_file(wave, entries[i].path, name, image_use::stored));
     } catch (const std::exception& e) {
       status = worse(status, report_failure(name, entries[i].path, e));
     }

@@ -33,9 +33,13 @@ constexpr const char* help = "Usage: wavetool info [--json | -f FIELD] FILE...\n
                              "  Duration = 1.5     the seconds of sound the file holds, or 'unknown (why)'\n"
                              "                     where the file does not tell (MPEG without a fact chunk,\n"
                              "                     a sample rate or block align of 0)\n"
+                             "An RF64 or BW64 file gets 'Container = RF64' (or BW64) before them.\n"
                              "When a file is not an acceptable wave image (an empty file says it is empty),\n"
-                             "the reason goes to stderr and nothing is printed for it. A data chunk that\n"
-                             "claims more bytes than the file holds is warned about on stderr, and a line\n"
+                             "the reason goes to stderr and nothing is printed for it; when TWave refuses it\n"
+                             "but the player plays it (RF64, a RIFF size too small, the format chunk after\n"
+                             "the data), that is a warning, and TWave's properties show what it holds.\n"
+                             "A data chunk that claims more bytes than the file holds, or 0 while bytes\n"
+                             "follow (taken as its data), is warned about on stderr, and a line\n"
                              "  WaveSizeHeld = 956  the data bytes the file really holds\n"
                              "follows; WaveSize and Duration then are what is claimed and what is there.\n"
                              "\n"
@@ -110,6 +114,10 @@ std::vector<info_field> wave_fields(const TWave& wave) {
   out.push_back(number_field("Top", wave.DesignTop(), wave.DesignTop() != 0));
   const auto scanned = winmm::scan_wave_image(wave.Image());
   if (const auto* layout = std::get_if<winmm::wave_layout>(&scanned)) {
+    if (layout->container != FOURCC_RIFF) {
+      const std::string container(reinterpret_cast<const char*>(&layout->container), 4);
+      out.push_back({"Container", container, json_string(container)});
+    }
     const auto encoding = winmm::encoding_text(layout->format);
     out.push_back({"Encoding", encoding, json_string(encoding)});
     const auto duration = winmm::duration_or_reason(*layout);
@@ -121,8 +129,9 @@ std::vector<info_field> wave_fields(const TWave& wave) {
       out.push_back({"Duration", "unknown (" + reason + ")", "null"});
       out.push_back({"DurationUnknown", reason, json_string(reason), false, false});
     }
-    const bool cut = layout->declared_data_size > layout->data.size();
-    out.push_back(number_field("WaveSizeHeld", layout->data.size(), cut));
+    // Shown when the data held differs from the size declared: cut short, or declared 0.
+    const bool differs = layout->declared_data_size != layout->data.size();
+    out.push_back(number_field("WaveSizeHeld", layout->data.size(), differs));
   }
   return out;
 }
@@ -150,9 +159,9 @@ file_info info_form(const std::string& path) {
       record.error = *failure;
       info.status = exit_not_a_wave;
     }
-    if (const auto cut = cut_warning(*wave); !cut.empty()) {
-      report(name, where, "warning: " + cut);
-      record.warnings.push_back(cut);
+    for (const auto& warning : image_warnings(*wave, image_use::shown)) {
+      report(name, where, "warning: " + warning);
+      record.warnings.push_back(warning);
     }
     info.records.push_back(std::move(record));
   }
@@ -164,15 +173,15 @@ file_info info_file(const std::string& path) {
     if (is_form_file(path))
       return info_form(path);
     TWave wave(nullptr);
-    const auto loaded = load_wave(wave, path);
+    const auto loaded = load_wave(wave, path, image_use::shown);
     info_record record{path, {}, {}, {}, loaded.error};
     if (!loaded.error.empty())
       report(name, path, loaded.error);
     else
       record.fields = wave_fields(wave);
-    if (!loaded.cut.empty()) {
-      report(name, path, "warning: " + loaded.cut);
-      record.warnings.push_back(loaded.cut);
+    for (const auto& warning : loaded.warnings) {
+      report(name, path, "warning: " + warning);
+      record.warnings.push_back(warning);
     }
     return {loaded.status, {std::move(record)}};
   } catch (const std::exception& e) {

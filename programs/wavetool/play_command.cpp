@@ -59,7 +59,9 @@ constexpr const char* help =
     "\n"
     "A WAV file that TWave does not accept is reported on stderr and still handed to\n"
     "the player, as TWave.Play does; it exits 1, as does a form whose chosen image is\n"
-    "not acceptable (it plays all the same) or whose TWave holds no sound. When nothing\n"
+    "not acceptable (it plays all the same) or whose TWave holds no sound. A file the\n"
+    "player plays all the same (RF64 and BW64, a RIFF size too small, the format chunk\n"
+    "after the data) gets a warning that TWave refuses it, and exits as it plays. When nothing\n"
     "could be played (no sound device, an encoding the player does not take, or data\n"
     "damaged from the start) the reason goes to stderr and it exits 3. When the data is\n"
     "damaged or cut further on, what comes before plays, a warning says what was\n"
@@ -164,7 +166,7 @@ int play_form(const std::string& path, const std::string& component, const play_
       report(name, where, *failure);
       wave_status = exit_not_a_wave;
     }
-    warn_if_cut(name, where, *wave);
+    warn_if_cut(name, where, *wave, image_use::played);
     const int played = play_and_wait(*wave, waves.size() == 1 ? path : where, where, wave_status, how);
     if (ended_by_signal(played))
       return played;
@@ -178,7 +180,7 @@ int play_file(const std::string& path, const std::string& component, const play_
     if (is_form_file(path))
       return play_form(path, component, how);
     TWave wave(nullptr);
-    const int status = load_wave_file(wave, path, name);
+    const int status = load_wave_file(wave, path, name, image_use::played);
     return play_and_wait(wave, path, path, status, how);
   } catch (const std::exception& e) {
     return report_failure(name, path, e);

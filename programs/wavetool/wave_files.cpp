@@ -8,6 +8,7 @@
 #include <vcl/FormFiles.h>
 #include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
+#include <winmm/PlaySound.h>
 #include <winmm/format/wave_format.h>
 
 #include <variant>
@@ -16,7 +17,8 @@ namespace wavetool {
 
 bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
 
-load_outcome load_wave(TWave& wave, const std::string& path) {
+load_outcome load_wave(TWave& wave, const std::string& path, image_use use) {
+  load_outcome outcome;
   try {
     if (IsStreamInput(path))
       wave.LoadFromStream(*OpenInputFile(path));
@@ -26,32 +28,42 @@ load_outcome load_wave(TWave& wave, const std::string& path) {
     // The parser's word for no bytes at all is that it could not open them.
     if (wave.Image().empty())
       return {exit_not_a_wave, "the file is empty (" + e.Message() + ")", {}};
-    return {exit_not_a_wave, e.Message(), {}};
+    if (use == image_use::stored || !winmm::sound_image_refusal(wave.Image().data()).empty())
+      return {exit_not_a_wave, e.Message(), {}};
+    outcome.warnings.push_back("TWave's parser refuses it (" + e.Message() + "), but the player plays it");
   }
-  return {exit_ok, {}, cut_warning(wave)};
+  for (auto& warning : image_warnings(wave, use))
+    outcome.warnings.push_back(std::move(warning));
+  return outcome;
 }
 
-int load_wave_file(TWave& wave, const std::string& path, std::string_view command) {
-  const auto loaded = load_wave(wave, path);
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command, image_use use) {
+  const auto loaded = load_wave(wave, path, use);
   if (!loaded.error.empty())
     report(command, path, loaded.error);
-  if (!loaded.cut.empty())
-    report(command, path, "warning: " + loaded.cut);
+  for (const auto& warning : loaded.warnings)
+    report(command, path, "warning: " + warning);
   return loaded.status;
 }
 
-std::string cut_warning(const TWave& wave) {
+std::vector<std::string> image_warnings(const TWave& wave, image_use use) {
   const auto scanned = winmm::scan_wave_image(wave.Image());
   const auto* layout = std::get_if<winmm::wave_layout>(&scanned);
-  if (!layout || layout->declared_data_size <= layout->data.size())
+  if (!layout)
     return {};
-  return "data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
-         std::to_string(layout->data.size());
+  std::vector<std::string> warnings;
+  if (layout->declared_data_size > layout->data.size())
+    warnings.push_back("data chunk claims " + std::to_string(layout->declared_data_size) + " bytes, file holds " +
+                       std::to_string(layout->data.size()));
+  // The player tells these itself when the sound has played.
+  if (auto odd = winmm::layout_warning(*layout); !odd.empty() && use != image_use::played)
+    warnings.push_back(std::move(odd));
+  return warnings;
 }
 
-void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave) {
-  if (const auto cut = cut_warning(wave); !cut.empty())
-    report(command, where, "warning: " + cut);
+void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave, image_use use) {
+  for (const auto& warning : image_warnings(wave, use))
+    report(command, where, "warning: " + warning);
 }
 
 const std::string* form_file::parse_failure(const TComponent& component) const noexcept {

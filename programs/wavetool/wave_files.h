@@ -16,26 +16,36 @@ namespace wavetool {
 // True for a binary or text form file, false for anything else (a WAV file, say).
 bool is_form_file(const std::string& path);
 
-// What loading a WAV file came to, before anything is said about it.
-struct load_outcome {
-  int status = 0;         // exit_not_a_wave when TWave did not accept the image, else exit_ok
-  std::string error;      // why not (an empty file is said to be empty)
-  std::string cut;        // cut_warning's text, for an image that was accepted
+// How a loaded image is used, which decides what is said about it.
+enum class image_use {
+  stored,  // embedded in a form: the parser's word holds
+  shown,   // listed by info: an image the player reads all the same is only a warning
+  played,  // played: the same, and the player tells odd layouts itself once it has played
 };
 
-// Loads a WAV file. An image TWave does not accept stays held. Failures other than the
-// image's own (the file cannot be opened or read) propagate.
-load_outcome load_wave(TWave& wave, const std::string& path);
+// What loading a WAV file came to, before anything is said about it.
+struct load_outcome {
+  int status = 0;                    // exit_not_a_wave when the image is refused, else exit_ok
+  std::string error;                 // why it is refused (an empty file is said to be empty)
+  std::vector<std::string> warnings; // what is odd about an image that was accepted
+};
+
+// Loads a WAV file. An image TWave does not accept stays held; for use other than stored,
+// one the player reads all the same (RF64, a RIFF size too small, the format after the
+// data) is accepted with a warning. Failures other than the image's own (the file cannot
+// be opened or read) propagate.
+load_outcome load_wave(TWave& wave, const std::string& path, image_use use);
 
 // The same, and says on stderr what load_wave found; returns its status.
-int load_wave_file(TWave& wave, const std::string& path, std::string_view command);
+int load_wave_file(TWave& wave, const std::string& path, std::string_view command, image_use use);
 
-// "data chunk claims N bytes, file holds M" when the wave's data chunk claims more bytes
-// than its image holds, else empty.
-std::string cut_warning(const TWave& wave);
+// What is odd about the wave's image: a data chunk that claims more bytes than the image
+// holds ("data chunk claims N bytes, file holds M"), and, unless the use is played, a
+// layout the player reads with a warning.
+std::vector<std::string> image_warnings(const TWave& wave, image_use use);
 
-// Warns on stderr, naming `where`, about cut_warning's finding.
-void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave);
+// Warns on stderr, naming `where`, about image_warnings' findings.
+void warn_if_cut(std::string_view command, std::string_view where, const TWave& wave, image_use use);
 
 // A form as read, with every TWave whose image did not parse: each keeps that image,
 // and the rest of the form is read as if it had parsed.

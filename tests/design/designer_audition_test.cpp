@@ -88,8 +88,8 @@ const bytes ima_ref = test_data("decoders/ima_adpcm_sox_mono.s16");
 INSTANTIATE_TEST_SUITE_P(
     Sounds, Audition,
     testing::Values(audition_case{"Pcm", pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(4000)), pattern(4000), "", ""},
-                    audition_case{"CutInsideABlock", cut_by(ima, 100), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 505),
-                                  "the last 156 bytes of the data are less than a whole block", ""},
+                    audition_case{"CutInsideABlock", cut_by(ima, 100), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 800),
+                                  "the last block is cut short to 156 of its 256 bytes", ""},
                     audition_case{"NotASound", to_bytes("RIFF, but not a sound at all"), {}, "",
                                   "not a playable wave image"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });

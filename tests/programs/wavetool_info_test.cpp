@@ -149,6 +149,10 @@ std::string properties(std::int32_t rate, std::uint16_t align, std::int32_t size
          "\nWaveSize = " + std::to_string(size) + "\nWaveLoadFile = ''\nLoop = False\nVolume = 100\nEncoding = PCM\n";
 }
 
+// What TWave publishes of an image its parser refused.
+const std::string unparsed = "AvgBytesPerSecond = 0\nBitsPerSample = 0\nBlockAlign = 0\nChannels = 0\nHasWaveData = "
+                             "False\nSamplesPerSecond = 0\nWaveSize = 0\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n";
+
 // A writer for a FIFO, which gives up when no reader comes.
 void feed(int fd, const bytes& b) {
   std::size_t done = 0;
@@ -201,7 +205,7 @@ TEST_P(WavetoolInfoEdge, SaysWhatTheFileIsAndPrintsOnlyWhatItHolds) {
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.out, c.out);
   std::string err = c.err;
-  if (const auto at = err.find("{}"); at != std::string::npos)
+  for (auto at = err.find("{}"); at != std::string::npos; at = err.find("{}", at + name.size()))
     err.replace(at, 2, name);
   EXPECT_EQ(r.err, err);
 }
@@ -226,6 +230,23 @@ INSTANTIATE_TEST_SUITE_P(
         edge_case{"CutThroughAPipe", cut, given_as::ProcessSubstitution, 0,
                   properties(44100, 4, 4000) + "Duration = 0.000227\nWaveSizeHeld = 40\n",
                   "wavetool info: {}: warning: data chunk claims 4000 bytes, file holds 40\n"},
+        edge_case{"DataSizeZero", riff("WAVE", {fmt_chunk(stereo), chunk_declaring("data", 0, pattern(40))}),
+                  given_as::File, 0, properties(44100, 4, 0) + "Duration = 0.000227\nWaveSizeHeld = 40\n",
+                  "wavetool info: {}: warning: the data chunk declares 0 bytes, but 40 follow it; they were taken as its "
+                  "data\n"},
+        edge_case{"Rf64", rf64("RF64", fmt_chunk(stereo), pattern(40), 0, 40), given_as::File, 0,
+                  unparsed + "Container = RF64\nEncoding = PCM\nDuration = 0.000227\n",
+                  "wavetool info: {}: warning: TWave's parser refuses it (Not a valid Wave File), but the player plays "
+                  "it\n"},
+        edge_case{"Rf64Cut", rf64("RF64", fmt_chunk(stereo), pattern(40), 0, 6'000'000'000), given_as::File, 0,
+                  unparsed + "Container = RF64\nEncoding = PCM\nDuration = 0.000227\nWaveSizeHeld = 40\n",
+                  "wavetool info: {}: warning: TWave's parser refuses it (Not a valid Wave File), but the player plays "
+                  "it\nwavetool info: {}: warning: data chunk claims 6000000000 bytes, file holds 40\n"},
+        edge_case{"RiffSizeZero", riff_declaring(0, "WAVE", {fmt_chunk(stereo), chunk("data", pattern(40))}),
+                  given_as::File, 0, unparsed + "Encoding = PCM\nDuration = 0.000227\n",
+                  "wavetool info: {}: warning: TWave's parser refuses it (Wave format chunk not found), but the player "
+                  "plays it\nwavetool info: {}: warning: the RIFF header declares 0 bytes, fewer than its chunks hold; "
+                  "they were read to the end of the file\n"},
         edge_case{"RateZero", pcm_wav({1, 2, 0, 176400, 4, 16}, pattern(40)), given_as::File, 0,
                   properties(0, 4, 40) + "Duration = unknown (the sample rate is 0)\n", ""},
         edge_case{"BlockAlignZero", pcm_wav({1, 2, 44100, 176400, 0, 16}, pattern(40)), given_as::File, 0,

@@ -32,13 +32,37 @@ TEST(WavetoolPlay, PlaysTheFileToTheEndAndSaysNothing) {
   EXPECT_EQ(got.samples, samples);
 }
 
-TEST(WavetoolPlay, FileTWaveRejectsIsStillPlayedAndExitsOne) {
+// Images TWave's parser refuses and the player reads all the same play as a sound does,
+// with a warning that says so (and the player's own warning where it read them otherwise).
+TEST(WavetoolPlay, FileTWaveRefusesButThePlayerReadsPlaysWithAWarning) {
   const bytes samples = pattern(4 * 500, 4);
-  temp_file file(riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}));
-  auto r = wavetool({"play", file.path()});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "wavetool play: " + file.path() + ": Wave data chunk not found\n");
-  EXPECT_EQ(take_capture(capture_file).samples, samples);
+  struct refused_case {
+    const char* name;
+    bytes file;
+    std::string err; // after "wavetool play: FILE: "
+  };
+  const std::string refused = "warning: TWave's parser refuses it (";
+  const std::string played = "), but the player plays it\n";
+  const refused_case cases[] = {
+      {"format after data", riff("WAVE", {chunk("data", samples), fmt_chunk(s16_stereo)}),
+       refused + "Wave data chunk not found" + played},
+      {"RF64", rf64("RF64", fmt_chunk(s16_stereo), samples, 0, samples.size()), refused + "Not a valid Wave File" + played},
+      {"BW64", rf64("BW64", fmt_chunk(s16_stereo), samples, 0, samples.size()), refused + "Not a valid Wave File" + played},
+      {"RIFF size 20", riff_declaring(20, "WAVE", {fmt_chunk(s16_stereo), chunk("data", samples)}),
+       refused + "Wave data chunk not found" + played + "wavetool play: {file}: warning: the RIFF header declares 20 bytes, "
+                 "fewer than its chunks hold; they were read to the end of the file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_file file(c.file);
+    auto r = wavetool({"play", file.path()});
+    EXPECT_EQ(r.exit_code, 0);
+    std::string err = "wavetool play: " + file.path() + ": " + c.err;
+    if (const auto at = err.find("{file}"); at != std::string::npos)
+      err.replace(at, 6, file.path());
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(take_capture(capture_file).samples, samples);
+  }
 }
 
 TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
@@ -55,7 +79,8 @@ TEST(WavetoolPlay, EncodingThePlayerDoesNotTakeExitsThree) {
 // of which nothing decodes.
 TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
   const bytes ima = test_data("decoders/ima_adpcm_sox_mono.wav"); // two blocks of 256 bytes, 505 frames each
-  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16");
+  const bytes reference = test_data("decoders/ima_adpcm_sox_mono.s16"); // 1010 frames, of which the fact keeps 800
+  const auto first_frames = [](const bytes& mono, std::size_t n) { return bytes(mono.begin(), mono.begin() + 2 * static_cast<std::ptrdiff_t>(n)); };
 
   struct play_case {
     const char* name;
@@ -65,14 +90,14 @@ TEST(WavetoolPlay, CompressedFilesPlayAndDamageIsAWarningOrExitThree) {
     bytes played;
   };
   const play_case cases[] = {
-      {"whole", ima, 0, "", reference},
+      {"whole", ima, 0, "", first_frames(reference, 800)},
       {"cut", bytes(ima.begin(), ima.end() - 6), 0,
-       ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last 250 bytes of "
-       "the data are less than a whole block and were skipped\n",
-       bytes(reference.begin(), reference.begin() + 2 * 505)},
+       ": warning: data chunk claims 512 bytes, file holds 506\nwavetool play: {file}: warning: the last block is cut "
+       "short to 250 of its 256 bytes, and what it holds plays\n",
+       first_frames(reference, 800)},
       {"damaged", test_data("odd_files/ima_step_index_mono.wav"), 0,
        ": warning: block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired\n",
-       test_data("odd_files/ima_step_index_mono.s16")},
+       first_frames(test_data("odd_files/ima_step_index_mono.s16"), 800)},
       {"nothing decodes", pcm_wav({0x0055, 2, 44100, 16000, 1152, 0}, bytes(5000, std::byte{0x11})), 3,
        ": nothing was played: the data holds no MPEG audio frame\n", {}},
   };
@@ -104,7 +129,9 @@ TEST(WavetoolPlay, NoSoundDeviceExitsThreeWithOneLineOfItsOwn) {
   const std::string no_device = ": nothing was played: cannot open the sound device \"default\": No such device\n";
   EXPECT_EQ(r.err, "wavetool play: " + file.path() + no_device);
   EXPECT_EQ(r_rejected.exit_code, 3);
-  EXPECT_EQ(r_rejected.err, "wavetool play: " + rejected.path() + ": Wave data chunk not found\nwavetool play: " +
+  EXPECT_EQ(r_rejected.err, "wavetool play: " + rejected.path() +
+                                ": warning: TWave's parser refuses it (Wave data chunk not found), but the player "
+                                "plays it\nwavetool play: " +
                                 rejected.path() + no_device);
 }
 

@@ -88,6 +88,32 @@ bytes riff(std::string_view form_type, std::initializer_list<bytes> chunks) {
   return riff_declaring(static_cast<std::uint32_t>(size), form_type, chunks);
 }
 
+bytes rf64(std::string_view container, const bytes& fmt_chunk, std::span<const std::byte> data,
+           std::uint64_t sample_count, std::uint64_t declared_data) {
+  const auto put_u64 = [](bytes& out, std::uint64_t v) {
+    put_u32(out, static_cast<std::uint32_t>(v));
+    put_u32(out, static_cast<std::uint32_t>(v >> 32));
+  };
+  bytes fact;
+  if (sample_count != 0)
+    fact = chunk_declaring("fact", 4, bytes(4, std::byte{0xFF}));
+  const bytes data_chunk = chunk_declaring("data", 0xFFFFFFFF, data);
+  const std::uint64_t riff_size = 4 + (8 + 28) + fmt_chunk.size() + fact.size() + data_chunk.size();
+  bytes ds64;
+  put_u64(ds64, riff_size);
+  put_u64(ds64, declared_data);
+  put_u64(ds64, sample_count);
+  put_u32(ds64, 0); // no table of other sizes
+  bytes b = to_bytes(container);
+  put_u32(b, 0xFFFFFFFF);
+  append(b, to_bytes("WAVE"));
+  append(b, chunk("ds64", ds64));
+  append(b, fmt_chunk);
+  append(b, fact);
+  append(b, data_chunk);
+  return b;
+}
+
 bytes pcm_wav(const format& f, std::span<const std::byte> samples) {
   return riff("WAVE", {fmt_chunk(f), chunk("data", samples)});
 }

@@ -45,6 +45,13 @@ bytes extensible_fmt_body(const format& f, std::uint16_t valid_bits, std::uint32
 bytes riff(std::string_view form_type, std::initializer_list<bytes> chunks);
 bytes riff_declaring(std::uint32_t declared_size, std::string_view form_type, std::initializer_list<bytes> chunks);
 
+// An RF64 (or BW64) file as ffmpeg -rf64 always writes it: 0xFFFFFFFF in the RIFF and data
+// sizes, the real ones in a ds64 chunk first (the data's as declared_data), then the format
+// chunk, a fact chunk of 0xFFFFFFFF when sample_count is not 0 (the count being in ds64),
+// and the data.
+bytes rf64(std::string_view container, const bytes& fmt_chunk, std::span<const std::byte> data,
+           std::uint64_t sample_count, std::uint64_t declared_data);
+
 // A plain PCM file: a 16-byte format chunk and a data chunk with these samples.
 bytes pcm_wav(const format& f, std::span<const std::byte> samples);
 // `count` bytes of a repeating pattern, handy as sample data.

@@ -2,6 +2,7 @@
 // libgsm and libmpg123, every other encoding plays in full, and a GSM or MPEG sound is
 // refused with the library it lacks, without stopping the sounds after it.
 #include <alsa_sandbox.h>
+#include <decoding.h>
 #include <wav_builder.h>
 
 #include <Wave.h>
@@ -30,7 +31,8 @@ struct sound {
 
 sound decoder_fixture(const char* name, std::uint16_t channels) {
   const std::string base = std::string("decoders/") + name;
-  return {name, test_data(base + ".wav"), channels, test_data(base + ".s16"), ""};
+  const bytes image = test_data(base + ".wav");
+  return {name, image, channels, as_played(image, test_data(base + ".s16")), ""};
 }
 
 TEST(PlayWithoutCodecLibraries, OtherEncodingsPlayAndGsmAndMpegSayWhichLibraryIsMissing) {

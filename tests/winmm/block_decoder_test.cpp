@@ -108,4 +108,26 @@ TEST(BlockDecoder, DamageCostsOnlyTheDamagedBlock) {
   }
 }
 
+// Blocks that cannot be decoded are only counted until one can: each call reads its share
+// of them and returns, empty, so that the caller may stop in between.
+TEST(BlockDecoder, ACallReadsABoundedShareOfUndecodableBlocks) {
+  std::vector<std::byte> data;
+  const std::size_t bad_blocks = 4 * max_input_per_decode / 3;
+  for (std::size_t i = 0; i < bad_blocks; ++i)
+    data.insert(data.end(), {std::byte{0xFF}, std::byte{}, std::byte{}});
+  data.insert(data.end(), {std::byte{5}, std::byte{}, std::byte{}});
+  three_byte_blocks decoder;
+  std::size_t empty_calls = 0, frames = 0;
+  decode_result r;
+  for (int calls = 0; !r.end && calls < 1000; ++calls) {
+    std::vector<std::int16_t> out(4096);
+    r = decoder.decode(data, std::as_writable_bytes(std::span(out)));
+    empty_calls += r.frames == 0 && !r.end;
+    frames += r.frames;
+  }
+  EXPECT_TRUE(r.end);
+  EXPECT_GE(empty_calls, 3u);
+  EXPECT_EQ(frames, 2 * (bad_blocks + 1)); // the silence of the bad blocks, then the good one
+}
+
 } // namespace

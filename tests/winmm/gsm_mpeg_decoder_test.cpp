@@ -4,13 +4,18 @@
 #include <decoding.h>
 #include <wav_builder.h>
 
+#include <winmm/decoders/mpeg_frame_header.h>
 #include <winmm/decoders/sound_decoder.h>
 #include <winmm/format/wave_format.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -163,15 +168,17 @@ TEST(MpegDecoder, JunkIsLookedThroughAndNothingPlayableIsSaidSo) {
     EXPECT_EQ(nothing.damage, "the data holds no MPEG audio frame");
 
     // Sound, far more junk than libmpg123 looks through by default, the sound again:
-    // both play, and the warning says what was skipped.
+    // both play, but for the frame the junk follows, as ffmpeg decodes it, and the
+    // warning says what was skipped.
     bytes damaged(data.begin(), data.end());
     append(damaged, syncless_garbage(20000, 2));
     append(damaged, data);
     auto d = decode_all(with_data(image, damaged), 1152);
     const auto got = d.samples();
-    ASSERT_EQ(got.size(), 2 * whole.size()) << fx.name;
-    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), got.begin())) << fx.name;
-    EXPECT_EQ(d.damage.rfind("20000 bytes of the data held no MPEG audio and were skipped, after 0.", 0), 0u)
+    const std::size_t frame = 1152u * static_cast<unsigned>(fx.channels);
+    ASSERT_EQ(got.size(), 2 * whole.size() - frame) << fx.name;
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(frame), got.begin())) << fx.name;
+    EXPECT_NE(d.damage.find(" bytes of the data held no MPEG audio and were skipped, after 0."), std::string::npos)
         << fx.name << ": " << d.damage;
 
     // Cut inside a frame: every whole frame before the cut plays.
@@ -180,25 +187,156 @@ TEST(MpegDecoder, JunkIsLookedThroughAndNothingPlayableIsSaidSo) {
   }
 }
 
-// 2000 bytes of 0xFF in the middle of an MP3-in-WAV, as mpg123 decodes it without a resync
-// limit; ffmpeg plays as much, less the one frame the junk cuts into.
-TEST(MpegDecoder, PlaysOnPastJunkInTheMiddleAsMpg123AndFfmpegDo) {
+// Megabytes of junk are looked through a bounded share a call: the calls between give no
+// frames and do not end, and the sound after the junk plays as it would alone.
+TEST(MpegDecoder, JunkIsReadABoundedShareACall) {
+  const auto image = test_data("mpeg_layer3_stereo.wav");
+  const auto data = layout_of(image).data;
+  const std::size_t junk = 4 * max_input_per_decode;
+  bytes damaged = syncless_garbage(junk, 4);
+  append(damaged, data);
+  const auto d = decode_all(with_data(image, damaged), 1152);
+  EXPECT_GE(d.empty_calls, junk / max_input_per_decode - 1);
+  EXPECT_EQ(d.samples(), decode_all(with_data(image, data), 1152).samples());
+}
+
+// 2000 bytes of 0xFF in the middle of an MP3-in-WAV, as ffmpeg decodes it: what mpg123
+// decodes, less the one frame the junk cuts into.
+TEST(MpegDecoder, PlaysOnPastJunkInTheMiddleAsFfmpegDoes) {
   const auto image = test_data("odd_files/mpeg_garbage.wav");
   const auto reference = to_samples(test_data("odd_files/mpeg_garbage.s16"));
   const auto ffmpeg_text = test_data("odd_files/mpeg_garbage.ffmpeg_bytes");
   const auto ffmpeg_bytes = std::stoul(std::string(reinterpret_cast<const char*>(ffmpeg_text.data()), ffmpeg_text.size()));
   const auto d = decode_all(image, 1152);
   const auto got = d.samples();
-  EXPECT_EQ(got.size(), reference.size());
-  EXPECT_GE(best_snr_db(reference, got, 1), 40.0);
+  ASSERT_EQ(got.size(), reference.size() - 1152);
+  // The frames before the junk come out as mpg123 decodes them, and from two frames on
+  // after it (the synthesis overlaps frames) as well, one frame earlier.
+  const std::ptrdiff_t frame = 1152, before = 11, after = 14;
+  EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + before * frame, got.begin()));
+  const std::vector<std::int16_t> tail(reference.begin() + after * frame, reference.end());
+  EXPECT_GE(best_snr_db(tail, {got.begin() + (after - 1) * frame, got.end()}, 1, 0), 40.0);
   EXPECT_LE(d.pcm.size(), ffmpeg_bytes + 2 * 1152);
   EXPECT_GE(d.pcm.size() + 2 * 1152, ffmpeg_bytes);
-  EXPECT_EQ(d.damage.rfind("2000 bytes of the data held no MPEG audio and were skipped, after 0.", 0), 0u)
+  EXPECT_NE(d.damage.find(" bytes of the data held no MPEG audio and were skipped, after 0."), std::string::npos)
       << d.damage;
 }
 
-// nBlockAlign of 1152 and 1044 bytes of data; then its first frame alone, which libmpg123
-// holds back for want of a next header but ffmpeg decodes.
+// The MPEG-1 layer III frames of `data` with every granule's global gain lowered by
+// `steps` (1.5 dB each): the same sound, quieter, from the same encoder.
+bytes quieter(const bytes& data, unsigned steps) {
+  bytes out = data;
+  for (std::size_t at = 0;;) {
+    const auto h = read_mpeg_frame_header(out, at);
+    if (!h)
+      return out;
+    const bool stereo = h->channels == 2;
+    // Side info after the 4-byte header (no CRC here): main_data_begin, private bits and
+    // scfsi, then per granule and channel 59 bits, the gain 21 bits in.
+    const std::size_t first = stereo ? 20 : 18;
+    for (std::size_t part = 0; part < (stereo ? 4u : 2u); ++part) {
+      const std::size_t bit = 32 + first + part * 59 + 21;
+      unsigned gain = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        gain = gain << 1 | (std::to_integer<unsigned>(out[at + (bit + i) / 8]) >> (7 - (bit + i) % 8) & 1);
+      gain = gain > steps ? gain - steps : 0;
+      for (std::size_t i = 0; i < 8; ++i) {
+        auto& byte = out[at + (bit + i) / 8];
+        const auto mask = static_cast<std::byte>(0x80u >> ((bit + i) % 8));
+        byte = (gain >> (7 - i) & 1) ? byte | mask : byte & ~mask;
+      }
+    }
+    at += h->length;
+  }
+}
+
+// The loudest stretch of 576 samples, in dB below full scale.
+double loudest_db(const std::vector<std::int16_t>& samples) {
+  double most = 1e-9;
+  for (std::size_t at = 0; at + 576 <= samples.size(); at += 288) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + 576; ++i)
+      sum += double(samples[i]) * samples[i];
+    most = std::max(most, sum / 576);
+  }
+  return 10 * std::log10(most / (32768.0 * 32768.0));
+}
+
+bytes random_bytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  bytes b(n);
+  for (auto& x : b)
+    x = static_cast<std::byte>(rng());
+  return b;
+}
+
+// A quiet MP3 (six times the stereo fixture, 50 dB down) and random bytes of many
+// lengths cutting into one of its frames.
+struct quiet_sound {
+  bytes image = test_data("mpeg_layer3_stereo.wav");
+  bytes data;
+  std::vector<std::pair<std::string, bytes>> damaged;
+  quiet_sound() {
+    for (int i = 0; i < 6; ++i)
+      append(data, layout_of(image).data);
+    data = quieter(data, 33);
+    for (std::size_t junk : {1u, 4u, 17u, 100u, 417u, 1000u, 2200u, 5000u, 20000u})
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        const auto at = static_cast<std::ptrdiff_t>(data.size() / 3 + seed * 101);
+        bytes d(data.begin(), data.begin() + at);
+        append(d, random_bytes(junk, seed));
+        append(d, std::span(data).subspan(static_cast<std::size_t>(at)));
+        damaged.emplace_back(std::to_string(junk) + " bytes of junk, seed " + std::to_string(seed),
+                             with_data(image, d));
+      }
+  }
+};
+
+// Junk that happens to hold a frame header never comes out louder than the sound itself.
+TEST(MpegDecoder, JunkInAQuietSoundIsNeverLouderThanTheSound) {
+  const quiet_sound quiet;
+  const double clean = loudest_db(decode_all(with_data(quiet.image, quiet.data), 1152).samples());
+  ASSERT_LT(clean, -40.0) << "the sound is not quiet";
+  for (const auto& [name, image] : quiet.damaged)
+    EXPECT_LE(loudest_db(decode_all(image, 1152).samples()), clean + 6.0) << name;
+}
+
+// libmpg123 writes some of what it meets to stderr although asked to be quiet (a layer II
+// frame's "Truncating stereo boundary to sideband limit.", the bare newline of a change of
+// stream): none of it reaches the terminal.
+TEST(MpegDecoder, DamagedMpegWritesNothingToStderr) {
+  std::vector<bytes> images;
+  for (auto& [name, image] : quiet_sound().damaged)
+    images.push_back(std::move(image));
+  for (const auto& fx : mpeg_fixtures) {
+    const auto image = test_data(fx.name + ".wav");
+    const auto data = layout_of(image).data;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+      bytes damaged(data.begin(), data.end());
+      std::mt19937 rng(seed);
+      for (int i = 0; i < 100; ++i)
+        damaged[rng() % damaged.size()] = static_cast<std::byte>(rng());
+      append(damaged, random_bytes(3000, seed));
+      append(damaged, data);
+      images.push_back(with_data(image, damaged));
+    }
+  }
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* captured = std::tmpfile();
+  ASSERT_NE(captured, nullptr);
+  dup2(fileno(captured), 2);
+  for (const auto& image : images)
+    decode_all(image, 1152);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(std::ftell(captured), 0L) << "libmpg123 wrote to stderr";
+  std::fclose(captured);
+}
+
+// nBlockAlign of 1152 and 1044 bytes of data; then its first frame alone, which ends the
+// data and so has no next header to check, as ffmpeg decodes it.
 TEST(MpegDecoder, ShortClipsPlayEveryFrameTheyHoldOneIncluded) {
   const auto click = test_data("odd_files/mpeg_click.wav");
   ASSERT_LT(layout_of(click).data.size(), layout_of(click).format.block_align);
@@ -218,8 +356,7 @@ TEST(MpegDecoder, ShortClipsPlayEveryFrameTheyHoldOneIncluded) {
   }
 }
 
-// The retry without read-ahead is only for data that decodes to nothing: read-ahead is
-// what tells a header in leading junk from a real frame.
+// A header in leading junk whose next header does not check out is no frame.
 TEST(MpegDecoder, LeadingJunkWithAFrameHeaderInItIsNoSound) {
   const auto click = test_data("odd_files/mpeg_click.wav");
   const auto data = layout_of(click).data;

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -24,16 +26,22 @@ constexpr std::uint16_t stalling_tag = 0x7A7A;
 
 // How the test decoder behaves: of every `cycle` calls, the first `empty` give no frames
 // (end stays false); the others give at most `frames_per_call` 16-bit mono frames.
+// Each call takes `call_time`, and `reading` is the data it reads while it runs.
 struct stalling_plan {
   std::atomic<unsigned> cycle{1};
   std::atomic<unsigned> empty{0};
   std::atomic<std::size_t> frames_per_call{1u << 20};
+  std::atomic<std::chrono::milliseconds> call_time{};
+  std::atomic<const std::byte*> reading{nullptr};
 };
 stalling_plan plan;
 
 class stalling_decoder final : public winmm::sound_decoder {
 public:
-  winmm::decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) override {
+  winmm::decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) override {
+    plan.reading = data.data();
+    std::this_thread::sleep_for(plan.call_time.load());
+    plan.reading = nullptr;
     if (m_calls++ % plan.cycle < plan.empty)
       return {};
     const std::size_t left = (data.size() - m_pos) / 2;
@@ -42,7 +50,7 @@ public:
     m_pos += frames * 2;
     return {frames, frames == left, {}};
   }
-  void reset() noexcept override { m_pos = m_calls = 0; }
+  void restart() noexcept override { m_pos = m_calls = 0; }
 
 private:
   std::size_t m_pos = 0;
@@ -91,5 +99,50 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlayStallingDecoder,
                                            stall_case{"ManyEmptyCallsAtTheStart", 50, 40, 1u << 20},
                                            stall_case{"EmptyCallsBetweenSingleFrames", 4, 3, 1}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+using std::chrono::milliseconds;
+
+template <class F>
+milliseconds time_of(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0);
+}
+
+// While a decode call runs (a long one here; real ones read a bounded part of the
+// image), the player's callers go on: only a release of the image being read waits for
+// the call, and once it returns nothing reads that image any more.
+TEST(PlaySlowDecoder, CallersNeverWaitForADecodeCall) {
+  plan.cycle = 1;
+  plan.empty = 0;
+  plan.frames_per_call = 50;
+  constexpr milliseconds call_time{600}, generous{200};
+  plan.call_time = call_time;
+  const bytes a = stalling_wav(pattern(2 * 4000, 22)), b = stalling_wav(pattern(2 * 4000, 23));
+  const auto* a_data = a.data() + a.size() - 2 * 4000;
+  const auto sound = [](const bytes& image) { return reinterpret_cast<LPCSTR>(image.data()); };
+
+  ASSERT_NE(PlaySoundA(sound(a), nullptr, async_memory), 0);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (plan.reading != a_data && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_EQ(plan.reading, a_data);
+
+  EXPECT_LT(time_of([&] { EXPECT_TRUE(sound_image_playing(a.data())); }), generous);
+  EXPECT_LT(time_of([] { EXPECT_TRUE(last_sound_status().playing); }), generous);
+  EXPECT_LT(time_of([&] { EXPECT_NE(PlaySoundA(sound(b), nullptr, async_memory), 0); }), generous);
+  EXPECT_LT(time_of([] { EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0); }), generous);
+  EXPECT_LT(time_of([&] { EXPECT_NE(PlaySoundA(sound(b), nullptr, async_memory), 0); }), generous);
+  EXPECT_LT(time_of([&] { EXPECT_FALSE(sound_image_playing(a.data())); }), generous);
+
+  EXPECT_EQ(plan.reading, a_data) << "the call should still be running";
+  release_sound_image(a.data());
+  EXPECT_NE(plan.reading, a_data);
+
+  plan.call_time = milliseconds{0};
+  release_sound_image(b.data());
+  wait_for_sound_end();
+  take_capture(capture_file);
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // Compressed encodings reach ALSA decoded as the reference decoders decode them, plain or
 // inside WAVE_FORMAT_EXTENSIBLE, and damaged or forged data never gets further than it should.
 #include <alsa_sandbox.h>
+#include <decoding.h>
 #include <wav_builder.h>
 
 #include <vcl/Memory.h>
@@ -19,15 +20,15 @@ using namespace test_support;
 constexpr DWORD async_memory = SND_MEMORY | SND_NODEFAULT | SND_ASYNC;
 const std::string& capture_file = route_alsa(alsa_route::CaptureFile);
 
-winmm::wave_layout layout_of(const bytes& image) { return std::get<winmm::wave_layout>(winmm::scan_wave_image(image)); }
-
 format outer_fields(const winmm::wave_format_chunk& f) {
   return {f.tag, f.channels, f.rate, f.avg_bytes_per_sec, f.block_align, f.bits};
 }
 
-// The same sound with its format chunk rebuilt: plain with this extra, or extensible.
+// The same sound with its format chunk rebuilt: plain with this extra, or extensible. Its
+// fact chunk is kept.
 bytes rebuilt(const bytes& image, std::span<const std::byte> data, bool extensible) {
-  const auto f = layout_of(image).format;
+  const auto layout = layout_of(image);
+  const auto& f = layout.format;
   bytes body;
   if (extensible) {
     body = extensible_fmt_body(outer_fields(f), f.bits, 0, f.tag, f.extra);
@@ -36,7 +37,11 @@ bytes rebuilt(const bytes& image, std::span<const std::byte> data, bool extensib
     put_u16(body, static_cast<std::uint16_t>(f.extra.size()));
     append(body, f.extra);
   }
-  return riff("WAVE", {chunk("fmt ", body), chunk("data", data)});
+  if (!layout.fact_samples)
+    return riff("WAVE", {chunk("fmt ", body), chunk("data", data)});
+  bytes fact;
+  put_u32(fact, static_cast<std::uint32_t>(*layout.fact_samples));
+  return riff("WAVE", {chunk("fmt ", body), chunk("fact", fact), chunk("data", data)});
 }
 
 bytes data_of(const bytes& image) {
@@ -64,8 +69,8 @@ class PlayDecoded : public ::testing::TestWithParam<std::tuple<fixture_case, boo
 TEST_P(PlayDecoded, MatchesTheReferenceSampleForSample) {
   const auto& [c, extensible] = GetParam();
   const bytes file = test_data(std::string("decoders/") + c.name + ".wav");
-  const bytes reference = test_data(std::string("decoders/") + c.name + ".s16");
   const bytes image = extensible ? rebuilt(file, data_of(file), true) : file;
+  const bytes reference = as_played(file, test_data(std::string("decoders/") + c.name + ".s16"));
 
   const auto got = play(image);
   EXPECT_EQ(last_sound_status().error, "");
@@ -149,8 +154,8 @@ TEST(PlayDamaged, PlaysEveryBlockAsSoxDoesAndSaysWhatWasDamaged) {
     std::string warning;
   };
   const damage_case cases[] = {
-      {"cut inside the last block", cut_by(ima, 100), bytes(ima_ref.begin(), ima_ref.begin() + 2 * 505),
-       "the last 156 bytes of the data are less than a whole block and were skipped"},
+      {"cut inside the last block, which plays up to the fact's 800 samples", cut_by(ima, 100), ima_ref,
+       "the last block is cut short to 156 of its 256 bytes, and what it holds plays"},
       {"IMA step index 200 in block 1", test_data("odd_files/ima_step_index_mono.wav"),
        test_data("odd_files/ima_step_index_mono.s16"),
        "block 1 (a step index of 200, above 88, taken as 0) was damaged and repaired"},
@@ -165,7 +170,7 @@ TEST(PlayDamaged, PlaysEveryBlockAsSoxDoesAndSaysWhatWasDamaged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto got = play(c.image);
-    EXPECT_EQ(got.samples, c.played);
+    EXPECT_EQ(got.samples, as_played(c.image, c.played));
     EXPECT_EQ(last_sound_status().warning, c.warning);
     EXPECT_EQ(last_sound_status().error, "");
   }

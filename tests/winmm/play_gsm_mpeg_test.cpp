@@ -99,8 +99,8 @@ TEST(PlayGsmMpeg, DamageAfterSoundIsAWarningAndNothingPlayableIsARefusal) {
        "the last 15 bytes of the data are less than a whole block and were skipped"},
       {"GSM with less than a block", with_data(gsm, data_of(gsm).first(64)),
        "not a playable wave image: the data chunk holds 64 bytes, less than one block of 65", "", false},
-      {"MPEG with junk between its frames", with_data(mp3, mp3_then_junk), "",
-       "20000 bytes of the data held no MPEG audio and were skipped"},
+      {"MPEG with junk between its frames (and the 313-byte frame it follows)", with_data(mp3, mp3_then_junk), "",
+       "20313 bytes of the data held no MPEG audio and were skipped"},
       {"MPEG with only junk", with_data(mp3, bytes(5000, std::byte{0x11})),
        "the data holds no MPEG audio frame", ""},
   };

@@ -130,10 +130,9 @@ TEST_F(PlayVolume, AChangeWhileASoundPlaysGlides) {
     put_u16(samples, static_cast<std::uint16_t>(level));
   const bytes image = pcm_wav({1, 1, 8000, 16000, 2, 16}, samples);
   ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(image.data()), nullptr, async_memory), 0);
-  wait_until_started();
-  bytes got = reader.read_at_least(2 * 2000);
+  wait_until_started(); // then held by the full pipe, far from the end
   ASSERT_TRUE(set_sound_volume(0.25));
-  append(got, read_to_end(reader));
+  const bytes got = read_to_end(reader);
 
   const auto s = s16_samples(got);
   ASSERT_EQ(s.size(), samples.size() / 2);

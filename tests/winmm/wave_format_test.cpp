@@ -171,39 +171,54 @@ TEST(SamplesPerBlock, ComesFromTheFormatOrFollowsFromTheBlockSize) {
   }
 }
 
-TEST(DurationSeconds, FromDataFactOrWholeBlocksAndNeverGuessedForMpeg) {
-  bytes fact_8000;
-  put_u32(fact_8000, 8000);
+// A compressed sound lasts what its fact chunk counts, when the data holds that much: the
+// rest of the last block is the encoder's padding. PCM and float take no fact.
+TEST(DurationSeconds, FromTheFactWithinWhatTheDataHoldsElseFromTheData) {
   struct duration_case {
     format f;
     std::size_t data_bytes;
-    bool with_fact;
+    std::optional<std::uint32_t> fact;
     std::optional<double> expected;
   };
   const duration_case cases[] = {
-      {{0x0001, 2, 8000, 32000, 4, 16}, 32000, false, 1.0},
-      {{0x0001, 2, 8000, 32000, 4, 16}, 32003, false, 1.0}, // a partial frame does not count
-      {{0x0003, 1, 4000, 16000, 4, 32}, 8000, false, 0.5},
-      {{0x0007, 1, 8000, 8000, 1, 8}, 4000, false, 0.5},
-      {{0x0006, 1, 8000, 8000, 1, 8}, 8000, false, 1.0},
-      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3 + 100, false, 3 * 2041 / 8000.0},
-      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3, true, 1.0},
-      {{0x0011, 1, 8000, 0, 37, 4}, 37 * 4, false, 4 * 65 / 8000.0},
-      {{0x0002, 1, 8000, 0, 1024, 4}, 2048, false, 2 * 2036 / 8000.0},
-      {{0x0031, 1, 8000, 1625, 65, 0}, 650, false, 0.4},
-      {{0x0055, 1, 8000, 1000, 1, 0}, 5000, false, std::nullopt},
-      {{0x0050, 1, 8000, 1000, 1, 0}, 5000, true, 1.0},
-      {{0x0001, 1, 0, 0, 2, 16}, 100, false, std::nullopt},
-      {{0x0001, 1, 8000, 0, 0, 16}, 100, false, std::nullopt},
-      {{0x1234, 1, 8000, 0, 2, 16}, 100, false, std::nullopt},
+      {{0x0001, 2, 8000, 32000, 4, 16}, 32000, std::nullopt, 1.0},
+      {{0x0001, 2, 8000, 32000, 4, 16}, 32003, std::nullopt, 1.0}, // a partial frame does not count
+      {{0x0001, 2, 8000, 32000, 4, 16}, 32000, 100, 1.0},
+      {{0x0003, 1, 4000, 16000, 4, 32}, 8000, 2000, 0.5},
+      {{0x0007, 1, 8000, 8000, 1, 8}, 4000, std::nullopt, 0.5},
+      {{0x0007, 1, 8000, 8000, 1, 8}, 4000, 2000, 0.25},
+      {{0x0006, 1, 8000, 8000, 1, 8}, 8000, 9000, 1.0},
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3, 6000, 0.75},
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3, 8000, 3 * 2041 / 8000.0}, // more than the blocks hold
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3, 0, 3 * 2041 / 8000.0},    // a placeholder
+      {{0x0011, 1, 8000, 0, 37, 4}, 37 * 4, std::nullopt, 4 * 65 / 8000.0},
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3 + 100, std::nullopt, (3 * 2041 + 193) / 8000.0}, // a cut last block
+      {{0x0011, 1, 8000, 0, 1024, 4}, 1024 * 3 + 100, 6200, 6200 / 8000.0},
+      {{0x0002, 1, 8000, 0, 1024, 4}, 1024 + 100, std::nullopt, (2036 + 188) / 8000.0},
+      {{0x0011, 1, 8000, 0, 0, 4}, 100, 4000, 0.5}, // no block size to check it against
+      {{0x0002, 1, 8000, 0, 1024, 4}, 2048, std::nullopt, 2 * 2036 / 8000.0},
+      {{0x0002, 2, 8000, 0, 1024, 4}, 2048, 2000, 0.25},
+      {{0x0031, 1, 8000, 1625, 65, 0}, 650, std::nullopt, 0.4},
+      {{0x0031, 1, 8000, 1625, 65, 0}, 650, 3000, 0.375},
+      {{0x0055, 1, 8000, 1000, 1, 0}, 5000, std::nullopt, std::nullopt},
+      {{0x0055, 1, 8000, 1000, 1, 0}, 5000, 0, std::nullopt},
+      {{0x0050, 1, 8000, 1000, 1, 0}, 5000, 8000, 1.0},
+      {{0x0001, 1, 0, 0, 2, 16}, 100, std::nullopt, std::nullopt},
+      {{0x0001, 1, 8000, 0, 0, 16}, 100, std::nullopt, std::nullopt},
+      {{0x1234, 1, 8000, 0, 2, 16}, 100, 50, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto image = c.with_fact ? riff("WAVE", {fmt_chunk(c.f), chunk("fact", fact_8000), chunk("data", pattern(c.data_bytes))})
-                                   : riff("WAVE", {fmt_chunk(c.f), chunk("data", pattern(c.data_bytes))});
+    SCOPED_TRACE(::testing::Message() << "tag " << c.f.tag << ", " << c.data_bytes << " bytes, fact "
+                                      << (c.fact ? std::to_string(*c.fact) : "none"));
+    bytes fact;
+    if (c.fact)
+      put_u32(fact, *c.fact);
+    const auto image = c.fact ? riff("WAVE", {fmt_chunk(c.f), chunk("fact", fact), chunk("data", pattern(c.data_bytes))})
+                              : riff("WAVE", {fmt_chunk(c.f), chunk("data", pattern(c.data_bytes))});
     const auto d = winmm::duration_seconds(scan_ok(image).layout);
-    ASSERT_EQ(d.has_value(), c.expected.has_value()) << c.f.tag;
+    ASSERT_EQ(d.has_value(), c.expected.has_value());
     if (d) {
-      EXPECT_DOUBLE_EQ(*d, *c.expected) << c.f.tag;
+      EXPECT_DOUBLE_EQ(*d, *c.expected);
     }
   }
 }

@@ -1,5 +1,5 @@
-// A cut last block is dropped, a block that cannot be decoded plays as silence, and the
-// sound goes on; the report of it all comes with the end of the sound.
+// A cut last block plays what it holds, a block that cannot be decoded plays as silence,
+// and the sound goes on; the report of it all comes with the end of the sound.
 #include "winmm/decoders/block_decoder.h"
 
 #include <algorithm>
@@ -33,22 +33,23 @@ void block_decoder::damage_tally::add(std::size_t block, std::string what) {
 }
 
 block_decoder::block_decoder(std::size_t block_bytes, std::size_t frames_per_block, std::uint16_t channels)
-    : m_block_bytes(block_bytes), m_channels(channels), m_samples(frames_per_block * channels),
-      m_taken(m_samples.size()) {}
+    : m_block_bytes(block_bytes), m_channels(channels), m_samples(frames_per_block * channels) {}
 
-void block_decoder::reset() noexcept {
-  m_taken = m_samples.size();
+void block_decoder::restart() noexcept {
+  m_held = 0;
+  m_taken = 0;
   m_next_block = 0;
   m_blocks_done = 0;
   m_silent_frames = 0;
   m_decoded_any = false;
   m_cut_bytes = 0;
+  m_cut_frames = 0;
   m_repaired = {};
   m_silenced = {};
   reset_state();
 }
 
-std::string block_decoder::damage_report() const {
+std::string block_decoder::damage_so_far() const {
   std::string report;
   const auto add = [&](const std::string& part) { report += (report.empty() ? "" : "; ") + part; };
   const auto first = [](const damage_tally& t) {
@@ -69,15 +70,59 @@ std::string block_decoder::damage_report() const {
     add(first(m_repaired) + " was damaged and repaired");
   else if (m_repaired.blocks > 1)
     add(std::to_string(m_repaired.blocks) + " blocks were damaged and repaired, the first " + first(m_repaired));
-  if (m_cut_bytes > 0)
+  if (m_cut_bytes > 0 && m_cut_frames > 0)
+    add("the last block is cut short to " + std::to_string(m_cut_bytes) + " of its " + std::to_string(m_block_bytes) +
+        " bytes, and what it holds plays");
+  else if (m_cut_bytes > 0)
     add("the last " + std::to_string(m_cut_bytes) + " bytes of the data are less than a whole block and were skipped");
   return report;
 }
 
-decode_result block_decoder::decode(std::span<const std::byte> data, std::span<std::byte> out) {
+// Decodes the block at m_next_block, or the cut one at the end, into m_samples; false at
+// the end of the data.
+bool block_decoder::next_block(std::span<const std::byte> data) {
+  const std::size_t left = data.size() - std::min(m_next_block, data.size());
+  std::span<const std::byte> block;
+  std::size_t frames = m_samples.size() / m_channels;
+  if (left >= m_block_bytes) {
+    block = data.subspan(m_next_block, m_block_bytes);
+    m_next_block += m_block_bytes;
+  } else {
+    // Writers pad an odd-sized run of blocks to an even size inside the chunk: that byte is no sound.
+    const bool pad_byte = left == 1 && m_next_block % 2 == 1;
+    m_next_block = data.size();
+    if (left == 0 || pad_byte)
+      return false;
+    m_cut_bytes = left;
+    frames = cut_block_frames(left);
+    if (frames == 0)
+      return false;
+    m_cut_block.assign(m_block_bytes, std::byte{});
+    std::copy(data.end() - static_cast<std::ptrdiff_t>(left), data.end(), m_cut_block.begin());
+    block = m_cut_block;
+  }
+  ++m_blocks_done;
+  auto fault = decode_block(block, m_samples);
+  if (fault && !fault->repaired) {
+    m_silenced.add(m_blocks_done, std::move(fault->what));
+    m_silent_frames += frames;
+    return true;
+  }
+  if (fault)
+    m_repaired.add(m_blocks_done, std::move(fault->what));
+  if (m_cut_bytes > 0)
+    m_cut_frames = frames;
+  m_decoded_any = true;
+  m_held = frames * m_channels;
+  m_taken = 0;
+  return true;
+}
+
+decode_result block_decoder::decode_next(std::span<const std::byte> data, std::span<std::byte> out) {
   decode_result r;
   const std::size_t frame_bytes = std::size_t{2} * m_channels;
   const std::size_t room = out.size() / frame_bytes;
+  const std::size_t read_before = m_next_block;
   while (r.frames < room) {
     std::byte* at = out.data() + r.frames * frame_bytes;
     // Until some block decodes, silence is only counted: a sound of which nothing decodes
@@ -89,41 +134,27 @@ decode_result block_decoder::decode(std::span<const std::byte> data, std::span<s
       r.frames += frames;
       continue;
     }
-    if (m_taken < m_samples.size()) {
-      const std::size_t frames = std::min(room - r.frames, (m_samples.size() - m_taken) / m_channels);
+    if (m_taken < m_held) {
+      const std::size_t frames = std::min(room - r.frames, (m_held - m_taken) / m_channels);
       std::memcpy(at, m_samples.data() + m_taken, frames * frame_bytes);
       m_taken += frames * m_channels;
       r.frames += frames;
       continue;
     }
-    if (m_next_block >= data.size() || data.size() - m_next_block < m_block_bytes) {
-      // Writers pad an odd-sized run of blocks to an even size inside the chunk: that byte is no sound.
-      const bool pad_byte = data.size() - m_next_block == 1 && m_next_block % 2 == 1;
-      if (m_next_block < data.size() && !pad_byte)
-        m_cut_bytes = data.size() - m_next_block;
-      m_next_block = data.size();
+    // Blocks that only add silence to count can be many: the call ends after its share.
+    if (m_next_block - read_before >= max_input_per_decode)
+      break;
+    if (!next_block(data)) {
       m_silent_frames = 0; // what is left of it was emitted above, unless nothing decoded
       r.end = true;
       break;
     }
-    auto fault = decode_block(data.subspan(m_next_block, m_block_bytes), m_samples);
-    m_next_block += m_block_bytes;
-    ++m_blocks_done;
-    if (fault && !fault->repaired) {
-      m_silenced.add(m_blocks_done, std::move(fault->what));
-      m_silent_frames += m_samples.size() / m_channels;
-      continue;
-    }
-    if (fault)
-      m_repaired.add(m_blocks_done, std::move(fault->what));
-    m_decoded_any = true;
-    m_taken = 0;
   }
   // A cut block left over is reported by the next call, after these frames have played.
   if (!r.end)
-    r.end = m_silent_frames == 0 && m_taken == m_samples.size() && m_next_block >= data.size();
+    r.end = m_silent_frames == 0 && m_taken == m_held && m_next_block >= data.size();
   if (r.end)
-    r.damage = damage_report();
+    r.damage = damage_so_far();
   return r;
 }
 

@@ -19,20 +19,23 @@ struct block_fault {
 };
 
 class block_decoder : public sound_decoder {
-public:
+protected:
   // A damaged block costs only itself: a repaired one plays, one that cannot be decoded
   // plays as silence of its length. When no block at all can be decoded, nothing plays
   // and the reason is the damage. Every call that ends the sound says what was damaged.
-  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) final;
-  void reset() noexcept final;
+  decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) final;
+  void restart() noexcept final;
+  std::string damage_so_far() const final;
 
-protected:
   block_decoder(std::size_t block_bytes, std::size_t frames_per_block, std::uint16_t channels);
   // Decodes one whole block into frames.size() interleaved samples; says what is wrong
   // with the block when it had to be repaired or cannot be decoded.
   virtual std::optional<block_fault> decode_block(std::span<const std::byte> block,
                                                   std::span<std::int16_t> samples) = 0;
   virtual void reset_state() noexcept {}
+  // Frames that a last block cut to `bytes` holds, which decode_block then decodes from
+  // the block padded with zeros; 0 when a cut block holds nothing.
+  virtual std::size_t cut_block_frames(std::size_t /*bytes*/) const noexcept { return 0; }
 
 private:
   // The damaged blocks of one kind: how many, and the first of them.
@@ -42,17 +45,21 @@ private:
     std::string first_what;
     void add(std::size_t block, std::string what);
   };
-  std::string damage_report() const;
+
+  bool next_block(std::span<const std::byte> data);
 
   std::size_t m_block_bytes;
   std::uint16_t m_channels;
   std::vector<std::int16_t> m_samples; // one block, decoded
+  std::size_t m_held = 0;              // samples of m_samples that are sound: fewer for a cut block
   std::size_t m_taken = 0;             // samples of m_samples already handed out
+  std::vector<std::byte> m_cut_block;  // the cut last block, padded to a whole one
   std::size_t m_next_block = 0;        // offset of the next block in the data
   std::size_t m_blocks_done = 0;
   std::size_t m_silent_frames = 0;     // of undecodable blocks, due before m_samples
   bool m_decoded_any = false;
-  std::size_t m_cut_bytes = 0;         // a last partial block, skipped
+  std::size_t m_cut_bytes = 0;         // a last partial block
+  std::size_t m_cut_frames = 0;        // what of it played
   damage_tally m_repaired;
   damage_tally m_silenced;
 };

@@ -49,7 +49,7 @@ public:
   g711_decoder(const std::array<std::int16_t, 256>& table, std::size_t channels)
       : m_table(table), m_channels(channels) {}
 
-  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) override {
+  decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) override {
     static_assert(std::endian::native == std::endian::little, "samples are handed to ALSA as S16_LE");
     const std::size_t left = data.size() > m_pos ? (data.size() - m_pos) / m_channels : 0;
     const std::size_t frames = std::min(out.size() / (2 * m_channels), left);
@@ -58,14 +58,22 @@ public:
     const std::int16_t* table = m_table.data();
     const std::byte* in = data.data() + m_pos;
     std::byte* to = out.data();
-    for (std::size_t i = 0; i < samples; ++i) {
+    // Eight at a time, stored as one 16-byte write.
+    std::size_t i = 0;
+    for (; i + 8 <= samples; i += 8) {
+      std::int16_t eight[8];
+      for (std::size_t k = 0; k < 8; ++k)
+        eight[k] = table[static_cast<std::uint8_t>(in[i + k])];
+      std::memcpy(to + 2 * i, eight, sizeof eight);
+    }
+    for (; i < samples; ++i) {
       const std::int16_t s = table[static_cast<std::uint8_t>(in[i])];
       std::memcpy(to + 2 * i, &s, 2);
     }
     m_pos += samples;
     return {frames, frames == left, {}};
   }
-  void reset() noexcept override { m_pos = 0; }
+  void restart() noexcept override { m_pos = 0; }
 
 private:
   const std::array<std::int16_t, 256>& m_table;

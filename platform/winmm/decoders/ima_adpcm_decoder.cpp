@@ -23,21 +23,33 @@ constexpr std::size_t header_bytes = 4;
 constexpr std::size_t word_bytes = 4;
 constexpr std::size_t samples_per_word = 8;
 
+// What a step index and a nibble's three magnitude bits add to the predictor, by the
+// shifts of the IMA recommendation (so bit for bit as sox and ffmpeg decode), and the step
+// index that follows: one lookup each instead of the shifts and the clamp.
+struct step_tables {
+  std::array<std::array<std::int32_t, 8>, 89> diff{};
+  std::array<std::array<std::uint8_t, 8>, 89> next{};
+};
+constexpr step_tables make_step_tables() {
+  step_tables t;
+  for (std::size_t i = 0; i < step_table.size(); ++i)
+    for (unsigned m = 0; m < 8; ++m) {
+      const int step = step_table[i];
+      t.diff[i][m] = (step >> 3) + (m & 4 ? step : 0) + (m & 2 ? step >> 1 : 0) + (m & 1 ? step >> 2 : 0);
+      t.next[i][m] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(i) + index_table[m], 0, max_step_index));
+    }
+  return t;
+}
+constexpr step_tables tables = make_step_tables();
+
 struct channel_state {
   int predictor = 0;
-  int index = 0;
+  unsigned index = 0;
 
   std::int16_t expand(unsigned nibble) noexcept {
-    const int step = step_table[static_cast<std::size_t>(index)];
-    int diff = step >> 3;
-    if (nibble & 4)
-      diff += step;
-    if (nibble & 2)
-      diff += step >> 1;
-    if (nibble & 1)
-      diff += step >> 2;
+    const int diff = tables.diff[index][nibble & 7];
     predictor = std::clamp(nibble & 8 ? predictor - diff : predictor + diff, -32768, 32767);
-    index = std::clamp(index + index_table[nibble], 0, max_step_index);
+    index = tables.next[index][nibble & 7];
     return static_cast<std::int16_t>(predictor);
   }
 };
@@ -55,9 +67,16 @@ std::variant<sound_format, unplayable> check(const wave_format_chunk& f) {
 class ima_adpcm_decoder final : public block_decoder {
 public:
   ima_adpcm_decoder(const wave_format_chunk& f, std::size_t per_block)
-      : block_decoder(f.block_align, per_block, f.channels), m_channels(f.channels), m_per_block(per_block) {}
+      : block_decoder(f.block_align, per_block, f.channels), m_tag(f.tag), m_channels(f.channels), m_per_block(per_block) {}
 
 private:
+  std::size_t cut_block_frames(std::size_t bytes) const noexcept override {
+    wave_format_chunk layout;
+    layout.tag = m_tag;
+    layout.channels = static_cast<std::uint16_t>(m_channels);
+    return std::min<std::size_t>(m_per_block, adpcm_samples_in(layout, bytes).value_or(0));
+  }
+
   std::optional<block_fault> decode_block(std::span<const std::byte> block,
                                           std::span<std::int16_t> samples) override {
     vcl::byte_reader header(block.first(header_bytes * m_channels));
@@ -65,31 +84,44 @@ private:
     std::optional<block_fault> fault;
     for (std::size_t c = 0; c < m_channels; ++c) {
       state[c].predictor = header.i16();
-      state[c].index = header.u8();
+      unsigned index = header.u8();
       header.skip(1);
       // Taken as 0, as sox decodes it: the block's samples still follow its own first one.
-      if (state[c].index > max_step_index) {
+      if (index > max_step_index) {
         if (!fault)
-          fault = block_fault{"a step index of " + std::to_string(state[c].index) + ", above 88, taken as 0", true};
-        state[c].index = 0;
+          fault = block_fault{"a step index of " + std::to_string(index) + ", above 88, taken as 0", true};
+        index = 0;
       }
+      state[c].index = index;
       samples[c] = static_cast<std::int16_t>(state[c].predictor);
     }
-    // Each channel's word of a group holds its next 8 samples, low nibble first.
     const auto* words = block.data() + header_bytes * m_channels;
-    for (std::size_t first = 1; first < m_per_block; first += samples_per_word) {
-      const std::size_t count = std::min(samples_per_word, m_per_block - first);
-      for (std::size_t c = 0; c < m_channels; ++c, words += word_bytes) {
-        std::int16_t* out = &samples[first * m_channels + c];
-        for (std::size_t n = 0; n < count; ++n, out += m_channels) {
-          const auto byte = static_cast<unsigned>(words[n / 2]);
-          *out = state[c].expand(n % 2 ? byte >> 4 : byte & 0x0F);
+    const std::size_t whole_words = (m_per_block - 1) / samples_per_word;
+    for (std::size_t c = 0; c < m_channels; ++c) {
+      // One channel at a time, its state in registers: each of its words holds its next
+      // 8 samples, low nibble first, and the channels' words take turns.
+      channel_state channel = state[c];
+      std::int16_t* out = &samples[m_channels + c];
+      const std::byte* word = words + c * word_bytes;
+      const std::size_t stride = m_channels;
+      for (std::size_t w = 0; w < whole_words; ++w, word += word_bytes * m_channels)
+        for (std::size_t i = 0; i < word_bytes; ++i) {
+          const auto byte = std::to_integer<unsigned>(word[i]);
+          *out = channel.expand(byte & 0x0F);
+          out += stride;
+          *out = channel.expand(byte >> 4);
+          out += stride;
         }
+      // A last, partial group of samples.
+      for (std::size_t n = 0; n < (m_per_block - 1) % samples_per_word; ++n, out += stride) {
+        const auto byte = std::to_integer<unsigned>(word[n / 2]);
+        *out = channel.expand(n % 2 ? byte >> 4 : byte & 0x0F);
       }
     }
     return fault;
   }
 
+  std::uint16_t m_tag;
   std::size_t m_channels;
   std::size_t m_per_block;
 };

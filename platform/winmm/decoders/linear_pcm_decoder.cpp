@@ -48,7 +48,7 @@ class linear_pcm_decoder final : public sound_decoder {
 public:
   explicit linear_pcm_decoder(std::size_t frame_bytes) : m_frame_bytes(frame_bytes) {}
 
-  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) override {
+  decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) override {
     const std::size_t left = data.size() > m_pos ? (data.size() - m_pos) / m_frame_bytes : 0;
     const std::size_t frames = std::min(out.size() / m_frame_bytes, left);
     if (frames)
@@ -57,7 +57,7 @@ public:
     // A partial frame at the end is not a sample: it is dropped, as it always was.
     return {frames, frames == left, {}};
   }
-  void reset() noexcept override { m_pos = 0; }
+  void restart() noexcept override { m_pos = 0; }
 
 private:
   std::size_t m_frame_bytes;

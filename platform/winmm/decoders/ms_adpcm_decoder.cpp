@@ -72,24 +72,48 @@ struct channel_state {
   int sample1 = 0, sample2 = 0;
 
   std::int16_t expand(unsigned nibble) noexcept {
-    const std::int64_t predicted = (std::int64_t{sample1} * pair.c1 + std::int64_t{sample2} * pair.c2) >> 8;
-    const int signed_nibble = nibble & 8 ? static_cast<int>(nibble) - 16 : static_cast<int>(nibble);
-    const auto sample = static_cast<int>(std::clamp<std::int64_t>(predicted + std::int64_t{signed_nibble} * delta,
-                                                                   -32768, 32767));
+    // Only the sum of the two products can leave int (forged coefficients and samples of
+    // -32768 make it 2^31); the rest stays far inside it, max_delta seeing to that.
+    const auto predicted = static_cast<int>((std::int64_t{sample1} * pair.c1 + std::int64_t{sample2} * pair.c2) >> 8);
+    const int signed_nibble = static_cast<int>(nibble ^ 8) - 8;
+    const int sample = std::clamp(predicted + signed_nibble * delta, -32768, 32767);
     sample2 = sample1;
     sample1 = sample;
-    delta = std::clamp(static_cast<int>((std::int64_t{adaptation[nibble]} * delta) >> 8), min_delta, max_delta);
+    delta = std::clamp((adaptation[nibble] * delta) >> 8, min_delta, max_delta);
     return static_cast<std::int16_t>(sample);
   }
 };
 
+// The nibbles of a block after its headers, high one first, taking turns by channel:
+// with one or two channels, each byte's pair goes to fixed states that stay in registers.
+template <std::size_t Channels>
+void expand_nibbles(const std::byte* nibbles, std::size_t count, channel_state* states, std::int16_t* out) {
+  channel_state first = states[0];
+  channel_state second = states[Channels - 1];
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const auto byte = std::to_integer<unsigned>(nibbles[i / 2]);
+    out[i] = first.expand(byte >> 4);
+    out[i + 1] = (Channels == 1 ? first : second).expand(byte & 0x0F);
+  }
+  if (i < count)
+    out[i] = first.expand(std::to_integer<unsigned>(nibbles[i / 2]) >> 4);
+}
+
 class ms_adpcm_decoder final : public block_decoder {
 public:
   ms_adpcm_decoder(const wave_format_chunk& f, std::size_t per_block, coefficient_table table)
-      : block_decoder(f.block_align, per_block, f.channels), m_channels(f.channels), m_per_block(per_block),
+      : block_decoder(f.block_align, per_block, f.channels), m_tag(f.tag), m_channels(f.channels), m_per_block(per_block),
         m_table(std::move(table)) {}
 
 private:
+  std::size_t cut_block_frames(std::size_t bytes) const noexcept override {
+    wave_format_chunk layout;
+    layout.tag = m_tag;
+    layout.channels = static_cast<std::uint16_t>(m_channels);
+    return std::min<std::size_t>(m_per_block, adpcm_samples_in(layout, bytes).value_or(0));
+  }
+
   std::optional<block_fault> decode_block(std::span<const std::byte> block,
                                           std::span<std::int16_t> samples) override {
     vcl::byte_reader header(block.first(header_bytes * m_channels));
@@ -120,16 +144,23 @@ private:
     const auto* nibbles = block.data() + header_bytes * m_channels;
     const std::size_t count = (m_per_block - 2) * m_channels;
     std::int16_t* out = &samples[2 * m_channels];
-    std::size_t c = 0; // nibbles take turns by channel
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto byte = static_cast<unsigned>(nibbles[i / 2]);
-      out[i] = state[c].expand(i % 2 ? byte & 0x0F : byte >> 4);
-      if (++c == m_channels)
-        c = 0;
+    if (m_channels == 1) {
+      expand_nibbles<1>(nibbles, count, state.data(), out);
+    } else if (m_channels == 2) {
+      expand_nibbles<2>(nibbles, count, state.data(), out);
+    } else {
+      std::size_t c = 0; // nibbles take turns by channel
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto byte = std::to_integer<unsigned>(nibbles[i / 2]);
+        out[i] = state[c].expand(i % 2 ? byte & 0x0F : byte >> 4);
+        if (++c == m_channels)
+          c = 0;
+      }
     }
     return fault;
   }
 
+  std::uint16_t m_tag;
   std::size_t m_channels;
   std::size_t m_per_block;
   coefficient_table m_table;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -33,8 +34,13 @@ struct unplayable {
   std::string reason;
 };
 
+// The most of the data one decode call reads, so that a call through junk (MPEG above
+// all, or blocks that cannot be decoded) ends soon and the caller may stop in between.
+inline constexpr std::size_t max_input_per_decode = 256 * 1024;
+
 struct decode_result {
-  // Whole output frames written at the start of the buffer.
+  // Whole output frames written at the start of the buffer. None without the end means
+  // that input was used and nothing came out of it yet: call again.
   std::size_t frames = 0;
   // No frames follow these: the data is used up, or damage ended the sound.
   bool end = false;
@@ -48,10 +54,30 @@ public:
   virtual ~sound_decoder() = default;
   // Decodes the next frames of `data` (the whole data chunk, passed anew on every call so
   // that no decoder holds on to an image that may be released) into `out`, which holds at
-  // least one output frame. Never reads outside `data`; throws only std::bad_alloc.
-  virtual decode_result decode(std::span<const std::byte> data, std::span<std::byte> out) = 0;
-  // Back to the start of the data, as freshly made.
-  virtual void reset() noexcept = 0;
+  // least one output frame, reading about max_input_per_decode of it at most. Never reads
+  // outside `data`; throws only std::bad_alloc.
+  decode_result decode(std::span<const std::byte> data, std::span<std::byte> out);
+  // Back to the start of the data, as freshly made; a length set stays.
+  void reset() noexcept;
+  // Ends the sound after this many frames of frame_bytes each: what the data holds beyond
+  // is the encoder's padding.
+  void end_after(std::uint64_t frames, std::size_t frame_bytes) noexcept;
+  // Told before the damage when the sound ends: what was odd about the file itself.
+  void warn(std::string warning);
+
+protected:
+  // decode() and reset() without the length.
+  virtual decode_result decode_next(std::span<const std::byte> data, std::span<std::byte> out) = 0;
+  virtual void restart() noexcept = 0;
+  // What decode_next would report of the damage met so far, for a sound that its length
+  // ends before the data does.
+  virtual std::string damage_so_far() const { return {}; }
+
+private:
+  std::optional<std::uint64_t> m_length;
+  std::size_t m_frame_bytes = 0;
+  std::uint64_t m_frames = 0; // handed out since the start
+  std::string m_warning;
 };
 
 struct decoder_family {

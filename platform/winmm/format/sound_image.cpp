@@ -33,9 +33,9 @@ std::string fill_stream(std::span<const std::byte> image, sound_stream& stream) 
   if (auto* bad = std::get_if<unplayable>(&output))
     return std::move(bad->reason);
   stream.output = std::get<sound_format>(output);
-  // A cut file whose data holds not even one block or frame has nothing to play.
+  // A cut file whose data holds not even one sample has nothing to play.
   const auto data = stream.layout.data;
-  if (stream.family->block_align_is_bytes && !data.empty() && data.size() < f.block_align)
+  if (stream.family->block_align_is_bytes && !data.empty() && held_frames(stream.layout) == std::uint64_t{0})
     return "the data chunk holds " + std::to_string(data.size()) + " bytes, less than one block of " +
            std::to_string(f.block_align);
   stream.channels = wav_channel_layout(f.channels, f.channel_mask);
@@ -51,6 +51,16 @@ std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::by
   if (auto reason = fill_stream(image, std::get<sound_stream>(result)); !reason.empty())
     result = unplayable{std::move(reason)};
   return result;
+}
+
+std::unique_ptr<sound_decoder> make_sound_decoder(const sound_stream& stream, std::string& error) {
+  auto decoder = stream.family->make(stream.layout.format, error);
+  if (!decoder)
+    return decoder;
+  if (const auto frames = fact_length(stream.layout))
+    decoder->end_after(*frames, stream.output.frame_bytes);
+  decoder->warn(layout_warning(stream.layout));
+  return decoder;
 }
 
 } // namespace winmm

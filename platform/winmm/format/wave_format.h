@@ -66,10 +66,19 @@ struct wave_layout {
   wave_format_chunk format;
   // The data chunk's body as far as the image holds it.
   std::span<const std::byte> data;
-  // What the data chunk's header claims; more than data.size() when the file is cut.
-  std::uint32_t declared_data_size = 0;
-  // The `fact` chunk's sample count per channel, when there is one.
-  std::optional<std::uint32_t> fact_samples;
+  // What the data chunk's header claims (for RF64, its ds64 chunk); more than data.size()
+  // when the file is cut.
+  std::uint64_t declared_data_size = 0;
+  // The `fact` chunk's sample count per channel (for RF64, from ds64), when there is one.
+  std::optional<std::uint64_t> fact_samples;
+  // "RIFF", or "RF64" and "BW64" with their sizes in a ds64 chunk.
+  FOURCC container = 0;
+  // The data chunk declared 0 bytes while bytes follow that are no chunk: a writer that
+  // never came back to fill in the size. They are the data, to the end of the RIFF chunk.
+  bool data_size_zero = false;
+  // The RIFF size, when it is smaller than the chunks need: they were read to the end of
+  // the image instead.
+  std::optional<std::uint64_t> short_riff_size;
 };
 
 // Why an image has no usable layout, in words for the user.
@@ -77,9 +86,12 @@ struct scan_failure {
   std::string reason;
 };
 
-// Walks the chunks of a WAV image in place, never outside it. Chunks past the end are
-// believed only as far as the image goes. Throws only std::bad_alloc.
+// Walks the chunks of a WAV image in place, never outside it: RIFF, RF64 or BW64. Chunks
+// past the end are believed only as far as the image goes. Throws only std::bad_alloc.
 std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
+// What of the layout's reading deserves a warning (a RIFF size too small, a data size of
+// 0 over data), in words for the user; empty when nothing does.
+std::string layout_warning(const wave_layout& layout);
 // The same walk into a default-made layout that the caller keeps, for a record that holds
 // one: filled in place, never copied. Returns the reason when there is no layout, else null.
 const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& layout);
@@ -88,14 +100,35 @@ const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& 
 // headers, then whole 4-byte words per channel for IMA, whole bytes for Microsoft.
 // Nothing for other encodings or for a block too small for its headers.
 std::optional<std::uint32_t> adpcm_block_capacity(const wave_format_chunk& format);
+// The same for the first `bytes` of a block; reads no extra bytes of the format.
+std::optional<std::uint32_t> adpcm_samples_in(const wave_format_chunk& format, std::size_t bytes);
+
+// Samples per channel that a last block cut to `bytes` (less than a block) holds, as sox
+// and ffmpeg decode it: for IMA and Microsoft ADPCM what its whole headers and words
+// hold, up to the samples of a block; 0 for other encodings.
+std::uint32_t partial_block_samples(const wave_format_chunk& format, std::size_t bytes);
 
 // Samples per channel in one block of a block-based encoding (IMA and Microsoft ADPCM from
 // the format chunk, else as many as the block holds; GSM 6.10 fixed); nothing for other
 // encodings or when the format does not say.
 std::optional<std::uint32_t> samples_per_block(const wave_format_chunk& format);
 
-// The playing time where it can be known: PCM, float and G.711 from the data held;
-// block-based encodings from `fact`, or else from the whole blocks held; MPEG only from `fact`.
+// Samples per channel that the data holds: whole frames of PCM, float and G.711, the
+// blocks of the block-based encodings, a cut last one included; nothing for MPEG or where
+// the format does not say.
+std::optional<std::uint64_t> held_frames(const wave_layout& layout);
+
+// Where a compressed sound ends before its data does: the `fact` count, when it is no more
+// than the data holds. Not for MPEG, whose data cannot say: there the count leaves out the
+// encoder's delay at the start, so a sound cut at it would lose its own end. A fact of 0
+// over data that holds sound is a writer's placeholder and is not believed.
+std::optional<std::uint64_t> fact_length(const wave_layout& layout);
+
+// The sound's length in samples per channel: fact_length, or else held_frames.
+std::optional<std::uint64_t> sound_frames(const wave_layout& layout);
+
+// The playing time where it can be known: sound_frames over the rate; for MPEG, or
+// blocks of no known size, the fact count.
 std::optional<double> duration_seconds(const wave_layout& layout);
 
 // Why duration_seconds has no answer, in words for the user ("the sample rate is 0").

@@ -1,6 +1,6 @@
-// The background player thread. The image a sound comes from is read only under the
-// lock, one period at a time decoded into the player's own buffer, so a release has to
-// wait for at most one period's decoding and the caller of PlaySoundA never decodes.
+// The background player thread. It decodes outside the lock that callers take, one
+// bounded decode call at a time, into its own buffer; while a call reads an image, a
+// release of that image waits for the call to return, and every other call goes on.
 #include "winmm/player/sound_player.h"
 
 #include "winmm/player/alsa_output.h"
@@ -92,15 +92,15 @@ bool sound_player::stop(std::string reason, bool only_if_quiet) {
 void sound_player::release(const void* image) noexcept {
   if (!image)
     return;
-  {
-    std::lock_guard g(m_lock);
-    if (m_pending && m_pending->image == image)
-      m_pending.reset();
-    if (m_reading.image == image)
-      m_reading.id = 0;
-  }
+  std::unique_lock lk(m_lock);
+  if (m_pending && m_pending->image == image)
+    m_pending.reset();
+  if (m_reading.image == image)
+    m_reading.id = 0;
   m_wake.notify_all();
   m_settled.notify_all();
+  // A decode call may still be reading it; each call is bounded, so this is short.
+  m_image_free.wait(lk, [&] { return m_image_in_use != image; });
 }
 
 bool sound_player::is_playing(const void* image) noexcept {
@@ -142,28 +142,54 @@ sound_status sound_player::status() {
 bool sound_player::must_stop(std::uint64_t id) const noexcept { return m_quit || m_pending || m_reading.id != id; }
 
 std::unique_ptr<sound_decoder> sound_player::make_decoder(std::string& error) {
-  const auto& stream = m_reading.stream;
-  return stream.family->make(stream.layout.format, error);
+  return make_sound_decoder(m_reading.stream, error);
 }
+
+// Marks the image of the sound being read as in use while the player reads it outside
+// the lock, unless that sound was stopped or released first.
+class sound_player::image_use {
+public:
+  image_use(sound_player& player, std::uint64_t id) : m_player(player) {
+    std::lock_guard g(player.m_lock);
+    m_held = !player.must_stop(id);
+    if (m_held)
+      player.m_image_in_use = player.m_reading.image;
+  }
+  ~image_use() {
+    if (!m_held)
+      return;
+    {
+      std::lock_guard g(m_player.m_lock);
+      m_player.m_image_in_use = nullptr;
+    }
+    m_player.m_image_free.notify_all();
+  }
+  image_use(const image_use&) = delete;
+  image_use& operator=(const image_use&) = delete;
+  explicit operator bool() const noexcept { return m_held; }
+
+private:
+  sound_player& m_player;
+  bool m_held;
+};
 
 std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
                                                          std::size_t frames, std::size_t& pass_frames) {
-  std::unique_lock lk(m_lock);
-  if (must_stop(id))
-    return std::nullopt;
-  const auto frame_bytes = m_reading.stream.output.frame_bytes;
+  // Only this thread changes the sound being read, so it needs no lock to look at it.
+  const auto& stream = m_reading.stream;
+  const auto frame_bytes = stream.output.frame_bytes;
   decode_result period;
   for (;;) {
-    auto part = decoder->decode(m_reading.stream.layout.data,
-                                {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
-    if (part.frames == 0 && !part.end) {
-      // Input consumed, nothing out yet: callers get the lock between calls.
-      lk.unlock();
-      lk.lock();
-      if (must_stop(id))
+    decode_result part;
+    {
+      const image_use use(*this, id);
+      if (!use)
         return std::nullopt;
-      continue;
+      part = decoder->decode(stream.layout.data,
+                             {m_buffer.data() + period.frames * frame_bytes, (frames - period.frames) * frame_bytes});
     }
+    if (part.frames == 0 && !part.end)
+      continue; // input consumed, nothing out yet
     period.frames += part.frames;
     pass_frames += part.frames;
     if (period.damage.empty())
@@ -175,7 +201,12 @@ std::optional<decode_result> sound_player::decode_period(std::uint64_t id, std::
     }
     pass_frames = 0;
     std::string error;
-    decoder = make_decoder(error);
+    {
+      const image_use use(*this, id);
+      if (!use)
+        return std::nullopt;
+      decoder = make_decoder(error);
+    }
     if (!decoder) {
       period.end = true;
       period.damage = std::move(error);
@@ -262,8 +293,8 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     if (family->open_library && !family->open_library(error))
       return {error, {}};
     {
-      std::lock_guard g(m_lock);
-      if (must_stop(id))
+      const image_use use(*this, id);
+      if (!use)
         return {};
       format = m_reading.stream.output;
       channels = m_reading.stream.channels;

@@ -66,15 +66,16 @@ private:
   };
   // Plays the sound in m_reading from open to close.
   outcome play_reading(std::uint64_t id) noexcept;
-  // The decoder for the sound in m_reading, made under the lock as the format's extra
-  // bytes lie in the image; null with the reason in error.
+  class image_use;
+  // The decoder for the sound in m_reading, made while its image is in use, as the
+  // format's extra bytes lie in it; null with the reason in error.
   std::unique_ptr<sound_decoder> make_decoder(std::string& error);
   // The output kept open after the last sound when it serves this format on this device, else null (and
   // the kept one is closed).
   std::unique_ptr<alsa_output> take_parked(const sound_format& format, const std::string& device) noexcept;
   void park(std::unique_ptr<alsa_output> out, const sound_format& format, const std::string& device);
-  // Decodes the next frames into the front of m_buffer under the lock; nothing when the
-  // sound was stopped or released. A looping sound goes on past its end within the same
+  // Decodes the next frames into the front of m_buffer, outside the lock; nothing when
+  // the sound was stopped or released. A looping sound goes on past its end within the same
   // period, from a new decoder, so the seam has no gap and carries no decoder state.
   std::optional<decode_result> decode_period(std::uint64_t id, std::unique_ptr<sound_decoder>& decoder,
                                              std::size_t frames, std::size_t& pass_frames);
@@ -91,6 +92,9 @@ private:
   // it is touched again (every read checks the id first).
   request m_reading;
   std::uint64_t m_active = 0; // the sound the player handles, device included
+  // The image a decoder reads outside the lock now, which a release waits for.
+  const void* m_image_in_use = nullptr;
+  std::condition_variable m_image_free;
   std::uint64_t m_frames = 0;
   std::string m_error;
   std::string m_warning;
