@@ -22,6 +22,20 @@ void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   designer_window::settle();
 }
 
+// The objects under root that say they have focus, less those that only hold a focused
+// one (a tab widget whose tab bar has it): two unrelated ones are two focuses.
+bool collect_focused(QAccessibleInterface* root, QStringList& out, int depth = 0) {
+  if (!root || depth > 40)
+    return false;
+  bool below = false;
+  for (int i = 0; i < root->childCount(); ++i)
+    below = collect_focused(root->child(i), out, depth + 1) || below;
+  const bool here = root->state().focused;
+  if (here && !below)
+    out << root->text(QAccessible::Name);
+  return here || below;
+}
+
 } // namespace
 
 class accessibility_test : public QObject {
@@ -32,6 +46,7 @@ private slots:
   void tab_shift_tab_and_escape_choose_and_focus_follows();
   void each_component_is_a_selectable_accessible_object_in_form_order();
   void the_ellipsis_is_a_button_named_for_its_property();
+  void one_object_reports_focus_at_a_time();
   void place_load_name_move_delete_and_undo_by_keyboard_alone();
 };
 
@@ -118,6 +133,32 @@ void accessibility_test::the_ellipsis_is_a_button_named_for_its_property() {
   QCOMPARE(dots->role(), QAccessible::Button);
   QVERIFY(dots->text(QAccessible::Name).contains(QStringLiteral("WaveLoadFile")));
   QVERIFY(dots->actionInterface());
+}
+
+void accessibility_test::one_object_reports_focus_at_a_time() {
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.double_click_palette("TWave");
+  const auto focused_objects = [&w] {
+    QStringList out;
+    collect_focused(QAccessible::queryAccessibleInterface(w.window.get()), out);
+    return out;
+  };
+  w.click("Wave1");
+  QCOMPARE(focused_objects(), QStringList{QStringLiteral("Wave1")});
+  press(Qt::Key_Tab);
+  QCOMPARE(focused_objects(), QStringList{QStringLiteral("Wave2")});
+  press(Qt::Key_Escape);
+  QCOMPARE(focused_objects(), QStringList{QStringLiteral("Form")});
+  // The palette's page tab, when the tab bar has focus.
+  w.window->palette().tabBar()->setFocus();
+  QTRY_VERIFY(w.window->palette().tabBar()->hasFocus());
+  QCOMPARE(focused_objects(), QStringList{QStringLiteral("Marrowlake")});
+  auto* tabs = QAccessible::queryAccessibleInterface(w.window->palette().tabBar());
+  QCOMPARE(tabs->childCount(), w.window->palette().count());
+  QCOMPARE(tabs->child(0)->role(), QAccessible::PageTab);
+  QVERIFY(tabs->child(0)->state().selected);
+  QCOMPARE(tabs->indexOfChild(tabs->child(0)), 0);
 }
 
 void accessibility_test::place_load_name_move_delete_and_undo_by_keyboard_alone() {
