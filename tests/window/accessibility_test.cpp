@@ -131,8 +131,26 @@ void accessibility_test::the_ellipsis_is_a_button_named_for_its_property() {
   auto* dots = QAccessible::queryAccessibleInterface(w.inspector().ellipsis_of("WaveLoadFile"));
   QVERIFY(dots);
   QCOMPARE(dots->role(), QAccessible::Button);
-  QVERIFY(dots->text(QAccessible::Name).contains(QStringLiteral("WaveLoadFile")));
+  QCOMPARE(dots->text(QAccessible::Name), QStringLiteral("WaveLoadFile dialog"));
   QVERIFY(dots->actionInterface());
+  // A reader walking down from the inspector meets it in the row's value cell.
+  auto* table = QAccessible::queryAccessibleInterface(&w.inspector());
+  const int row = w.inspector().row_of("WaveLoadFile");
+  auto* name = table->child((row + 1) * 2);
+  auto* value = table->child((row + 1) * 2 + 1);
+  QVERIFY(name && value);
+  QCOMPARE(name->text(QAccessible::Name), QStringLiteral("WaveLoadFile"));
+  QCOMPARE(name->role(), QAccessible::Cell);
+  QCOMPARE(value->childCount(), 1);
+  QCOMPARE(value->child(0), dots);
+  QCOMPARE(table->child(0)->role(), QAccessible::ColumnHeader);
+  QCOMPARE(table->child(0)->text(QAccessible::Name), QStringLiteral("Property"));
+  // The current cell has focus while the inspector has.
+  w.inspector().setFocus();
+  w.inspector().setCurrentCell(row, 0);
+  QTRY_VERIFY(w.inspector().hasFocus());
+  QVERIFY(name->state().focused);
+  QCOMPARE(table->focusChild(), name);
 }
 
 void accessibility_test::one_object_reports_focus_at_a_time() {
