@@ -59,20 +59,15 @@ window_prompts qt_prompts(QWidget* parent) {
   };
   p.choose_form_to_save = [owner, last_dir, remember](const std::string& suggested,
                                                       bool as_text) -> std::optional<save_choice> {
-    QFileDialog dialog(owner, QStringLiteral("Save Form As"), *last_dir);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(form_save_filters());
-    dialog.selectNameFilter(form_save_filters().at(as_text ? 1 : 0));
-    dialog.setDefaultSuffix(QStringLiteral("dfm"));
-    if (!suggested.empty())
-      dialog.selectFile(QString::fromStdString(suggested));
+    extension_dialog dialog(owner, QString(), *last_dir);
+    configure_save_dialog(dialog, suggested, as_text);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return std::nullopt;
     remember(dialog.selectedFiles().front());
     return save_choice{dialog.selectedFiles().front().toStdString(), is_text_filter(dialog.selectedNameFilter())};
   };
   p.choose_file = [owner, last_dir, remember](const TOpenDialog& d) -> std::optional<std::string> {
-    QFileDialog dialog(owner);
+    extension_dialog dialog(owner);
     configure_open_dialog(dialog, d, *last_dir);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return std::nullopt;
