@@ -578,13 +578,34 @@ void main_window::stop_playing() { m_core.stop(); }
 
 void main_window::drop_files(const QMimeData& mime, QPoint at) {
   const auto sorted = sort_dropped(mime);
+  auto refused = sorted.refused;
+  std::vector<TComponent*> added;
   if (!sorted.sounds.empty()) {
-    attempt([&] { m_core.drop_sound_files(sorted.sounds, position_at(at)); });
+    const auto& files = sorted.sounds;
+    // One step for the whole drop; each file that does not load takes back only itself.
+    designer::designer_core::change_group group(
+        m_core, files.size() == 1 ? "Drop " + QFileInfo(qs(files.front())).fileName().toStdString()
+                                  : "Drop " + std::to_string(files.size()) + " sound files");
+    constexpr int beside = 8; // one grid step between the components of a drop
+    for (const auto& file : files) {
+      const QPoint where = at + QPoint(beside * int(added.size()), 0);
+      try {
+        const auto one = m_core.drop_sound_files({file}, position_at(where));
+        added.insert(added.end(), one.begin(), one.end());
+      } catch (const std::exception& e) {
+        refused.emplace_back(e.what());
+      }
+    }
+    if (!added.empty())
+      m_core.select(added);
   }
-  if (!sorted.refused.empty()) {
-    std::string text = sorted.sounds.empty() ? "Nothing was added: only WAV files can be dropped on the form."
-                                             : "Only WAV files can be dropped on the form; these were left out:";
-    for (const auto& why : sorted.refused)
+  update_actions();
+  if (!refused.empty()) {
+    std::string text = added.empty() ? "Nothing was added; these files were refused:"
+                                     : "Added " + std::to_string(added.size()) + " of " +
+                                           std::to_string(added.size() + refused.size()) +
+                                           " dropped; these were refused:";
+    for (const auto& why : refused)
       text += "\n" + why;
     m_prompts.show_box(box_kind::warning, "Drop refused", text);
   }

@@ -259,6 +259,12 @@ void surface_test::dropped_files_data() {
   QTest::newRow("a WAV file and a folder") << QStringList{"a.wav", "DIR"} << 1 << QStringList{"a folder"};
   QTest::newRow("a web address") << QStringList{"http://example.org/a.wav"} << 0
                                  << QStringList{"not a local file"};
+  // "bad" files are named .wav but hold text.
+  QTest::newRow("a good and a bad WAV file") << QStringList{"good.wav", "bad.wav"} << 1 << QStringList{"bad.wav: "};
+  QTest::newRow("a bad one between good ones")
+      << QStringList{"a.wav", "bad.wav", "b.wav", "notes.txt"} << 2 << QStringList{"bad.wav: ", "not a WAV file"};
+  QTest::newRow("only bad ones") << QStringList{"bad.wav", "bad2.WAV"} << 0
+                                 << QStringList{"bad.wav: ", "bad2.WAV: "};
 }
 
 void surface_test::dropped_files() {
@@ -275,7 +281,7 @@ void surface_test::dropped_files() {
     const auto path = dir / n.toStdString();
     if (n == QStringLiteral("DIR"))
       std::filesystem::create_directory(path);
-    else if (n.endsWith(QStringLiteral(".txt")))
+    else if (n.endsWith(QStringLiteral(".txt")) || n.startsWith(QStringLiteral("bad")))
       dir.file(n.toStdString(), "some text\n");
     else
       std::filesystem::copy_file(wav_file("drop.wav", tiny_format, 80), path);
@@ -294,16 +300,17 @@ void surface_test::dropped_files() {
   for (const auto& b : w.prompts.boxes)
     if (b.kind == box_kind::warning)
       boxes.push_back(b);
-  QCOMPARE(boxes.empty(), refused.isEmpty());
+  QCOMPARE(boxes.size(), std::size_t(refused.isEmpty() ? 0 : 1));
   for (const auto& why : refused)
     QVERIFY2(QString::fromStdString(boxes.front().text).contains(why), boxes.front().text.c_str());
+
   if (waves > 0) {
     QCOMPARE(w.core.selection().size(), std::size_t(waves));
     // The whole drop is one step.
     w.window->action(QStringLiteral("edit_undo"))->trigger();
-    QCOMPARE(w.saved(), before);
-    QVERIFY(!w.core.can_undo());
   }
+  QCOMPARE(w.saved(), before);
+  QVERIFY(!w.core.can_undo());
 }
 
 QTEST_MAIN(surface_test)
