@@ -3,6 +3,7 @@
 
 #include "component_item.h"
 #include "design_surface.h"
+#include "elided_label.h"
 #include "inspector_panel.h"
 #include "palette_panel.h"
 #include "sound_drop.h"
@@ -85,7 +86,7 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   auto* stack = new QVBoxLayout(inspector_side);
   stack->setContentsMargins(4, 2, 0, 0);
   stack->setSpacing(2);
-  m_inspector_heading = new QLabel;
+  m_inspector_heading = new elided_label;
   m_inspector_heading->setObjectName(QStringLiteral("inspector_heading"));
   m_inspector_heading->setAccessibleName(QStringLiteral("Inspected components"));
   m_inspector_heading->setAccessibleDescription(QStringLiteral("What the object inspector shows"));
@@ -347,7 +348,7 @@ void main_window::refresh_inspector() {
     statusBar()->showMessage(qs(e.what()), 5000);
   }
   m_inspector->show_rows(heading, rows);
-  m_inspector_heading->setText(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
+  m_inspector_heading->set_full_text(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
 }
 
 TComponent* main_window::single_selected() const {
@@ -365,16 +366,22 @@ void main_window::update_title() {
 
 void main_window::update_actions() {
   const auto a = [this](const char* n) { return action(QString::fromLatin1(n)); };
-  a("edit_undo")->setEnabled(m_core.can_undo());
-  a("edit_undo")->setText(m_core.can_undo() ? QStringLiteral("&Undo %1").arg(qs(m_core.undo_text()))
-                                            : QStringLiteral("&Undo"));
-  a("edit_redo")->setEnabled(m_core.can_redo());
-  a("edit_redo")->setText(m_core.can_redo() ? QStringLiteral("&Redo %1").arg(qs(m_core.redo_text()))
-                                            : QStringLiteral("&Redo"));
+  show_step(*a("edit_undo"), QStringLiteral("Undo"), m_core.can_undo(), m_core.can_undo() ? m_core.undo_text() : "");
+  show_step(*a("edit_redo"), QStringLiteral("Redo"), m_core.can_redo(), m_core.can_redo() ? m_core.redo_text() : "");
   const auto& sel = m_core.selection();
   a("edit_delete")->setEnabled(!(sel.size() == 1 && sel.front() == &m_core.form()));
   auto* c = single_selected();
   a("sound_play")->setEnabled(c && m_core.can_play(*c));
+}
+
+void main_window::show_step(QAction& action, const QString& verb, bool can, const std::string& step) {
+  // The tool bar shows the verb alone, so that its buttons keep their size; the menu the
+  // step too, elided (a step may name a 255-character name), and the tooltip all of it.
+  const QString full = step.empty() ? verb : QStringLiteral("%1 %2").arg(verb, qs(step));
+  action.setEnabled(can);
+  action.setIconText(verb);
+  action.setText(QStringLiteral("&") + fontMetrics().elidedText(full, Qt::ElideMiddle, 400).replace(u'&', QStringLiteral("&&")));
+  action.setToolTip(QStringLiteral("%1 (%2)").arg(full, action.shortcut().toString()));
 }
 
 void main_window::update_status() {

@@ -23,6 +23,7 @@ class QTimer;
 namespace formdesigner::window {
 
 class design_surface;
+class elided_label;
 class inspector_panel;
 class palette_panel;
 
@@ -107,6 +108,8 @@ private:
   void update_title();
   void update_actions();
   void update_status();
+  // Undo or Redo, with the step it would take.
+  void show_step(QAction& action, const QString& verb, bool can, const std::string& step);
   TComponent* single_selected() const;
 
   designer::designer_core& m_core;
@@ -115,7 +118,7 @@ private:
   design_surface* m_surface;
   QScrollArea* m_scroll;
   inspector_panel* m_inspector;
-  QLabel* m_inspector_heading;
+  elided_label* m_inspector_heading;
   QLabel* m_encoding;
   QLabel* m_duration;
   QLabel* m_player;
