@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 namespace formdesigner::window {
@@ -470,12 +471,16 @@ void main_window::open_path(const std::string& path) {
   designer::open_result r;
   if (!attempt([&] { r = m_core.open(path); }))
     return;
-  if (!r.refused.empty()) {
-    std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
-    for (const auto& why : r.refused)
-      text += "\n" + why;
-    m_prompts.show_box(box_kind::warning, "Warning", text);
-  }
+  warn_of_refusals(r);
+}
+
+void main_window::warn_of_refusals(const designer::open_result& r) {
+  if (r.refused.empty())
+    return;
+  std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
+  for (const auto& why : r.refused)
+    text += "\n" + why;
+  m_prompts.show_box(box_kind::warning, "Warning", text);
 }
 
 void main_window::file_quit() { close(); }
@@ -514,14 +519,25 @@ void main_window::closeEvent(QCloseEvent* e) {
 
 void main_window::offer_recovery() {
   for (const auto& copy : m_core.recovery_copies()) {
-    if (!m_prompts.ask_yes_no("Unsaved work from an earlier session was saved to " + copy +
-                              ".\nRestore it under its form's name?"))
+    switch (m_prompts.ask_recovery(copy)) {
+    case recovery_answer::later:
       continue;
+    case recovery_answer::discard: {
+      std::error_code ec;
+      if (!std::filesystem::remove(copy, ec) && ec)
+        show_error("Cannot delete the recovery copy " + copy + ": " + ec.message());
+      continue;
+    }
+    case recovery_answer::restore:
+      break;
+    }
     if (!may_drop_changes())
       return;
     designer::open_result r;
-    if (attempt([&] { r = m_core.recover(copy); }))
+    if (attempt([&] { r = m_core.recover(copy); })) {
+      warn_of_refusals(r);
       return; // one form at a time: the others are offered at the next start
+    }
   }
 }
 

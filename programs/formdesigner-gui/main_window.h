@@ -56,7 +56,8 @@ public:
   // Asks about unsaved changes when there are any; true when they are safe or the
   // person let them go.
   bool may_drop_changes();
-  // Offers each noted recovery copy; a yes restores it under its form's name.
+  // Offers each noted recovery copy: Restore opens it under its form's name, Discard
+  // deletes it, Later keeps it for the next start.
   void offer_recovery();
   // A SIGTERM or SIGHUP: unsaved changes go to a recovery copy (named on stderr), then
   // the window closes without asking.
@@ -90,6 +91,8 @@ private:
   void file_new();
   void file_open();
   void open_path(const std::string& path);
+  // Names the components that refused what an opened or restored form holds for them.
+  void warn_of_refusals(const designer::open_result& r);
   void file_save();
   void file_save_as();
   void file_quit();

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
@@ -46,6 +47,26 @@ window_prompts qt_prompts(QWidget* parent) {
   p.ask_yes_no = [owner](const std::string& question) {
     return QMessageBox::question(owner, QStringLiteral("Form designer"), QString::fromStdString(question)) ==
            QMessageBox::Yes;
+  };
+  p.ask_recovery = [owner](const std::string& copy) {
+    // Parented to the window, the box is centred on it.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Recover unsaved work"),
+                    QStringLiteral("Unsaved work from an earlier session was saved to %1.")
+                        .arg(QString::fromStdString(copy)),
+                    QMessageBox::NoButton, owner);
+    box.setInformativeText(QStringLiteral("Restore opens it under its form's name; Discard deletes the copy; "
+                                          "Later keeps it and asks again at the next start."));
+    auto* restore = box.addButton(QStringLiteral("&Restore"), QMessageBox::AcceptRole);
+    auto* discard = box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    auto* later = box.addButton(QStringLiteral("&Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+      return recovery_answer::restore;
+    if (box.clickedButton() == discard)
+      return recovery_answer::discard;
+    return recovery_answer::later;
   };
   p.choose_form_to_open = [owner, last_dir, remember]() -> std::optional<std::string> {
     QFileDialog dialog(owner, QStringLiteral("Open Form"), *last_dir);
