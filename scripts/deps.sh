@@ -24,6 +24,8 @@ packages+=(pipewire pipewire-bin pipewire-alsa wireplumber dbus alsa-utils)
 # bus (at-spi2-core, dbus) and reads it as a screen reader does (python3-gi with
 # gir1.2-atspi-2.0).
 packages+=(xvfb at-spi2-core python3-gi gir1.2-atspi-2.0)
+# designer-qt6: Qt Designer, the peer window_start_bench times the window's start beside.
+packages+=(designer-qt6)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -141,8 +141,12 @@ void design_surface::refresh() {
     kept.emplace(c, item);
     order.push_back(item);
   }
-  for (auto& [c, gone] : m_items)
+  for (auto& [c, gone] : m_items) {
+    // Focus stays on the form rather than leaving the surface with the deleted item.
+    if (gone->hasFocus())
+      focus_self();
     delete gone;
+  }
   m_items = std::move(kept);
   // Stacking order is also the order of the accessible tree; raise only when it changed.
   if (order != m_order) {
@@ -366,11 +370,15 @@ bool design_surface::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+void design_surface::focus_self() {
+  m_focusing_self = true;
+  setFocus(Qt::OtherFocusReason);
+  m_focusing_self = false;
+}
+
 void design_surface::leave(bool forward) {
   // The items are not in the focus chain: step from the surface's own place in it.
-  m_leaving = true;
-  setFocus(Qt::OtherFocusReason);
-  m_leaving = false;
+  focus_self();
   focusNextPrevChild(forward);
 }
 
@@ -410,7 +418,7 @@ void design_surface::dropEvent(QDropEvent* e) {
 
 void design_surface::focusInEvent(QFocusEvent* e) {
   // Focus shows on the current component, so that a screen reader names that, not the form.
-  if (auto* item = item_for(current()); item && !m_leaving) {
+  if (auto* item = item_for(current()); item && !m_focusing_self) {
     item->setFocus(e->reason());
     return;
   }
