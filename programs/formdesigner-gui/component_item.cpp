@@ -1,6 +1,7 @@
 // A component on the design surface.
 #include "component_item.h"
 
+#include "accessible_children.h"
 #include "component_glyph.h"
 
 #include <vcl/Component.h>
@@ -21,6 +22,7 @@ constexpr int label_gap = 2;
 
 class component_accessible : public QAccessibleWidget {
 public:
+  static constexpr const char* marker = "formdesigner_component_item";
   explicit component_accessible(component_item* item) : QAccessibleWidget(item, QAccessible::ListItem) {}
 
   QAccessible::State state() const override {
@@ -39,6 +41,7 @@ component_item::component_item(TComponent& c, QWidget* surface) : QWidget(surfac
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // Tab on the surface goes from component to component by selection, not by focus chain.
   setFocusPolicy(Qt::ClickFocus);
+  describe_with<component_item, component_accessible>(*this);
 }
 
 int component_item::natural_label_width(const QFontMetrics& fm, const QString& name) {
@@ -128,18 +131,6 @@ bool component_item::event(QEvent* e) {
   if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
     update();
   return QWidget::event(e);
-}
-
-void install_component_accessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory([](const QString&, QObject* o) -> QAccessibleInterface* {
-      if (auto* item = qobject_cast<component_item*>(o))
-        return new component_accessible(item);
-      return nullptr;
-    });
-    return true;
-  }();
-  (void)installed;
 }
 
 } // namespace formdesigner::window

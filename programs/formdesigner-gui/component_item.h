@@ -55,7 +55,4 @@ private:
   QPoint m_glyph_at;
 };
 
-// Makes Qt describe component items as selectable list items; once per process.
-void install_component_accessibility();
-
 } // namespace formdesigner::window

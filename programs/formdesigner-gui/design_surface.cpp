@@ -60,7 +60,6 @@ std::vector<int> label_widths(const std::vector<TComponent*>& all, int line_heig
 design_surface::design_surface(std::function<TComponent*()> form_view, selection_view selected, QWidget* parent)
     : QWidget(parent), m_form(std::move(form_view)), m_selected(std::move(selected)),
       m_band(new QRubberBand(QRubberBand::Rectangle, this)) {
-  install_component_accessibility();
   setObjectName(QStringLiteral("surface"));
   setAccessibleName(QStringLiteral("Form"));
   setAccessibleDescription(

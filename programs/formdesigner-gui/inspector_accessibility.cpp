@@ -1,6 +1,8 @@
 // The object inspector for screen readers.
 #include "inspector_accessibility.h"
 
+#include "accessible_children.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -10,13 +12,10 @@
 #include <QTableWidget>
 #include <QWindow>
 
-#include <vector>
 
 namespace formdesigner::window {
 
 namespace {
-
-const char* const described = "formdesigner_inspector_cells";
 
 // Qt numbers a table's objects this way too, in the focus events its views send: the
 // column headers first, then each row's cells.
@@ -110,11 +109,8 @@ private:
 
 class inspector_table : public QAccessibleWidget {
 public:
+  static constexpr const char* marker = "formdesigner_inspector_cells";
   explicit inspector_table(QTableWidget* t) : QAccessibleWidget(t, QAccessible::Table) {}
-  ~inspector_table() override {
-    for (auto id : m_cells)
-      QAccessible::deleteAccessibleInterface(id);
-  }
 
   int childCount() const override { return (table()->rowCount() + 1) * table()->columnCount(); }
 
@@ -122,19 +118,13 @@ public:
     if (i < 0 || i >= childCount())
       return nullptr;
     // Cells read their row when asked: rows rebuilt keep their objects.
-    while (int(m_cells.size()) <= i) {
-      const int n = int(m_cells.size());
-      const place at{n / table()->columnCount() - 1, n % table()->columnCount()};
-      m_cells.push_back(QAccessible::registerAccessibleInterface(new inspector_cell(table(), at)));
-    }
-    return QAccessible::accessibleInterface(m_cells[std::size_t(i)]);
+    const int columns = table()->columnCount();
+    return m_cells.at(i, [this, columns](int n) { return new inspector_cell(table(), place{n / columns - 1, n % columns}); });
   }
 
   int indexOfChild(const QAccessibleInterface* c) const override {
-    for (std::size_t i = 0; i < m_cells.size(); ++i)
-      if (QAccessible::accessibleInterface(m_cells[i]) == c)
-        return int(i) < childCount() ? int(i) : -1;
-    return -1;
+    const int i = m_cells.index_of(c);
+    return i < childCount() ? i : -1;
   }
 
   QAccessibleInterface* childAt(int x, int y) const override {
@@ -154,22 +144,11 @@ public:
 
 private:
   QTableWidget* table() const { return static_cast<QTableWidget*>(widget()); }
-  mutable std::vector<QAccessible::Id> m_cells;
+  mutable accessible_children m_cells;
 };
 
 } // namespace
 
-void describe_inspector_cells(QTableWidget& table) {
-  static const bool installed = [] {
-    QAccessible::installFactory([](const QString&, QObject* o) -> QAccessibleInterface* {
-      if (auto* t = qobject_cast<QTableWidget*>(o); t && t->property(described).toBool())
-        return new inspector_table(t);
-      return nullptr;
-    });
-    return true;
-  }();
-  (void)installed;
-  table.setProperty(described, true);
-}
+void describe_inspector_cells(QTableWidget& table) { describe_with<QTableWidget, inspector_table>(table); }
 
 } // namespace formdesigner::window

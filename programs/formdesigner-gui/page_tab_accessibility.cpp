@@ -1,19 +1,18 @@
 // The palette's page tabs for screen readers.
 #include "page_tab_accessibility.h"
 
+#include "accessible_children.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QTabBar>
 #include <QWindow>
 
-#include <vector>
 
 namespace formdesigner::window {
 
 namespace {
-
-const char* const described = "formdesigner_page_tabs";
 
 class page_tab : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -78,27 +77,20 @@ private:
 
 class page_tabs : public QAccessibleWidget {
 public:
+  static constexpr const char* marker = "formdesigner_page_tabs";
   explicit page_tabs(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
-  ~page_tabs() override {
-    for (auto id : m_tabs)
-      QAccessible::deleteAccessibleInterface(id);
-  }
 
   int childCount() const override { return bar()->count(); }
 
   QAccessibleInterface* child(int i) const override {
     if (i < 0 || i >= childCount())
       return nullptr;
-    while (int(m_tabs.size()) <= i)
-      m_tabs.push_back(QAccessible::registerAccessibleInterface(new page_tab(bar(), int(m_tabs.size()))));
-    return QAccessible::accessibleInterface(m_tabs[std::size_t(i)]);
+    return m_tabs.at(i, [this](int n) { return new page_tab(bar(), n); });
   }
 
   int indexOfChild(const QAccessibleInterface* c) const override {
-    for (int i = 0; i < childCount(); ++i)
-      if (child(i) == c)
-        return i;
-    return -1;
+    const int i = m_tabs.index_of(c);
+    return i < childCount() ? i : -1;
   }
 
   QAccessibleInterface* focusChild() const override {
@@ -107,22 +99,11 @@ public:
 
 private:
   QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
-  mutable std::vector<QAccessible::Id> m_tabs;
+  mutable accessible_children m_tabs;
 };
 
 } // namespace
 
-void describe_page_tabs(QTabBar& bar) {
-  static const bool installed = [] {
-    QAccessible::installFactory([](const QString&, QObject* o) -> QAccessibleInterface* {
-      if (auto* b = qobject_cast<QTabBar*>(o); b && b->property(described).toBool())
-        return new page_tabs(b);
-      return nullptr;
-    });
-    return true;
-  }();
-  (void)installed;
-  bar.setProperty(described, true);
-}
+void describe_page_tabs(QTabBar& bar) { describe_with<QTabBar, page_tabs>(bar); }
 
 } // namespace formdesigner::window
