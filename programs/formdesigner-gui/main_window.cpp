@@ -318,11 +318,22 @@ void main_window::form_changed() {
 }
 
 void main_window::selection_changed() {
-  if (auto* shown = m_surface->show_selection())
-    m_scroll->ensureWidgetVisible(shown, 16, 16);
+  scroll_to_selection();
   refresh_inspector();
   update_status();
   update_actions();
+}
+
+void main_window::scroll_to_selection() {
+  if (auto* shown = m_surface->show_selection())
+    m_scroll->ensureWidgetVisible(shown, 16, 16);
+}
+
+void main_window::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // What was selected before the window had its size (--select) is scrolled to now.
+  if (m_attached)
+    scroll_to_selection();
 }
 
 void main_window::modified_changed(bool modified) {

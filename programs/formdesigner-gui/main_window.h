@@ -70,6 +70,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   // designer_observer
@@ -111,6 +112,7 @@ private:
   void update_title();
   void update_actions();
   void update_status();
+  void scroll_to_selection();
   // Undo or Redo, with the step it would take.
   void show_step(QAction& action, const QString& verb, bool can, const std::string& step);
   TComponent* single_selected() const;

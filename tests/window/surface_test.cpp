@@ -58,6 +58,7 @@ private slots:
   void arrows_move_the_selection_one_step_each();
   void a_component_anywhere_is_shown_and_selectable_data();
   void a_component_anywhere_is_shown_and_selectable();
+  void a_component_selected_before_the_window_shows_is_scrolled_to();
   void labels_never_overprint_and_long_names_are_elided();
   void dropped_files_data();
   void dropped_files();
@@ -227,6 +228,23 @@ void surface_test::a_component_anywhere_is_shown_and_selectable() {
   w.click(far.Name());
   QCOMPARE(w.core.selection(), std::vector<TComponent*>{&far});
   QVERIFY(shown());
+}
+
+void surface_test::a_component_selected_before_the_window_shows_is_scrolled_to() {
+  designer_window w;
+  auto& far = w.core.drop("TWave", designer::design_position{1500, 900});
+  w.core.drop("TWave", designer::design_position{16, 16});
+  // A new window over a core whose selection was made before it (as --select does).
+  w.window.reset();
+  w.core.select({&far});
+  w.window = std::make_unique<main_window>(w.core, answering(w.prompts));
+  w.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+  auto* scroll = w.window->findChild<QScrollArea*>(QStringLiteral("surface_scroll"));
+  auto* item = w.surface().item_for(&far);
+  QVERIFY(scroll && item);
+  const QRect in_view(item->mapTo(scroll->viewport(), QPoint()), item->size());
+  QVERIFY(scroll->viewport()->rect().contains(in_view));
 }
 
 void surface_test::labels_never_overprint_and_long_names_are_elided() {
