@@ -75,7 +75,11 @@ bool write_wav(const fs::path& path, std::uint32_t bytes) {
 
 double seconds_for(std::vector<std::string> args, bool& ok, const char* input = nullptr) {
   const auto start = clock_type::now();
-  ok = run_quietly(std::move(args), input) && ok;
+  const std::string program = args.front();
+  if (!run_quietly(std::move(args), input)) {
+    std::fprintf(stderr, "failed: %s\n", program.c_str());
+    ok = false;
+  }
   return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 

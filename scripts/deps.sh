@@ -13,7 +13,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev 
 packages+=(dpkg-dev file lintian man-db groff-base)
 # qt6-base-dev: the window designer (Qt 6 Widgets, and Qt Test for its tests).
 # desktop-file-utils: desktop-file-validate checks the window designer's .desktop file.
-packages+=(qt6-base-dev desktop-file-utils)
+# libfontconfig-dev: the window reads the font configuration while Qt starts.
+packages+=(qt6-base-dev desktop-file-utils libfontconfig-dev)
 # strace: a test checks the order in which a save syncs and renames.
 packages+=(strace)
 # The playback tests through a real sound server start a private PipeWire (pipewire,

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int label_gap = 2;
 
+// The width a label takes unelided.
+int natural_label_width(const QFontMetrics& fm, const QString& name) { return fm.horizontalAdvance(name) + 4; }
+
 class component_accessible : public QAccessibleWidget {
 public:
   static constexpr const char* marker = "formdesigner_component_item";
@@ -42,10 +45,6 @@ component_item::component_item(TComponent& c, QWidget* surface) : QWidget(surfac
   // Tab on the surface goes from component to component by selection, not by focus chain.
   setFocusPolicy(Qt::ClickFocus);
   describe_with<component_item, component_accessible>(*this);
-}
-
-int component_item::natural_label_width(const QFontMetrics& fm, const QString& name) {
-  return fm.horizontalAdvance(name) + 4;
 }
 
 void component_item::show_component(int label_width) {

@@ -34,9 +34,6 @@ public:
   void set_selected(bool on);
   bool is_selected() const noexcept { return m_selected; }
 
-  // The width the label would take unelided.
-  static int natural_label_width(const QFontMetrics& fm, const QString& name);
-
 protected:
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent*) override;

@@ -16,9 +16,8 @@
 #include <QPainter>
 #include <QRubberBand>
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace formdesigner::window {

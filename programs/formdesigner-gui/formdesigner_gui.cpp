@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -188,6 +191,9 @@ int main(int argc, char** argv) {
   options opt;
   if (const int done = parse(argc, argv, opt); done >= 0)
     return done;
+  // The font configuration takes as long to read as Qt takes to connect to the display:
+  // read it meanwhile, so that the first text drawn does not wait for it.
+  std::jthread fonts([] { FcInit(); });
   designer::package_list packages;
   if (!load_packages(opt, packages))
     return exit_startup_failed;
@@ -205,6 +211,7 @@ int main(int argc, char** argv) {
       }
     });
   QApplication app(argc, argv);
+  fonts.join();
   QApplication::setApplicationName(QStringLiteral("formdesigner-gui"));
   QApplication::setApplicationDisplayName(QStringLiteral("Wave Form Designer"));
   QApplication::setDesktopFileName(QStringLiteral("formdesigner-gui"));
