@@ -191,12 +191,13 @@ int main(int argc, char** argv) {
   options opt;
   if (const int done = parse(argc, argv, opt); done >= 0)
     return done;
-  // The font configuration takes as long to read as Qt takes to connect to the display:
-  // read it meanwhile, so that the first text drawn does not wait for it.
-  std::jthread fonts([] { FcInit(); });
   designer::package_list packages;
   if (!load_packages(opt, packages))
     return exit_startup_failed;
+  // The font configuration takes as long to read as Qt takes to connect to the display:
+  // read it meanwhile, so that the first text drawn does not wait for it. From here on
+  // the program goes on to the window.
+  std::jthread fonts([] { FcInit(); });
   // After the packages, so the form, whose code they hold, goes first.
   designer::designer_core core(designer::state_directory());
   // The form is read while Qt starts: nothing else touches the core until the read is over.
