@@ -163,9 +163,20 @@ void BM_OpenForm64MiBSound(benchmark::State& state) {
   }
   bool ok = true;
   double big = 0, empty = 0, terminal_open = 0;
+  bool big_first = true;
   for (auto _ : state) {
-    const double once = seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH, form.string()}, ok);
-    empty += seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH}, ok);
+    // In turn first and second: a run right after the one that freed 64 MiB starts slower.
+    const auto run_big = [&] { return seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH, form.string()}, ok); };
+    const auto run_empty = [&] { return seconds_for({FORMDESIGNER_GUI_PATH, "--package", MIRLOCK_PATH}, ok); };
+    double once = 0;
+    if (big_first) {
+      once = run_big();
+      empty += run_empty();
+    } else {
+      empty += run_empty();
+      once = run_big();
+    }
+    big_first = !big_first;
     // The terminal designer's open alone: a session that opens, less one that does not.
     terminal_open += seconds_for({FORMDESIGNER_PATH, "--package", MIRLOCK_PATH}, ok, open_script.c_str()) -
                      seconds_for({FORMDESIGNER_PATH, "--package", MIRLOCK_PATH}, ok, quit_script.c_str());
