@@ -4,11 +4,32 @@
 #pragma once
 
 #include <QAccessible>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
 namespace formdesigner::window {
+
+// What such a child has alike: it is part of its owner's object and has no QObject or
+// text to set of its own.
+template <class Owner> class owned_accessible : public QAccessibleInterface {
+public:
+  explicit owned_accessible(Owner* owner) : m_owner(owner) {}
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+  Owner* owner() const { return m_owner.data(); }
+
+private:
+  QPointer<Owner> m_owner;
+};
 
 class accessible_children {
 public:

@@ -8,9 +8,7 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QPointer>
 #include <QTableWidget>
-#include <QWindow>
 
 
 namespace formdesigner::window {
@@ -33,21 +31,16 @@ QWidget* control_in(QWidget* cell_widget) {
   return button ? static_cast<QWidget*>(button) : cell_widget;
 }
 
-class inspector_cell : public QAccessibleInterface {
+class inspector_cell : public owned_accessible<QTableWidget> {
 public:
-  inspector_cell(QTableWidget* table, place at) : m_table(table), m_at(at) {}
+  inspector_cell(QTableWidget* table, place at) : owned_accessible(table), m_at(at) {}
 
   bool isValid() const override {
-    return m_table && m_at.column < m_table->columnCount() && m_at.row < m_table->rowCount();
+    return owner() && m_at.column < owner()->columnCount() && m_at.row < owner()->rowCount();
   }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_table ? m_table->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_table.data()); }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
-  void setText(QAccessible::Text, const QString&) override {}
 
   QWidget* control() const {
-    return isValid() && m_at.row >= 0 ? control_in(m_table->cellWidget(m_at.row, m_at.column)) : nullptr;
+    return isValid() && m_at.row >= 0 ? control_in(owner()->cellWidget(m_at.row, m_at.column)) : nullptr;
   }
   int childCount() const override { return control() ? 1 : 0; }
   QAccessibleInterface* child(int i) const override {
@@ -66,7 +59,7 @@ public:
   QString text(QAccessible::Text t) const override {
     if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
       return {};
-    auto* item = m_at.row < 0 ? m_table->horizontalHeaderItem(m_at.column) : m_table->item(m_at.row, m_at.column);
+    auto* item = m_at.row < 0 ? owner()->horizontalHeaderItem(m_at.column) : owner()->item(m_at.row, m_at.column);
     if (!item)
       return {};
     return t == QAccessible::Name ? item->text() : item->toolTip();
@@ -76,34 +69,33 @@ public:
     if (!isValid())
       return {};
     if (m_at.row < 0) {
-      auto* h = m_table->horizontalHeader();
+      auto* h = owner()->horizontalHeader();
       const QRect r(h->sectionViewportPosition(m_at.column), 0, h->sectionSize(m_at.column), h->height());
       return {h->viewport()->mapToGlobal(r.topLeft()), r.size()};
     }
-    const QRect r = m_table->visualRect(m_table->model()->index(m_at.row, m_at.column));
-    return {m_table->viewport()->mapToGlobal(r.topLeft()), r.size()};
+    const QRect r = owner()->visualRect(owner()->model()->index(m_at.row, m_at.column));
+    return {owner()->viewport()->mapToGlobal(r.topLeft()), r.size()};
   }
 
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid() || m_at.row < 0)
       return s;
-    const auto index = m_table->model()->index(m_at.row, m_at.column);
+    const auto index = owner()->model()->index(m_at.row, m_at.column);
     s.selectable = s.focusable = true;
-    s.selected = m_table->selectionModel()->isSelected(index);
-    s.focused = m_table->hasFocus() && m_table->currentIndex() == index;
-    s.invisible = !m_table->viewport()->rect().intersects(m_table->visualRect(index));
-    if (auto* item = m_table->item(m_at.row, m_at.column); item && (item->flags() & Qt::ItemIsUserCheckable)) {
+    s.selected = owner()->selectionModel()->isSelected(index);
+    s.focused = owner()->hasFocus() && owner()->currentIndex() == index;
+    s.invisible = !owner()->viewport()->rect().intersects(owner()->visualRect(index));
+    if (auto* item = owner()->item(m_at.row, m_at.column); item && (item->flags() & Qt::ItemIsUserCheckable)) {
       s.checkable = true;
       s.checked = item->checkState() == Qt::Checked;
     }
-    if (auto* item = m_table->item(m_at.row, m_at.column); item && (item->flags() & Qt::ItemIsEditable))
+    if (auto* item = owner()->item(m_at.row, m_at.column); item && (item->flags() & Qt::ItemIsEditable))
       s.editable = true;
     return s;
   }
 
 private:
-  QPointer<QTableWidget> m_table;
   place m_at;
 };
 

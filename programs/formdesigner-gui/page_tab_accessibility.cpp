@@ -5,58 +5,51 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <QTabBar>
-#include <QWindow>
 
 
 namespace formdesigner::window {
 
 namespace {
 
-class page_tab : public QAccessibleInterface, public QAccessibleActionInterface {
+class page_tab : public owned_accessible<QTabBar>, public QAccessibleActionInterface {
 public:
-  page_tab(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+  page_tab(QTabBar* bar, int index) : owned_accessible(bar), m_index(index) {}
 
-  bool isValid() const override { return m_bar && m_index < m_bar->count(); }
-  QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
+  bool isValid() const override { return owner() && m_index < owner()->count(); }
   QAccessibleInterface* child(int) const override { return nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  QAccessibleInterface* focusChild() const override { return nullptr; }
-  void setText(QAccessible::Text, const QString&) override {}
   QAccessible::Role role() const override { return QAccessible::PageTab; }
 
   QString text(QAccessible::Text t) const override {
     if (!isValid())
       return {};
     if (t == QAccessible::Name)
-      return QString(m_bar->tabText(m_index)).remove(u'&');
+      return QString(owner()->tabText(m_index)).remove(u'&');
     if (t == QAccessible::Description)
-      return QStringLiteral("Palette page %1").arg(QString(m_bar->tabText(m_index)).remove(u'&'));
+      return QStringLiteral("Palette page %1").arg(QString(owner()->tabText(m_index)).remove(u'&'));
     return {};
   }
 
   QRect rect() const override {
     if (!isValid())
       return {};
-    const QRect r = m_bar->tabRect(m_index);
-    return {m_bar->mapToGlobal(r.topLeft()), r.size()};
+    const QRect r = owner()->tabRect(m_index);
+    return {owner()->mapToGlobal(r.topLeft()), r.size()};
   }
 
   QAccessible::State state() const override {
     QAccessible::State s;
     if (!isValid())
       return s;
-    const bool current = m_bar->currentIndex() == m_index;
+    const bool current = owner()->currentIndex() == m_index;
     s.selectable = s.focusable = true;
     s.selected = current;
-    s.focused = current && m_bar->hasFocus();
-    s.invisible = !m_bar->isVisible();
-    s.disabled = !m_bar->isTabEnabled(m_index);
+    s.focused = current && owner()->hasFocus();
+    s.invisible = !owner()->isVisible();
+    s.disabled = !owner()->isTabEnabled(m_index);
     return s;
   }
 
@@ -66,12 +59,11 @@ public:
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
     if (name == pressAction() && isValid())
-      m_bar->setCurrentIndex(m_index);
+      owner()->setCurrentIndex(m_index);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-  QPointer<QTabBar> m_bar;
   int m_index;
 };
 
