@@ -32,14 +32,16 @@ constexpr int max_coordinate = std::numeric_limits<std::uint16_t>::max();
 int centre_x(const TComponent& c) { return c.DesignLeft() + glyph_size / 2; }
 
 // The widest label each component may have so that no two labels overprint: labels on
-// one line share the room between their centres.
+// one line share the room between their centres, and none reaches left of the form.
 std::vector<int> label_widths(const std::vector<TComponent*>& all, int line_height) {
   std::vector<std::size_t> by_top(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i)
+  std::vector<int> width(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
     by_top[i] = i;
+    width[i] = std::min(widest_label, 2 * centre_x(*all[i]));
+  }
   std::sort(by_top.begin(), by_top.end(),
             [&](std::size_t a, std::size_t b) { return all[a]->DesignTop() < all[b]->DesignTop(); });
-  std::vector<int> width(all.size(), widest_label);
   for (std::size_t k = 0; k < by_top.size(); ++k) {
     const auto& a = *all[by_top[k]];
     for (std::size_t m = k + 1; m < by_top.size(); ++m) {

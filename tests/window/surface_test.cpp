@@ -249,15 +249,17 @@ void surface_test::a_component_selected_before_the_window_shows_is_scrolled_to()
 
 void surface_test::labels_never_overprint_and_long_names_are_elided() {
   designer_window w;
-  // Close neighbours on one line, and one with the longest name there is.
+  // Close neighbours on one line, from the form's left edge, and one with a long name.
   std::vector<TComponent*> row;
   for (int i = 0; i < 4; ++i)
-    row.push_back(&w.core.drop("TWave", designer::design_position{std::uint16_t(16 + 40 * i), 16}));
+    row.push_back(&w.core.drop("TWave", designer::design_position{std::uint16_t(40 * i), 16}));
+  w.core.rename(*row[0], "Leftmost" + std::string(40, 'x'));
   w.core.select({row[1]});
   const std::string long_name = "A" + std::string(200, 'b');
   w.core.rename(*row[1], long_name);
   auto& alone = w.core.drop("TWave", designer::design_position{16, 200});
   w.core.rename(alone, long_name + "c");
+  QVERIFY(w.surface().item_rect(*row[0]).left() >= 0);
   for (std::size_t i = 0; i + 1 < row.size(); ++i) {
     const QRect a = w.surface().item_rect(*row[i]), b = w.surface().item_rect(*row[i + 1]);
     QVERIFY2(a.right() < b.left() + 4, qPrintable(QStringLiteral("%1 over %2").arg(i).arg(i + 1)));
