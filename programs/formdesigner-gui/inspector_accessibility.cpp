@@ -1,0 +1,146 @@
+// The object inspector for screen readers.
+#include "inspector_accessibility.h"
+
+#include "accessible_children.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
+
+
+namespace formdesigner::window {
+
+namespace {
+
+// Qt numbers a table's objects this way too, in the focus events its views send: the
+// column headers first, then each row's cells.
+struct place {
+  int row; // -1: the header
+  int column;
+};
+
+// The control a screen reader should meet in a cell: a value list, or the ellipsis
+// rather than the row that holds it.
+QWidget* control_in(QWidget* cell_widget) {
+  if (!cell_widget || qobject_cast<QComboBox*>(cell_widget))
+    return cell_widget;
+  auto* button = cell_widget->findChild<QAbstractButton*>();
+  return button ? static_cast<QWidget*>(button) : cell_widget;
+}
+
+class inspector_cell : public owned_accessible<QTableWidget> {
+public:
+  inspector_cell(QTableWidget* table, place at) : owned_accessible(table), m_at(at) {}
+
+  bool isValid() const override {
+    return owner() && m_at.column < owner()->columnCount() && m_at.row < owner()->rowCount();
+  }
+
+  QWidget* control() const {
+    return isValid() && m_at.row >= 0 ? control_in(owner()->cellWidget(m_at.row, m_at.column)) : nullptr;
+  }
+  int childCount() const override { return control() ? 1 : 0; }
+  QAccessibleInterface* child(int i) const override {
+    return i == 0 && control() ? QAccessible::queryAccessibleInterface(control()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* c) const override { return c && c == child(0) ? 0 : -1; }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    auto* c = child(0);
+    return c && c->rect().contains(x, y) ? c : nullptr;
+  }
+
+  QAccessible::Role role() const override {
+    return m_at.row < 0 ? QAccessible::ColumnHeader : QAccessible::Cell;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
+      return {};
+    auto* item = m_at.row < 0 ? owner()->horizontalHeaderItem(m_at.column) : owner()->item(m_at.row, m_at.column);
+    if (!item)
+      return {};
+    return t == QAccessible::Name ? item->text() : item->toolTip();
+  }
+
+  QRect rect() const override {
+    if (!isValid())
+      return {};
+    if (m_at.row < 0) {
+      auto* h = owner()->horizontalHeader();
+      const QRect r(h->sectionViewportPosition(m_at.column), 0, h->sectionSize(m_at.column), h->height());
+      return {h->viewport()->mapToGlobal(r.topLeft()), r.size()};
+    }
+    const QRect r = owner()->visualRect(owner()->model()->index(m_at.row, m_at.column));
+    return {owner()->viewport()->mapToGlobal(r.topLeft()), r.size()};
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid() || m_at.row < 0)
+      return s;
+    const auto index = owner()->model()->index(m_at.row, m_at.column);
+    s.selectable = s.focusable = true;
+    s.selected = owner()->selectionModel()->isSelected(index);
+    s.focused = owner()->hasFocus() && owner()->currentIndex() == index;
+    s.invisible = !owner()->viewport()->rect().intersects(owner()->visualRect(index));
+    if (auto* item = owner()->item(m_at.row, m_at.column); item && (item->flags() & Qt::ItemIsUserCheckable)) {
+      s.checkable = true;
+      s.checked = item->checkState() == Qt::Checked;
+    }
+    if (auto* item = owner()->item(m_at.row, m_at.column); item && (item->flags() & Qt::ItemIsEditable))
+      s.editable = true;
+    return s;
+  }
+
+private:
+  place m_at;
+};
+
+class inspector_table : public QAccessibleWidget {
+public:
+  static constexpr const char* marker = "formdesigner_inspector_cells";
+  explicit inspector_table(QTableWidget* t) : QAccessibleWidget(t, QAccessible::Table) {}
+
+  int childCount() const override { return (table()->rowCount() + 1) * table()->columnCount(); }
+
+  QAccessibleInterface* child(int i) const override {
+    if (i < 0 || i >= childCount())
+      return nullptr;
+    // Cells read their row when asked: rows rebuilt keep their objects.
+    const int columns = table()->columnCount();
+    return m_cells.at(i, [this, columns](int n) { return new inspector_cell(table(), place{n / columns - 1, n % columns}); });
+  }
+
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    const int i = m_cells.index_of(c);
+    return i < childCount() ? i : -1;
+  }
+
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint p = table()->viewport()->mapFromGlobal(QPoint(x, y));
+    const auto index = table()->indexAt(p);
+    if (!index.isValid())
+      return nullptr;
+    return child((index.row() + 1) * table()->columnCount() + index.column());
+  }
+
+  QAccessibleInterface* focusChild() const override {
+    const auto index = table()->currentIndex();
+    if (!table()->hasFocus() || !index.isValid())
+      return nullptr;
+    return child((index.row() + 1) * table()->columnCount() + index.column());
+  }
+
+private:
+  QTableWidget* table() const { return static_cast<QTableWidget*>(widget()); }
+  mutable accessible_children m_cells;
+};
+
+} // namespace
+
+void describe_inspector_cells(QTableWidget& table) { describe_with<QTableWidget, inspector_table>(table); }
+
+} // namespace formdesigner::window
