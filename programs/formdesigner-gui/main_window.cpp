@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
 
 namespace formdesigner::window {
