@@ -1,5 +1,5 @@
 # Debian packages through CPack, one per install component (scripts/package.sh):
-#   libwave1            Runtime            the shared libraries
+#   libwave2            Runtime            the shared libraries
 #   libwave-dev         Development        run-time headers, CMake package, wave.pc, .so links
 #   libwave-design-dev  DesignDevelopment  the design-time headers
 #   wave-tools          Tools              wavetool, formdesigner, the design package, man pages

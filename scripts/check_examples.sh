@@ -9,7 +9,7 @@ scratch=$(mktemp -d)
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 cleanup() {
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq libwave1 libwave-dev libwave-design-dev wave-tools \
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq libwave2 libwave-dev libwave-design-dev wave-tools \
     wave-designer >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
@@ -20,7 +20,7 @@ use_private_state "$scratch/state"
 echo "== installing the packages"
 debs=(dist/*.deb)
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${debs[@]/#/./}" >/dev/null
-dpkg-query -W -f='${Package} ${Version} ${Status}\n' libwave1 libwave-dev wave-tools
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' libwave2 libwave-dev wave-tools
 
 # No sound card needed: the default device writes the frames to a file.
 cat >"$scratch/asound.conf" <<CONF

@@ -4,7 +4,7 @@
 # tools run from there, an application builds against the unpacked development files,
 # and lintian reports no warnings.
 #
-# --refresh-symbols rewrites the runtime package's symbols file (cmake/deb/libwave1.symbols)
+# --refresh-symbols rewrites the runtime package's symbols file (cmake/deb/libwave<soname>.symbols)
 # from the libraries built, instead of failing when a symbol was removed: run it after a
 # merge that adds or removes API, and commit the file.
 set -euo pipefail
