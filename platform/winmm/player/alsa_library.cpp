@@ -33,6 +33,10 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
   WINMM_BIND(lib, f, snd_pcm_drain);
   WINMM_BIND(lib, f, snd_pcm_drop);
   WINMM_BIND(lib, f, snd_pcm_state);
+  WINMM_BIND(lib, f, snd_pcm_avail);
+  WINMM_BIND(lib, f, snd_pcm_delay);
+  WINMM_BIND(lib, f, snd_pcm_start);
+  WINMM_BIND(lib, f, snd_pcm_hw_params_get_buffer_size);
   WINMM_BIND(lib, f, snd_device_name_hint);
   WINMM_BIND(lib, f, snd_device_name_get_hint);
   WINMM_BIND(lib, f, snd_device_name_free_hint);

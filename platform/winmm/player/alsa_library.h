@@ -33,6 +33,10 @@ struct alsa_library {
   decltype(&::snd_pcm_drain) snd_pcm_drain;
   decltype(&::snd_pcm_drop) snd_pcm_drop;
   decltype(&::snd_pcm_state) snd_pcm_state;
+  decltype(&::snd_pcm_avail) snd_pcm_avail;
+  decltype(&::snd_pcm_delay) snd_pcm_delay;
+  decltype(&::snd_pcm_start) snd_pcm_start;
+  decltype(&::snd_pcm_hw_params_get_buffer_size) snd_pcm_hw_params_get_buffer_size;
   decltype(&::snd_device_name_hint) snd_device_name_hint;
   decltype(&::snd_device_name_get_hint) snd_device_name_get_hint;
   decltype(&::snd_device_name_free_hint) snd_device_name_free_hint;
