@@ -76,7 +76,9 @@ int play_and_wait(TWave& wave, const std::string& path, int status, const play_o
     return 128 + signal_number; // the signal is handled and wavetool goes on: end as it would
   }
   if (const auto played = last_sound_status(); !played.error.empty()) {
-    report(name, path, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error);
+    // The player's "unknown sound device NAME" points to the list of those it knows.
+    const std::string hint = played.error.starts_with("unknown sound device ") ? " (see wavetool devices)" : "";
+    report(name, path, (played.frames_written ? "playback failed: " : "nothing was played: ") + played.error + hint);
     return exit_no_sound;
   } else if (!played.warning.empty()) {
     report(name, path, "warning: " + played.warning);

@@ -30,6 +30,7 @@ constexpr const char* usage_text =
     "  play FILE [--component NAME] [--loop] [-D DEVICE]\n"
     "                   play a WAV file, or a TWave of a form file, and wait for its end\n"
     "                   (with --loop, until Ctrl-C), on ALSA's default or the DEVICE\n"
+    "  devices          list the ALSA devices play -D takes, as aplay -L does\n"
     "\n"
     "Run 'wavetool COMMAND --help' for a command's own options. Options may stand\n"
     "anywhere among the operands, '--' ends them, and '-' names stdin or stdout.\n"
@@ -45,7 +46,7 @@ constexpr const char* usage_text =
 
 constexpr const wavetool::command* commands[] = {
     &wavetool::info_command,    &wavetool::embed_command, &wavetool::extract_command,
-    &wavetool::convert_command, &wavetool::play_command,
+    &wavetool::convert_command, &wavetool::play_command,  &wavetool::devices_command,
 };
 
 // Ctrl-C, a closed terminal or a kill: no temporary file is left behind, and the signal

@@ -255,11 +255,11 @@ TEST(PlayCapture, ChosenDeviceTakesTheSoundsThatFollow) {
     expect_played(take_capture(c.capture), samples);
   }
 
+  // Not ALSA's "No such file or directory": the name is not a file.
   ASSERT_TRUE(set_sound_device("no_such_device_here"));
   ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
   wait_for_sound_end();
-  EXPECT_TRUE(last_sound_status().error.starts_with("cannot open the sound device \"no_such_device_here\": "))
-      << last_sound_status().error;
+  EXPECT_EQ(last_sound_status().error, "unknown sound device no_such_device_here");
   ASSERT_TRUE(set_sound_device(nullptr));
 }
 

@@ -379,7 +379,7 @@ TEST_F(PipeWire, WithNoServerPlayFailsWithTheReason) {
   ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(sound.data()), nullptr, async_memory), 0);
   wait_for_sound_end();
   const auto status = last_sound_status();
-  EXPECT_EQ(status.error.rfind("cannot open the sound device \"default\": ", 0), 0u) << status.error;
+  EXPECT_EQ(status.error, "cannot open the sound device \"default\": no sound server is running");
   EXPECT_EQ(status.frames_written, 0u);
 }
 

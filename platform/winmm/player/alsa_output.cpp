@@ -91,6 +91,33 @@ bool offer_channel_map(const alsa_library& alsa, snd_pcm_t* pcm, const channel_l
   return alsa.snd_pcm_set_chmap(pcm, reinterpret_cast<const snd_pcm_chmap_t*>(map.data())) >= 0;
 }
 
+// Whether ALSA's configuration defines the PCM name, arguments and all ("plughw:1,0");
+// true when that cannot be told.
+bool pcm_defined(const alsa_library& alsa, const std::string& name) {
+  snd_config_t* top = nullptr;
+  if (alsa.snd_config_update_ref(&top) < 0 || !top)
+    return true;
+  snd_config_t* definition = nullptr;
+  const int rc = alsa.snd_config_search_definition(top, "pcm", name.c_str(), &definition);
+  if (rc >= 0 && definition)
+    alsa.snd_config_delete(definition);
+  alsa.snd_config_unref(top);
+  return rc >= 0;
+}
+
+// Why a PCM did not open, in words about the device rather than a file.
+std::string open_failure(const alsa_library& alsa, const std::string& name, int rc) {
+  if (!pcm_defined(alsa, name))
+    return "unknown sound device " + name;
+  const std::string what = "cannot open the sound device \"" + name + "\": ";
+  // A sound server's plugin says so for a connection refused.
+  if (rc == -ECONNREFUSED || rc == -EHOSTDOWN)
+    return what + "no sound server is running";
+  if (rc == -ENOENT)
+    return what + "no such card or device";
+  return what + alsa.snd_strerror(rc);
+}
+
 } // namespace
 
 void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { alsa->snd_pcm_close(pcm); }
@@ -106,7 +133,7 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const
   // Non-blocking, so a busy device is an error rather than a hang, and so the write
   // loop can look for a stop while it waits.
   if (int rc = alsa.snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
-    error = failure(alsa, "cannot open the sound device \"" + name + "\"", rc);
+    error = open_failure(alsa, name, rc);
     return nullptr;
   }
   std::unique_ptr<_snd_pcm, pcm_closer> pcm(raw, pcm_closer{api});
