@@ -4,6 +4,7 @@
 // device, which takes frames as fast as the player makes them, so the player thread is
 // always busy decoding: the worst case for a caller.
 #include "call_times.h"
+#include "null_alsa.h"
 
 #include <vcl/Memory.h>
 #include <winmm/PlaySound.h>
@@ -23,25 +24,11 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
 constexpr std::size_t image_size = 64 * MiB;
 using clock_type = std::chrono::steady_clock;
-
-const std::filesystem::path& scratch_dir() {
-  static const auto dir = std::filesystem::temp_directory_path() / ("wave-caller-bench-" + std::to_string(getpid()));
-  return dir;
-}
-
-void route_alsa_to_null() {
-  std::filesystem::create_directories(scratch_dir());
-  const auto conf = scratch_dir() / "asound.conf";
-  std::ofstream(conf) << "pcm.default { type null }\n";
-  setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
-}
 
 void put(std::vector<std::byte>& b, std::uint32_t v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, v >>= 8)
@@ -212,6 +199,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  std::filesystem::remove_all(scratch_dir(), ec);
+  std::filesystem::remove_all(bench_scratch_dir(), ec);
   return 0;
 }

@@ -2,6 +2,7 @@
 // the first frame reaches ALSA. ALSA's "default" is the null device here, so the
 // figures are the player's own, not a sound card's.
 #include "call_times.h"
+#include "null_alsa.h"
 
 #include <Wave.h>
 #include <winmm/PlaySound.h>
@@ -20,24 +21,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr std::int64_t KiB = 1024, MiB = 1024 * KiB;
 using clock_type = std::chrono::steady_clock;
-
-const std::filesystem::path& scratch_dir() {
-  static const auto dir = std::filesystem::temp_directory_path() / ("wave-play-bench-" + std::to_string(getpid()));
-  return dir;
-}
-
-void route_alsa_to_null() {
-  std::filesystem::create_directories(scratch_dir());
-  const auto conf = scratch_dir() / "asound.conf";
-  std::ofstream(conf) << "pcm.default { type null }\n";
-  setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
-}
 
 void put(std::vector<char>& b, std::size_t at, std::uint32_t v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i, v >>= 8)
@@ -60,7 +47,7 @@ TWave& loaded_wave(std::int64_t total) {
     put(b, 40, static_cast<std::uint32_t>(total - 44), 4);
     for (std::size_t i = 44; i < b.size(); ++i)
       b[i] = static_cast<char>(i * 7);
-    const auto path = scratch_dir() / ("image-" + std::to_string(total) + ".wav");
+    const auto path = bench_scratch_dir() / ("image-" + std::to_string(total) + ".wav");
     std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
     w = std::make_unique<TWave>(nullptr);
     w->LoadFromFile(path.string());
@@ -172,6 +159,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  std::filesystem::remove_all(scratch_dir(), ec);
+  std::filesystem::remove_all(bench_scratch_dir(), ec);
   return 0;
 }

@@ -26,5 +26,6 @@ extern const command embed_command;
 extern const command extract_command;
 extern const command convert_command;
 extern const command play_command;
+extern const command devices_command;
 
 } // namespace wavetool

@@ -31,6 +31,7 @@ constexpr const char* usage_text =
     "                   play WAV files, or the TWave components of form files, in\n"
     "                   turn and wait for their end (with --loop, until Ctrl-C), on\n"
     "                   ALSA's default or the DEVICE\n"
+    "  devices          list the ALSA devices play -D takes, as aplay -L does\n"
     "\n"
     "Run 'wavetool COMMAND --help' for a command's own options. Options may stand\n"
     "anywhere among the operands, '--' ends them, and '-' names stdin or stdout.\n"
@@ -46,7 +47,7 @@ constexpr const char* usage_text =
 
 constexpr const wavetool::command* commands[] = {
     &wavetool::info_command,    &wavetool::embed_command, &wavetool::extract_command,
-    &wavetool::convert_command, &wavetool::play_command,
+    &wavetool::convert_command, &wavetool::play_command,  &wavetool::devices_command,
 };
 
 // Ctrl-C, a closed terminal or a kill: no temporary file is left behind, and the signal

@@ -183,8 +183,7 @@ TEST(WavetoolPlay, DeviceOptionChoosesTheAlsaPcm) {
   auto unknown = wavetool({"play", "-D", "no_such_pcm", file.path()});
   EXPECT_EQ(unknown.exit_code, 3);
   EXPECT_EQ(unknown.err, "wavetool play: " + file.path() +
-                             ": nothing was played: cannot open the sound device \"no_such_pcm\": No such file or "
-                             "directory\n");
+                             ": nothing was played: unknown sound device no_such_pcm (see wavetool devices)\n");
   for (const auto& wrong : std::vector<std::vector<std::string>>{{"play", "--device=", file.path()},
                                                                  {"play", file.path(), "-D"}}) {
     auto r = wavetool(wrong);

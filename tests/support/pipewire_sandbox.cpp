@@ -234,7 +234,7 @@ pipewire_sandbox::~pipewire_sandbox() {
   end_process(m_bus, SIGTERM);
 }
 
-void pipewire_sandbox::start_server() {
+void pipewire_sandbox::start_server(bool session_manager) {
   if (server_running())
     return;
   // A killed server leaves its socket behind.
@@ -244,7 +244,8 @@ void pipewire_sandbox::start_server() {
   const auto n = std::to_string(++m_server_starts);
   m_pipewire = spawn({program("pipewire")}, m_dir / ("pipewire-" + n + ".log"));
   wait_until([&] { return fs::exists(m_runtime_dir + "/pipewire-0"); }, "no pipewire-0 socket");
-  m_session_manager = spawn({program("wireplumber")}, m_dir / ("wireplumber-" + n + ".log"));
+  if (session_manager)
+    m_session_manager = spawn({program("wireplumber")}, m_dir / ("wireplumber-" + n + ".log"));
   m_sinks.clear();
 }
 

@@ -44,8 +44,9 @@ public:
   pipewire_sandbox(const pipewire_sandbox&) = delete;
   pipewire_sandbox& operator=(const pipewire_sandbox&) = delete;
 
-  // The server and its session manager; the sinks are made anew on demand.
-  void start_server();
+  // The server and, unless told otherwise, its session manager (without one no stream
+  // is ever linked); the sinks are made anew on demand.
+  void start_server(bool session_manager = true);
   // Kills the server (SIGKILL) as a crash would, and its session manager and recorder.
   void kill_server();
   bool server_running() const noexcept { return m_pipewire > 0; }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -254,11 +255,11 @@ TEST(PlayCapture, ChosenDeviceTakesTheSoundsThatFollow) {
     expect_played(take_capture(c.capture), samples);
   }
 
+  // Not ALSA's "No such file or directory": the name is not a file.
   ASSERT_TRUE(set_sound_device("no_such_device_here"));
   ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
   wait_for_sound_end();
-  EXPECT_TRUE(last_sound_status().error.starts_with("cannot open the sound device \"no_such_device_here\": "))
-      << last_sound_status().error;
+  EXPECT_EQ(last_sound_status().error, "unknown sound device no_such_device_here");
   ASSERT_TRUE(set_sound_device(nullptr));
 }
 
@@ -327,5 +328,49 @@ INSTANTIATE_TEST_SUITE_P(
                       order_case{"FrontCentrePairs", 6, 0xCF, {0, 1, 2, 3, 4, 5}},
                       order_case{"ThreeFront", 3, 0x7, {0, 1, 2}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+
+namespace {
+
+// A sound of a few milliseconds, at any rate: every frame reaches ALSA, the first and the
+// last included.
+struct short_clip_case {
+  std::uint32_t rate;
+  unsigned ms;
+};
+
+class PlayShortClip : public ::testing::TestWithParam<short_clip_case> {};
+
+TEST_P(PlayShortClip, PlaysFromItsFirstFrameToItsLast) {
+  const auto& c = GetParam();
+  const std::size_t frames = std::size_t{c.rate} * c.ms / 1000;
+  bytes samples;
+  for (std::size_t f = 0; f < frames; ++f)
+    put_u16(samples, static_cast<std::uint16_t>(1000 + f)); // never silence
+  const bytes image = pcm_wav({1, 1, c.rate, c.rate * 2, 2, 16}, samples);
+  for (int play = 0; play < 2; ++play) { // on a new stream, then on the one kept open
+    SCOPED_TRACE(play);
+    ASSERT_NE(PlaySoundA(sound(image.data()), nullptr, async_memory), 0);
+    while (last_sound_status().playing)
+      std::this_thread::yield();
+    EXPECT_EQ(last_sound_status().error, "");
+    EXPECT_EQ(last_sound_status().frames_written, frames);
+  }
+  wait_for_sound_end();
+  expect_played(take_capture(capture_file), repeated(samples, 2 * samples.size()));
+}
+
+std::vector<short_clip_case> short_clips() {
+  std::vector<short_clip_case> cases;
+  for (std::uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u, 88200u, 96000u})
+    for (unsigned ms : {5u, 10u, 20u})
+      cases.push_back({rate, ms});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndLengths, PlayShortClip, ::testing::ValuesIn(short_clips()), [](const auto& test) {
+  return std::to_string(test.param.rate) + "Hz" + std::to_string(test.param.ms) + "ms";
+});
 
 } // namespace

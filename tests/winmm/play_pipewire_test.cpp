@@ -297,13 +297,89 @@ TEST_F(PipeWire, ServerKilledMidSoundEndsItWithAReasonAndLaterPlaysWork) {
   EXPECT_EQ(best_snr_db(s16_stereo_samples(rate / 4), sound_of(got, rate / 4, 8), 2, 16), 200.0);
 }
 
+// Without a session manager the server never links the stream, so it never plays:
+// before, the player waited for it for ever, on a long sound and on a short one alike.
+TEST_F(PipeWire, AStreamTheServerNeverStartsFailsWithTheReason) {
+  server().kill_server();
+  server().start_server(false);
+  for (std::size_t frames : {std::size_t{rate}, std::size_t{rate / 50}}) {
+    SCOPED_TRACE(frames);
+    const bytes sound = s16_stereo_sound(frames);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(sound.data()), nullptr, async_memory), 0);
+    wait_for_sound_end();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_EQ(last_sound_status().error, "the sound server did not start the stream");
+  }
+  server().kill_server();
+}
+
+// The runs of frames louder than a threshold, each as (first frame, frame count).
+std::vector<std::pair<std::size_t, std::size_t>> loud_runs(const recording& r, std::int16_t threshold) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  const std::size_t frames = r.channels ? r.samples.size() / r.channels : 0;
+  for (std::size_t f = 0; f < frames; ++f) {
+    const bool loud = std::abs(r.samples[f * r.channels]) > threshold;
+    if (loud && (runs.empty() || runs.back().first + runs.back().second != f))
+      runs.push_back({f, 0});
+    if (loud)
+      ++runs.back().second;
+  }
+  return runs;
+}
+
+struct short_clip_case {
+  std::uint32_t rate;
+  unsigned ms;
+};
+
+class PipeWireShortClip : public PipeWire, public ::testing::WithParamInterface<short_clip_case> {};
+
+// A clip of a few milliseconds reaches the sink whole, on a new stream and on the one
+// kept open after it; before, short clips at low rates were dropped without a word.
+TEST_P(PipeWireShortClip, ReachesTheSinkWhole) {
+  const auto& c = GetParam();
+  const std::size_t frames = std::size_t{c.rate} * c.ms / 1000;
+  bytes samples;
+  for (std::size_t f = 0; f < frames; ++f)
+    put_u16(samples, 12000);
+  const bytes image = pcm_wav({1, 1, c.rate, c.rate * 2, 2, 16}, samples);
+  server().record_sink(stereo);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(image.data()), nullptr, async_memory), 0);
+    while (last_sound_status().playing)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(last_sound_status().error, "");
+    EXPECT_EQ(last_sound_status().frames_written, frames);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  wait_for_sound_end();
+  const auto runs = loud_runs(server().stop_recording(), 6000);
+  ASSERT_EQ(runs.size(), 2u);
+  const std::size_t at_sink = std::size_t{c.ms} * rate / 1000;
+  for (const auto& [first, length] : runs) {
+    // Resampling smears each edge by a few frames at most.
+    EXPECT_GE(length + 16, at_sink);
+    EXPECT_LE(length, at_sink + 16);
+  }
+}
+
+// The low rates, where clips were lost, and a few others; the capture test has every rate.
+std::vector<short_clip_case> short_clips() {
+  return {{8000, 5}, {8000, 10}, {8000, 20}, {11025, 10}, {16000, 5}, {44100, 20}, {96000, 5}};
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndLengths, PipeWireShortClip, ::testing::ValuesIn(short_clips()), [](const auto& test) {
+  return std::to_string(test.param.rate) + "Hz" + std::to_string(test.param.ms) + "ms";
+});
+
 TEST_F(PipeWire, WithNoServerPlayFailsWithTheReason) {
   server().kill_server();
   const bytes sound = s16_stereo_sound(rate / 4);
   ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(sound.data()), nullptr, async_memory), 0);
   wait_for_sound_end();
   const auto status = last_sound_status();
-  EXPECT_EQ(status.error.rfind("cannot open the sound device \"default\": ", 0), 0u) << status.error;
+  EXPECT_EQ(status.error, "cannot open the sound device \"default\": no sound server is running");
   EXPECT_EQ(status.frames_written, 0u);
 }
 

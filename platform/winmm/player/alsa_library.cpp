@@ -33,6 +33,14 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
   WINMM_BIND(lib, f, snd_pcm_drain);
   WINMM_BIND(lib, f, snd_pcm_drop);
   WINMM_BIND(lib, f, snd_pcm_state);
+  WINMM_BIND(lib, f, snd_pcm_avail);
+  WINMM_BIND(lib, f, snd_pcm_delay);
+  WINMM_BIND(lib, f, snd_pcm_start);
+  WINMM_BIND(lib, f, snd_pcm_hw_params_get_buffer_size);
+  WINMM_BIND(lib, f, snd_config_update_ref);
+  WINMM_BIND(lib, f, snd_config_unref);
+  WINMM_BIND(lib, f, snd_config_search_definition);
+  WINMM_BIND(lib, f, snd_config_delete);
   WINMM_BIND(lib, f, snd_device_name_hint);
   WINMM_BIND(lib, f, snd_device_name_get_hint);
   WINMM_BIND(lib, f, snd_device_name_free_hint);

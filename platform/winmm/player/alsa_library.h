@@ -33,6 +33,14 @@ struct alsa_library {
   decltype(&::snd_pcm_drain) snd_pcm_drain;
   decltype(&::snd_pcm_drop) snd_pcm_drop;
   decltype(&::snd_pcm_state) snd_pcm_state;
+  decltype(&::snd_pcm_avail) snd_pcm_avail;
+  decltype(&::snd_pcm_delay) snd_pcm_delay;
+  decltype(&::snd_pcm_start) snd_pcm_start;
+  decltype(&::snd_pcm_hw_params_get_buffer_size) snd_pcm_hw_params_get_buffer_size;
+  decltype(&::snd_config_update_ref) snd_config_update_ref;
+  decltype(&::snd_config_unref) snd_config_unref;
+  decltype(&::snd_config_search_definition) snd_config_search_definition;
+  decltype(&::snd_config_delete) snd_config_delete;
   decltype(&::snd_device_name_hint) snd_device_name_hint;
   decltype(&::snd_device_name_get_hint) snd_device_name_get_hint;
   decltype(&::snd_device_name_free_hint) snd_device_name_free_hint;

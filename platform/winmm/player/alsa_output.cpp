@@ -20,6 +20,9 @@ constexpr unsigned period_time_us = 25'000;
 constexpr int wait_ms = 50;
 constexpr std::chrono::milliseconds drain_poll{5};
 constexpr std::chrono::milliseconds resume_poll{10};
+constexpr std::chrono::milliseconds start_limit{4000};
+constexpr std::chrono::milliseconds stall_margin{1000};
+using clock_type = std::chrono::steady_clock;
 
 struct hw_params_freer {
   const alsa_library* alsa;
@@ -88,6 +91,33 @@ bool offer_channel_map(const alsa_library& alsa, snd_pcm_t* pcm, const channel_l
   return alsa.snd_pcm_set_chmap(pcm, reinterpret_cast<const snd_pcm_chmap_t*>(map.data())) >= 0;
 }
 
+// Whether ALSA's configuration defines the PCM name, arguments and all ("plughw:1,0");
+// true when that cannot be told.
+bool pcm_defined(const alsa_library& alsa, const std::string& name) {
+  snd_config_t* top = nullptr;
+  if (alsa.snd_config_update_ref(&top) < 0 || !top)
+    return true;
+  snd_config_t* definition = nullptr;
+  const int rc = alsa.snd_config_search_definition(top, "pcm", name.c_str(), &definition);
+  if (rc >= 0 && definition)
+    alsa.snd_config_delete(definition);
+  alsa.snd_config_unref(top);
+  return rc >= 0;
+}
+
+// Why a PCM did not open, in words about the device rather than a file.
+std::string open_failure(const alsa_library& alsa, const std::string& name, int rc) {
+  if (!pcm_defined(alsa, name))
+    return "unknown sound device " + name;
+  const std::string what = "cannot open the sound device \"" + name + "\": ";
+  // A sound server's plugin says so for a connection refused.
+  if (rc == -ECONNREFUSED || rc == -EHOSTDOWN)
+    return what + "no sound server is running";
+  if (rc == -ENOENT)
+    return what + "no such card or device";
+  return what + alsa.snd_strerror(rc);
+}
+
 } // namespace
 
 void alsa_output::pcm_closer::operator()(_snd_pcm* pcm) const noexcept { alsa->snd_pcm_close(pcm); }
@@ -103,7 +133,7 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const
   // Non-blocking, so a busy device is an error rather than a hang, and so the write
   // loop can look for a stop while it waits.
   if (int rc = alsa.snd_pcm_open(&raw, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK); rc < 0) {
-    error = failure(alsa, "cannot open the sound device \"" + name + "\"", rc);
+    error = open_failure(alsa, name, rc);
     return nullptr;
   }
   std::unique_ptr<_snd_pcm, pcm_closer> pcm(raw, pcm_closer{api});
@@ -143,13 +173,28 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const
   snd_pcm_uframes_t period = 0;
   if (alsa.snd_pcm_hw_params_get_period_size(p, &period, nullptr) < 0 || period == 0)
     period = 1024;
+  snd_pcm_uframes_t buffer = 0;
+  if (alsa.snd_pcm_hw_params_get_buffer_size(p, &buffer) < 0 || buffer < period)
+    buffer = period;
+  const std::chrono::milliseconds buffer_ms{buffer * 1000 / format.rate + 1};
   auto channel_map = device_channel_map(alsa, raw);
   if (!channel_map && speakers && speakers->count == format.channels && offer_channel_map(alsa, raw, *speakers))
     channel_map = device_channel_map(alsa, raw);
-  return std::unique_ptr<alsa_output>(new alsa_output(std::move(pcm), format.frame_bytes, period, channel_map));
+  return std::unique_ptr<alsa_output>(
+      new alsa_output(std::move(pcm), format.frame_bytes, period, buffer_ms, channel_map));
 }
 
 alsa_output::~alsa_output() = default;
+
+std::chrono::milliseconds alsa_output::stall_limit() const noexcept {
+  return m_has_played ? m_buffer_time + stall_margin : start_limit;
+}
+
+std::string alsa_output::stall_reason() const {
+  if (!m_has_played)
+    return "the sound server did not start the stream";
+  return "the sound device stopped playing (no progress for " + std::to_string(stall_limit().count()) + " ms)";
+}
 
 output_result alsa_output::write(std::span<const std::byte> frames, const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
@@ -158,15 +203,26 @@ output_result alsa_output::write(std::span<const std::byte> frames, const stop_c
   // straight after its recovery will not recover: a sound server's stream does that
   // when the server has gone.
   bool recovered = false;
+  // Room after a wait for it means the device played from its buffer.
+  bool waited = false;
+  auto last_progress = clock_type::now();
   while (!frames.empty()) {
     if (stop(std::chrono::milliseconds::zero()))
       return output_result::Stopped;
     const auto n = alsa.snd_pcm_writei(pcm, frames.data(), frames.size() / m_frame_bytes);
-    if (n > 0)
+    if (n > 0) {
       recovered = false;
+      last_progress = clock_type::now();
+      m_has_played = m_has_played || waited;
+    }
     if (n >= 0) {
       frames = frames.subspan(static_cast<std::size_t>(n) * m_frame_bytes);
     } else if (n == -EAGAIN) {
+      if (clock_type::now() - last_progress > stall_limit()) {
+        error = stall_reason();
+        return output_result::Failed;
+      }
+      waited = true;
       alsa.snd_pcm_wait(pcm, wait_ms);
     } else if (n == -EPIPE && recovered) {
       error = "the sound device stopped taking sound (has the sound server gone?)";
@@ -203,15 +259,47 @@ bool alsa_output::restart() noexcept {
 output_result alsa_output::drain(const stop_check& stop, std::string& error) {
   auto* pcm = m_pcm.get();
   const auto& alsa = library();
+  // Less than the start threshold written: the stream has not started yet.
+  if (alsa.snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED)
+    alsa.snd_pcm_start(pcm);
+  // Watched here until it plays, before ALSA's drain: a sound server's plugin drains by
+  // waiting, even without blocking, and for ever on a stream its server never plays.
+  const auto waiting_since = clock_type::now();
+  snd_pcm_sframes_t first_delay = -1;
+  for (;;) {
+    snd_pcm_sframes_t delay = 0;
+    if (alsa.snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING || alsa.snd_pcm_delay(pcm, &delay) < 0 || delay <= 0)
+      break;
+    if (first_delay < 0) {
+      first_delay = delay;
+    } else if (delay != first_delay) {
+      m_has_played = true;
+      break;
+    } else if (clock_type::now() - waiting_since > stall_limit()) {
+      error = stall_reason();
+      return output_result::Failed;
+    }
+    if (stop(drain_poll))
+      return output_result::Stopped;
+  }
+  // Played out to an underrun: nothing is left to drain.
+  if (alsa.snd_pcm_state(pcm) == SND_PCM_STATE_XRUN)
+    return output_result::Done;
   int rc = alsa.snd_pcm_drain(pcm);
   if (rc < 0 && rc != -EAGAIN) {
     error = failure(alsa, "the sound device failed at the end of the sound", rc);
     return output_result::Failed;
   }
   // Without blocking, drain only starts the play-out; it is over when the state moves on.
-  while (alsa.snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING)
+  const auto drain_start = clock_type::now();
+  while (alsa.snd_pcm_state(pcm) == SND_PCM_STATE_DRAINING) {
     if (stop(drain_poll))
       return output_result::Stopped;
+    if (clock_type::now() - drain_start > stall_limit()) {
+      error = stall_reason();
+      return output_result::Failed;
+    }
+  }
   return output_result::Done;
 }
 

@@ -40,9 +40,10 @@ public:
   // The speakers the device says its channels go to, when it says.
   const std::optional<channel_layout>& channel_map() const noexcept { return m_channel_map; }
   // Hands whole frames to ALSA, waiting for room as needed (underruns and suspends
-  // included), until all are written, a stop is asked for or the device fails.
+  // included), until all are written, a stop is asked for or the device fails. A device
+  // that makes no room for too long has failed (see stall_limit).
   output_result write(std::span<const std::byte> frames, const stop_check& stop, std::string& error);
-  // Lets what was written play out.
+  // Lets what was written play out, with the same limit on a device that stops playing.
   output_result drain(const stop_check& stop, std::string& error);
   // Drops what was written and not yet played, ready for a new sound; false when the
   // device cannot go on.
@@ -54,15 +55,23 @@ private:
     void operator()(_snd_pcm* pcm) const noexcept;
   };
   alsa_output(std::unique_ptr<_snd_pcm, pcm_closer> pcm, std::size_t frame_bytes, std::size_t period_frames,
-              std::optional<channel_layout> channel_map) noexcept
+              std::chrono::milliseconds buffer_time, std::optional<channel_layout> channel_map) noexcept
       : m_pcm(std::move(pcm)), m_frame_bytes(frame_bytes), m_period_frames(period_frames),
-        m_channel_map(channel_map) {}
+        m_buffer_time(buffer_time), m_channel_map(channel_map) {}
   const alsa_library& library() const noexcept { return *m_pcm.get_deleter().alsa; }
+  // How long a wait for the device may go without progress: a stream the device has
+  // never played from gets a few seconds to be started (a sound server links it), one
+  // that has played gets its buffer's time and a margin.
+  std::chrono::milliseconds stall_limit() const noexcept;
+  // Why the device is given up on after a wait of stall_limit() without progress.
+  std::string stall_reason() const;
 
   std::unique_ptr<_snd_pcm, pcm_closer> m_pcm;
   std::size_t m_frame_bytes;
   std::size_t m_period_frames;
+  std::chrono::milliseconds m_buffer_time;
   std::optional<channel_layout> m_channel_map;
+  bool m_has_played = false; // the device has taken frames out of its buffer
 };
 
 } // namespace winmm

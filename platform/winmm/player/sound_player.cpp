@@ -23,6 +23,15 @@ constexpr std::chrono::seconds parked_time{3};
 // bounded, so that no rate in a header sizes the buffer.
 std::size_t first_period_frames(std::uint32_t rate) { return std::clamp<std::size_t>(rate / 100, 1, 8192); }
 
+// The order that takes frames back to where `order` took them from.
+channel_permutation inverse(const channel_permutation& order) noexcept {
+  channel_permutation back;
+  back.count = order.count;
+  for (std::size_t to = 0; to < order.count; ++to)
+    back.from[order.from[to]] = static_cast<std::uint8_t>(to);
+  return back;
+}
+
 // A change of volume glides over this long, so that it does not click.
 std::size_t gain_ramp_frames(std::uint32_t rate) { return std::max<std::size_t>(rate / 200, 1); }
 } // namespace
@@ -317,7 +326,8 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       out = alsa_output::open(format, device, channels, error);
     if (!out)
       return {error, {}};
-    const auto order = device_permutation(channels, out->channel_map());
+    auto order = device_permutation(channels, out->channel_map());
+    const std::size_t sample_bytes = format.frame_bytes / format.channels;
     const stop_check stop = [&](std::chrono::milliseconds wait) {
       std::unique_lock lk(m_lock);
       if (wait.count() > 0)
@@ -328,7 +338,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
     for (bool first = true;; first = false) {
       const std::span<std::byte> frames(m_buffer.data(), result->frames * format.frame_bytes);
       if (order)
-        reorder_frames(frames, format.frame_bytes / format.channels, *order);
+        reorder_frames(frames, sample_bytes, *order);
       gain.apply(frames, format, target_gain.load(), gain_ramp_frames(format.rate));
       auto written = out->write(frames, stop, error);
       if (written == output_result::Failed && first && reused) {
@@ -337,6 +347,12 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
         out = alsa_output::open(format, device, channels, error);
         if (!out)
           return {error, {}};
+        // The new stream may map its channels otherwise.
+        if (order)
+          reorder_frames(frames, sample_bytes, inverse(*order));
+        order = device_permutation(channels, out->channel_map());
+        if (order)
+          reorder_frames(frames, sample_bytes, *order);
         written = out->write(frames, stop, error);
       }
       if (written == output_result::Stopped)
