@@ -4,6 +4,7 @@
 #include "design_surface.h"
 #include "inspector_panel.h"
 #include "palette_panel.h"
+#include "sound_preview_view.h"
 #include "sound_drop.h"
 
 #include <vcl/Component.h>
@@ -93,6 +94,8 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   m_inspector_heading->setFont(bold);
   stack->addWidget(m_inspector_heading);
   stack->addWidget(m_inspector, 1);
+  m_preview = new sound_preview_view;
+  stack->addWidget(m_preview);
   auto* split = new QSplitter;
   split->setObjectName(QStringLiteral("panels"));
   split->setChildrenCollapsible(false);
@@ -125,8 +128,10 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   m_audition_watch->setInterval(200);
   connect(m_audition_watch, &QTimer::timeout, this, [this] {
     update_status();
-    if (!m_core.audition().playing)
+    if (!m_core.audition().playing) {
       m_audition_watch->stop();
+      update_actions();
+    }
   });
 
   connect(m_palette, &palette_panel::armed_changed, this, [this](TClass c) { m_surface->set_placing(c != nullptr); });
@@ -229,6 +234,7 @@ void main_window::make_actions() {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_surface->addAction(a);
   }
+  m_inspector->set_row_actions("WaveLoadFile", {play, stop});
 }
 
 void main_window::make_menus_and_tools() {
@@ -317,6 +323,7 @@ void main_window::form_changed() {
 void main_window::selection_changed() {
   m_surface->update();
   refresh_inspector();
+  refresh_preview();
   update_status();
   update_actions();
 }
@@ -348,6 +355,25 @@ void main_window::refresh_inspector() {
   m_inspector_heading->setText(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
 }
 
+void main_window::refresh_preview() {
+  auto* c = single_selected();
+  if (!c || !m_core.can_play(*c)) {
+    m_preview_key.clear();
+    m_preview->show_component_after_paint(nullptr);
+    return;
+  }
+  // A move or a rename leaves the sound as it was: copying and decoding it again would
+  // only cost time.
+  std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(c));
+  for (const auto& r : m_inspector->rows())
+    if (r.name != "Name" && r.name != "Left" && r.name != "Top")
+      key += "\n" + r.name + "=" + r.value;
+  if (key == m_preview_key)
+    return;
+  m_preview_key = key;
+  m_preview->show_component_after_paint([this, key] { return key == m_preview_key ? single_selected() : nullptr; });
+}
+
 TComponent* main_window::single_selected() const {
   const auto& sel = m_core.selection();
   if (sel.size() != 1 || sel.front() == &m_core.form())
@@ -373,6 +399,7 @@ void main_window::update_actions() {
   a("edit_delete")->setEnabled(!(sel.size() == 1 && sel.front() == &m_core.form()));
   auto* c = single_selected();
   a("sound_play")->setEnabled(c && m_core.can_play(*c));
+  a("sound_stop")->setEnabled(m_core.audition().playing);
 }
 
 void main_window::update_status() {
@@ -566,11 +593,25 @@ void main_window::place_armed(std::optional<designer::design_position> at) {
 // ---- Sound
 
 void main_window::play_selected() {
-  if (auto* c = single_selected(); c && attempt([&] { m_core.play(*c); }))
-    m_audition_watch->start();
+  auto* c = single_selected();
+  if (!c)
+    return;
+  // Nothing to hear is no error: the status bar says so and the work goes on.
+  try {
+    m_core.play(*c);
+  } catch (const std::exception& e) {
+    statusBar()->showMessage(qs(e.what()), 5000);
+    return;
+  }
+  m_preview->set_playing(true);
+  m_audition_watch->start();
+  update_actions();
 }
 
-void main_window::stop_playing() { m_core.stop(); }
+void main_window::stop_playing() {
+  m_core.stop();
+  m_preview->set_playing(false);
+}
 
 // ---- Drag and drop
 

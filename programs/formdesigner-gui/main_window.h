@@ -25,6 +25,7 @@ namespace formdesigner::window {
 class design_surface;
 class inspector_panel;
 class palette_panel;
+class sound_preview_view;
 
 class main_window : public QMainWindow, private designer::designer_observer {
   Q_OBJECT
@@ -41,6 +42,7 @@ public:
   palette_panel& palette() const noexcept { return *m_palette; }
   design_surface& surface() const noexcept { return *m_surface; }
   inspector_panel& inspector() const noexcept { return *m_inspector; }
+  sound_preview_view& preview() const noexcept { return *m_preview; }
   // The text of the status bar's sound fields: encoding, duration, the player's word.
   QString sound_status() const;
   QAction* action(const QString& object_name) const;
@@ -104,6 +106,8 @@ private:
   // Drops the class armed on the palette; without a position, where there is room.
   void place_armed(std::optional<designer::design_position> at);
   void fill_recent_menu();
+  // Previews the selected sound, unless it is the one shown already.
+  void refresh_preview();
   void update_title();
   void update_actions();
   void update_status();
@@ -116,6 +120,8 @@ private:
   QScrollArea* m_scroll;
   inspector_panel* m_inspector;
   QLabel* m_inspector_heading;
+  sound_preview_view* m_preview;
+  std::string m_preview_key;
   QLabel* m_encoding;
   QLabel* m_duration;
   QLabel* m_player;

@@ -87,6 +87,6 @@ private:
 };
 
 // The family that takes this format, or null when none does.
-const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
+WAVE_EXPORT const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
 
 } // namespace winmm

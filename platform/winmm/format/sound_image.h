@@ -23,6 +23,6 @@ struct sound_stream {
 
 // Reads the image in place, through byte_reader only; decodes nothing. Throws only
 // std::bad_alloc.
-std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image);
+WAVE_EXPORT std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image);
 
 } // namespace winmm

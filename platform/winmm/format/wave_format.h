@@ -79,7 +79,7 @@ struct scan_failure {
 
 // Walks the chunks of a WAV image in place, never outside it. Chunks past the end are
 // believed only as far as the image goes. Throws only std::bad_alloc.
-std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
+WAVE_EXPORT std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
 // The same walk into a default-made layout that the caller keeps, for a record that holds
 // one: filled in place, never copied. Returns the reason when there is no layout, else null.
 const char* scan_wave_image_into(std::span<const std::byte> image, wave_layout& layout);
