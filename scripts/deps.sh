@@ -20,6 +20,10 @@ packages+=(strace)
 # its tools, its session manager and a session bus), play through its ALSA plugin and
 # compare with aplay (alsa-utils).
 packages+=(pipewire pipewire-bin pipewire-alsa wireplumber dbus alsa-utils)
+# One window test runs the designer under a virtual X server (xvfb) on a private AT-SPI
+# bus (at-spi2-core, dbus) and reads it as a screen reader does (python3-gi with
+# gir1.2-atspi-2.0).
+packages+=(xvfb at-spi2-core python3-gi gir1.2-atspi-2.0)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,9 +2,11 @@
 #include "design_surface.h"
 
 #include "component_glyph.h"
+#include "component_item.h"
 
 #include <vcl/Component.h>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -14,6 +16,8 @@
 #include <QPainter>
 #include <QRubberBand>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <limits>
 
@@ -21,24 +25,52 @@ namespace formdesigner::window {
 
 namespace {
 
-constexpr int label_gap = 2;
-constexpr int margin = 48;        // empty room right and below the last component
-constexpr int grid = 8;           // the form's dot grid, and a Shift+arrow step
+constexpr int margin = 48;          // empty room right and below the last component
+constexpr int grid = 8;             // the form's dot grid, and an arrow key's step
+constexpr int widest_label = 160;   // longer names are elided
 constexpr int max_coordinate = std::numeric_limits<std::uint16_t>::max();
 
-QString name_of(const TComponent& c) { return QString::fromStdString(c.Name()); }
+int centre_x(const TComponent& c) { return c.DesignLeft() + glyph_size / 2; }
+
+// The widest label each component may have so that no two labels overprint: labels on
+// one line share the room between their centres.
+std::vector<int> label_widths(const std::vector<TComponent*>& all, int line_height) {
+  std::vector<std::size_t> by_top(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    by_top[i] = i;
+  std::sort(by_top.begin(), by_top.end(),
+            [&](std::size_t a, std::size_t b) { return all[a]->DesignTop() < all[b]->DesignTop(); });
+  std::vector<int> width(all.size(), widest_label);
+  for (std::size_t k = 0; k < by_top.size(); ++k) {
+    const auto& a = *all[by_top[k]];
+    for (std::size_t m = k + 1; m < by_top.size(); ++m) {
+      const auto& b = *all[by_top[m]];
+      if (b.DesignTop() - a.DesignTop() >= line_height)
+        break;
+      const int room = std::abs(centre_x(a) - centre_x(b));
+      width[by_top[k]] = std::min(width[by_top[k]], room);
+      width[by_top[m]] = std::min(width[by_top[m]], room);
+    }
+  }
+  return width;
+}
 
 } // namespace
 
 design_surface::design_surface(std::function<TComponent*()> form_view, selection_view selected, QWidget* parent)
     : QWidget(parent), m_form(std::move(form_view)), m_selected(std::move(selected)),
       m_band(new QRubberBand(QRubberBand::Rectangle, this)) {
+  install_component_accessibility();
   setObjectName(QStringLiteral("surface"));
   setAccessibleName(QStringLiteral("Form"));
   setAccessibleDescription(
-      QStringLiteral("The form's components at their design positions. Click selects, Ctrl+click adds, dragging "
-                     "on empty space selects an area; drag or the arrow keys move, Delete deletes. Drop WAV "
-                     "files here to add a sound for each. While a palette component is pressed, a click or Return places it."));
+      QStringLiteral("The form's components at their design positions. Tab and Shift+Tab select the next and "
+                     "previous component, Escape the form; click selects, Ctrl+click adds, dragging on empty "
+                     "space selects an area; drag or the arrow keys move (8 pixels, Ctrl: 1 pixel), Delete "
+                     "deletes. Drop WAV files here to add a sound for each. While a palette component is "
+                     "pressed, a click or Return places it."));
+  // Not one of the components: Qt leaves a widget of this name out of the accessible tree.
+  m_band->setObjectName(QStringLiteral("qt_rubberband"));
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   setAutoFillBackground(true);
@@ -75,28 +107,91 @@ QRect design_surface::glyph_rect(const TComponent& c) {
   return {c.DesignLeft(), c.DesignTop(), glyph_size, glyph_size};
 }
 
+component_item* design_surface::item_for(const TComponent* c) const {
+  const auto it = m_items.find(c);
+  return it == m_items.end() ? nullptr : it->second;
+}
+
 QRect design_surface::item_rect(const TComponent& c) const {
-  const QRect g = glyph_rect(c);
-  const auto fm = fontMetrics();
-  const int w = std::max(g.width(), fm.horizontalAdvance(name_of(c)) + 4);
-  return {g.center().x() - w / 2, g.top(), w, g.height() + label_gap + fm.height()};
+  if (auto* item = item_for(&c))
+    return item->hit_rect();
+  return glyph_rect(c);
 }
 
 TComponent* design_surface::component_at(QPoint p) const {
-  const auto all = components();
   // Later components are drawn over earlier ones.
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (item_rect(**it).contains(p))
-      return *it;
+  for (auto it = m_order.rbegin(); it != m_order.rend(); ++it)
+    if ((*it)->hit_rect().contains(p))
+      return &(*it)->component();
   return nullptr;
 }
 
 void design_surface::refresh() {
-  updateGeometry();
-  const QSize want = sizeHint();
-  if (width() < want.width() || height() < want.height())
-    resize(want.expandedTo(size()));
+  const auto all = components();
+  // An undo may make components anew: items follow the components by address.
+  std::unordered_map<const TComponent*, component_item*> kept;
+  std::vector<component_item*> order;
+  order.reserve(all.size());
+  for (auto* c : all) {
+    auto* item = item_for(c);
+    if (item)
+      m_items.erase(c);
+    else
+      item = new component_item(*c, this);
+    kept.emplace(c, item);
+    order.push_back(item);
+  }
+  for (auto& [c, gone] : m_items)
+    delete gone;
+  m_items = std::move(kept);
+  // Stacking order is also the order of the accessible tree; raise only when it changed.
+  if (order != m_order) {
+    for (auto* item : order)
+      item->raise();
+    m_band->raise();
+  }
+  m_order = std::move(order);
+  place_items();
+  for (auto* item : m_order)
+    item->show();
+
+  QRect all_rect(0, 0, 480, 320);
+  for (auto* item : m_order)
+    all_rect |= item->geometry().adjusted(0, 0, margin, margin);
+  // The scroll area gives the surface at least this: every component stays reachable.
+  setMinimumSize(all_rect.size());
+  if (width() < all_rect.width() || height() < all_rect.height())
+    resize(all_rect.size().expandedTo(size()));
+  show_selection();
   update();
+}
+
+void design_surface::place_items() {
+  const auto all = components();
+  const auto widths = label_widths(all, fontMetrics().height());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (auto* item = item_for(all[i]))
+      item->show_component(widths[i]);
+}
+
+TComponent* design_surface::current() const {
+  const auto sel = m_selected();
+  return sel.empty() || sel.back() == m_form() ? nullptr : sel.back();
+}
+
+component_item* design_surface::show_selection() {
+  const auto sel = m_selected();
+  for (auto* item : m_order)
+    item->set_selected(std::find(sel.begin(), sel.end(), &item->component()) != sel.end());
+  auto* shown = item_for(current());
+  QWidget* focus = QApplication::focusWidget();
+  const bool focus_here = focus == this || (focus && focus->parentWidget() == this);
+  if (focus_here) {
+    QWidget* want = shown ? static_cast<QWidget*>(shown) : this;
+    if (focus != want)
+      want->setFocus(Qt::OtherFocusReason);
+  }
+  return shown;
 }
 
 void design_surface::set_placing(bool on) {
@@ -104,12 +199,7 @@ void design_surface::set_placing(bool on) {
   setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-QSize design_surface::sizeHint() const {
-  QRect all(0, 0, 480, 320);
-  for (auto* c : components())
-    all |= item_rect(*c).adjusted(0, 0, margin, margin);
-  return all.size();
-}
+QSize design_surface::sizeHint() const { return minimumSize().expandedTo(QSize(480, 320)); }
 
 QPoint design_surface::clamped_drag_offset(QPoint raw) const {
   // No dragged component may leave the 16-bit range of a design position.
@@ -126,30 +216,17 @@ QPoint design_surface::clamped_drag_offset(QPoint raw) const {
 void design_surface::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.fillRect(e->rect(), QBrush(m_grid_cell));
-
-  const auto sel = m_selected();
-  const auto fm = fontMetrics();
-  for (auto* c : components()) {
-    const bool selected = std::find(sel.begin(), sel.end(), c) != sel.end();
-    const QPoint shift = selected && m_gesture == gesture::dragging ? m_drag_offset : QPoint();
-    const QRect g = glyph_rect(*c).translated(shift);
-    const QRect item = item_rect(*c).translated(shift);
-    if (selected) {
-      p.setPen(QPen(palette().highlight().color(), 1, Qt::DashLine));
-      p.setBrush(QColor(palette().highlight().color().red(), palette().highlight().color().green(),
-                        palette().highlight().color().blue(), 40));
-      p.drawRect(item.adjusted(-2, -2, 1, 1));
-    }
-    p.drawPixmap(g.topLeft(), component_pixmap(c->ClassName()));
-    p.setPen(palette().windowText().color());
-    const QRect label(item.left(), g.bottom() + 1 + label_gap, item.width(), fm.height());
-    p.drawText(label, Qt::AlignHCenter | Qt::AlignTop, name_of(*c));
-  }
   if (hasFocus()) {
     p.setPen(QPen(palette().highlight().color(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
+}
+
+void design_surface::move_dragged_items() {
+  for (auto* c : m_selected())
+    if (auto* item = item_for(c))
+      item->shift_by(m_drag_offset);
 }
 
 void design_surface::mousePressEvent(QMouseEvent* e) {
@@ -203,7 +280,7 @@ void design_surface::mouseMoveEvent(QMouseEvent* e) {
     [[fallthrough]];
   case gesture::dragging:
     m_drag_offset = clamped_drag_offset(at - m_press);
-    update();
+    move_dragged_items();
     break;
   case gesture::none:
     break;
@@ -230,14 +307,15 @@ void design_surface::mouseReleaseEvent(QMouseEvent* e) {
     emit select_requested(chosen);
   } else if (done == gesture::dragging) {
     const QPoint delta = std::exchange(m_drag_offset, QPoint());
+    // Back home first: a refused move leaves them where they were.
+    move_dragged_items();
     if (!delta.isNull() && has_movable_selection())
       emit move_requested(delta);
-    update();
   }
 }
 
 void design_surface::keyPressEvent(QKeyEvent* e) {
-  const int step = e->modifiers() & Qt::ShiftModifier ? grid : 1;
+  const int step = e->modifiers() & Qt::ControlModifier ? 1 : grid;
   QPoint delta;
   switch (e->key()) {
   case Qt::Key_Left:
@@ -260,6 +338,8 @@ void design_surface::keyPressEvent(QKeyEvent* e) {
   case Qt::Key_Escape:
     if (m_placing)
       emit placing_cancelled();
+    else if (m_form())
+      emit select_requested({m_form()});
     return;
   default:
     return QWidget::keyPressEvent(e);
@@ -267,6 +347,47 @@ void design_surface::keyPressEvent(QKeyEvent* e) {
   delta = clamped_drag_offset(delta);
   if (!delta.isNull() && has_movable_selection())
     emit move_requested(delta);
+}
+
+bool design_surface::event(QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+    if (tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      step_selection(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
+    if (tab && (k->modifiers() & Qt::ControlModifier)) {
+      // Ctrl+Tab leaves the surface at once, however many components it holds.
+      leave(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
+  }
+  return QWidget::event(e);
+}
+
+void design_surface::leave(bool forward) {
+  // The items are not in the focus chain: step from the surface's own place in it.
+  m_leaving = true;
+  setFocus(Qt::OtherFocusReason);
+  m_leaving = false;
+  focusNextPrevChild(forward);
+}
+
+void design_surface::step_selection(bool forward) {
+  const auto all = components();
+  auto* from = current();
+  const auto at = std::find(all.begin(), all.end(), from);
+  const auto index = at == all.end() ? -1 : int(at - all.begin()); // -1: the form
+  const int next = forward ? index + 1 : index - 1;
+  if (next >= int(all.size()) || next < -1) {
+    leave(forward);
+    return;
+  }
+  if (next == -1)
+    emit select_requested({m_form()});
+  else
+    emit select_requested({all[std::size_t(next)]});
 }
 
 void design_surface::contextMenuEvent(QContextMenuEvent* e) {
@@ -288,6 +409,11 @@ void design_surface::dropEvent(QDropEvent* e) {
 }
 
 void design_surface::focusInEvent(QFocusEvent* e) {
+  // Focus shows on the current component, so that a screen reader names that, not the form.
+  if (auto* item = item_for(current()); item && !m_leaving) {
+    item->setFocus(e->reason());
+    return;
+  }
   update();
   QWidget::focusInEvent(e);
 }

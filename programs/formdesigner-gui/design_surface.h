@@ -1,6 +1,7 @@
-// The form as the designer sees it: each component the form owns drawn as its class's
-// glyph with its name under it, at its design position. The surface shows and asks;
-// every change goes out as a request that the main window hands to the core.
+// The form as the designer sees it: each component the form owns as a child item (its
+// class's glyph with its name under it) at its design position, on a dot grid that
+// grows to hold them all. The surface shows and asks; every change goes out as a
+// request that the main window hands to the core.
 #pragma once
 
 #include <vcl/Component.h>
@@ -11,12 +12,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QMimeData;
 class QRubberBand;
 
 namespace formdesigner::window {
+
+class component_item;
 
 class design_surface : public QWidget {
   Q_OBJECT
@@ -33,6 +37,10 @@ public:
 
   // Re-reads the form: sizes, positions, names.
   void refresh();
+  // Re-reads the selection; focus, when on the surface, follows its current component.
+  // Returns that component's item (null for the form) to be scrolled into view.
+  component_item* show_selection();
+  component_item* item_for(const TComponent* c) const;
 
   // Whether a click places the armed palette class instead of selecting.
   void set_placing(bool on);
@@ -65,8 +73,17 @@ protected:
   void dropEvent(QDropEvent*) override;
   void focusInEvent(QFocusEvent*) override;
   void focusOutEvent(QFocusEvent*) override;
+  bool event(QEvent*) override;
 
 private:
+  // Tab and Shift+Tab: the next or previous component; past either end, the next control.
+  void step_selection(bool forward);
+  // Focus to the control after (or before) the surface.
+  void leave(bool forward);
+  // The component that Tab counts from and focus shows: the last one selected.
+  TComponent* current() const;
+  void place_items();
+  void move_dragged_items();
   std::vector<TComponent*> components() const;
   bool is_selected(const TComponent* c) const;
   bool has_movable_selection() const;
@@ -81,7 +98,10 @@ private:
   bool m_band_adds = false;
   QPoint m_drag_offset;
   bool m_placing = false;
+  bool m_leaving = false;
   QPixmap m_grid_cell;
+  std::unordered_map<const TComponent*, component_item*> m_items;
+  std::vector<component_item*> m_order; // the form's order: drawing and the accessible tree
 };
 
 } // namespace formdesigner::window

@@ -1,6 +1,8 @@
 // The object inspector.
 #include "inspector_panel.h"
 
+#include "inspector_accessibility.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -28,6 +30,7 @@ template <class F> void after_this_event(QObject* context, F f) {
 
 inspector_panel::inspector_panel(QWidget* parent) : QTableWidget(0, 2, parent) {
   setObjectName(QStringLiteral("inspector"));
+  describe_inspector_cells(*this);
   setAccessibleName(QStringLiteral("Object inspector"));
   setAccessibleDescription(
       QStringLiteral("The properties of the selected components and their values. Values that can change are "

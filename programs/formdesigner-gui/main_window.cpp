@@ -1,6 +1,7 @@
 // The designer's main window.
 #include "main_window.h"
 
+#include "component_item.h"
 #include "design_surface.h"
 #include "inspector_panel.h"
 #include "palette_panel.h"
@@ -321,7 +322,8 @@ void main_window::form_changed() {
 }
 
 void main_window::selection_changed() {
-  m_surface->update();
+  if (auto* shown = m_surface->show_selection())
+    m_scroll->ensureWidgetVisible(shown, 16, 16);
   refresh_inspector();
   refresh_preview();
   update_status();

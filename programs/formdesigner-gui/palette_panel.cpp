@@ -2,6 +2,7 @@
 #include "palette_panel.h"
 
 #include "component_glyph.h"
+#include "page_tab_accessibility.h"
 
 #include <vcl/Palette.h>
 
@@ -42,6 +43,7 @@ palette_panel::palette_panel(QWidget* parent) : QTabWidget(parent), m_group(new 
       QStringLiteral("The components the loaded packages offer, one tab per page. Press a component, then "
                      "click the form to place it, or double-click it to place it at a free spot."));
   setDocumentMode(true);
+  describe_page_tabs(*tabBar());
   tabBar()->setAccessibleName(QStringLiteral("Palette pages"));
   tabBar()->setAccessibleDescription(QStringLiteral("One tab per palette page"));
   m_group->setExclusive(false);

@@ -5,9 +5,12 @@
 #include <form_builder.h>
 #include <scratch_dir.h>
 
+#include <component_item.h>
+
 #include <vcl/Component.h>
 
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTest>
 #include <QUrl>
 
@@ -53,6 +56,9 @@ private slots:
   void each_change_undoes_and_redoes_to_the_exact_bytes();
   void selection_by_click_ctrl_click_and_rubber_band();
   void arrows_move_the_selection_one_step_each();
+  void a_component_anywhere_is_shown_and_selectable_data();
+  void a_component_anywhere_is_shown_and_selectable();
+  void labels_never_overprint_and_long_names_are_elided();
   void dropped_files_data();
   void dropped_files();
 };
@@ -98,7 +104,7 @@ void surface_test::each_change_undoes_and_redoes_to_the_exact_bytes_data() {
   });
   QTest::newRow("arrow key") << change([](designer_window& w) {
     w.click("Wave1");
-    QTest::keyClick(&w.surface(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&w.surface(), Qt::Key_Right, Qt::ControlModifier);
   });
   QTest::newRow("Delete") << change([](designer_window& w) {
     w.click("Wave1");
@@ -176,15 +182,72 @@ void surface_test::arrows_move_the_selection_one_step_each() {
   auto* wave = w.core.component_named("Wave1");
   const int left = wave->DesignLeft(), top = wave->DesignTop();
   w.click("Wave1");
-  QTest::keyClick(&w.surface(), Qt::Key_Right);
-  QTest::keyClick(&w.surface(), Qt::Key_Down, Qt::ShiftModifier);
-  QCOMPARE(int(wave->DesignLeft()), left + 1);
+  // Arrows move by the grid's 8 pixels, Ctrl+arrows by one; sent where focus is.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  QCOMPARE(int(wave->DesignLeft()), left + 1 - 8);
   QCOMPARE(int(wave->DesignTop()), top + 8);
   w.window->action(QStringLiteral("edit_undo"))->trigger();
   wave = w.core.component_named("Wave1"); // an undo may make components anew
   QVERIFY(wave);
-  QCOMPARE(int(wave->DesignTop()), top);
+  QCOMPARE(int(wave->DesignTop()), top + 8);
   QCOMPARE(int(wave->DesignLeft()), left + 1);
+}
+
+void surface_test::a_component_anywhere_is_shown_and_selectable_data() {
+  QTest::addColumn<int>("left");
+  QTest::addColumn<int>("top");
+  QTest::newRow("past the window") << 1500 << 900;
+  QTest::newRow("the farthest corner") << 65535 << 65535;
+  QTest::newRow("the origin") << 0 << 0;
+}
+
+void surface_test::a_component_anywhere_is_shown_and_selectable() {
+  QFETCH(int, left);
+  QFETCH(int, top);
+  designer_window w;
+  auto& far = w.core.drop("TWave", designer::design_position{std::uint16_t(left), std::uint16_t(top)});
+  w.double_click_palette("TWave"); // selected, near the origin: the view scrolls back to it
+  auto* item = w.surface().item_for(&far);
+  QVERIFY(item);
+  // The surface holds it, with room for its name.
+  QVERIFY(w.surface().rect().contains(item->geometry()));
+  auto* scroll = w.window->findChild<QScrollArea*>(QStringLiteral("surface_scroll"));
+  QVERIFY(scroll);
+  const auto shown = [&] {
+    const QRect in_view(item->mapTo(scroll->viewport(), QPoint()), item->size());
+    return scroll->viewport()->rect().contains(in_view);
+  };
+  // Selecting it scrolls it into view, and what is shown there is it.
+  w.core.select({&far});
+  QVERIFY(shown());
+  QCOMPARE(w.surface().component_at(w.surface().item_rect(far).center()), &far);
+  w.core.select({w.core.component_named("Wave2")});
+  w.click(far.Name());
+  QCOMPARE(w.core.selection(), std::vector<TComponent*>{&far});
+  QVERIFY(shown());
+}
+
+void surface_test::labels_never_overprint_and_long_names_are_elided() {
+  designer_window w;
+  // Close neighbours on one line, and one with the longest name there is.
+  std::vector<TComponent*> row;
+  for (int i = 0; i < 4; ++i)
+    row.push_back(&w.core.drop("TWave", designer::design_position{std::uint16_t(16 + 40 * i), 16}));
+  w.core.select({row[1]});
+  const std::string long_name = "A" + std::string(200, 'b');
+  w.core.rename(*row[1], long_name);
+  auto& alone = w.core.drop("TWave", designer::design_position{16, 200});
+  w.core.rename(alone, long_name + "c");
+  for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+    const QRect a = w.surface().item_rect(*row[i]), b = w.surface().item_rect(*row[i + 1]);
+    QVERIFY2(a.right() < b.left() + 4, qPrintable(QStringLiteral("%1 over %2").arg(i).arg(i + 1)));
+  }
+  auto* item = w.surface().item_for(&alone);
+  QVERIFY(item->width() < 200);
+  QVERIFY(item->toolTip().contains(QString::fromStdString(long_name + "c")));
+  QCOMPARE(item->accessibleName(), QString::fromStdString(long_name + "c"));
 }
 
 void surface_test::dropped_files_data() {
