@@ -1,10 +1,12 @@
 // The window's aids on big forms, in the real window over the real core: the sound
 // preview of a 64 MiB PCM sound (how long selecting it keeps the preview from its first
-// paint, beside an empty TWave, and how soon its waveform is there).
+// paint, beside an empty TWave, and how soon its waveform is there); the structure view
+// refreshed for 1,000 components.
 #include <designer_core.h>
 #include <main_window.h>
 #include <package_loader.h>
 #include <sound_preview_view.h>
+#include <structure_view.h>
 
 #include <benchmark/benchmark.h>
 
@@ -123,8 +125,32 @@ void BM_Select64MiBSound_WaveformShown(benchmark::State& state) {
   }
 }
 
+// The structure view rebuilt for a form of many components, as after every change.
+void BM_StructureRefresh(benchmark::State& state) {
+  designer::designer_core core({});
+  const auto count = static_cast<int>(state.range(0));
+  {
+    designer::designer_core::change_group one_step(core, "Drop");
+    for (int i = 0; i < count; ++i)
+      core.drop("TWave");
+  }
+  core.select({});
+  formdesigner::window::main_window window(core, {});
+  window.show();
+  QCoreApplication::processEvents();
+  auto& structure = window.structure();
+  const auto components = core.components();
+  for (auto _ : state) {
+    structure.show_form(core.form(), components);
+    structure.show_selection(core.selection());
+    benchmark::ClobberMemory();
+  }
+  state.counters["components"] = count;
+}
+
 } // namespace
 
+BENCHMARK(BM_StructureRefresh)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectEmptyWave_FirstPaint_Floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Select64MiBSound_FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Select64MiBSound_WaveformShown)->UseManualTime()->Unit(benchmark::kMillisecond);

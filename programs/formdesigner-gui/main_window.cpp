@@ -6,6 +6,7 @@
 #include "inspector_panel.h"
 #include "palette_panel.h"
 #include "sound_preview_view.h"
+#include "structure_view.h"
 #include "sound_drop.h"
 
 #include <vcl/Component.h>
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -22,6 +24,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -94,9 +97,11 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   bold.setBold(true);
   m_inspector_heading->setFont(bold);
   stack->addWidget(m_inspector_heading);
-  stack->addWidget(m_inspector, 1);
+  stack->addWidget(m_inspector, 2);
   m_preview = new sound_preview_view;
   stack->addWidget(m_preview);
+  m_structure = new structure_view;
+  stack->addWidget(m_structure, 1);
   auto* split = new QSplitter;
   split->setObjectName(QStringLiteral("panels"));
   split->setChildrenCollapsible(false);
@@ -164,8 +169,16 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   connect(m_inspector, &inspector_panel::dialog_requested, this,
           [this](std::string name) { attempt([&] { m_core.edit_property(name); }); });
 
+  connect(m_structure, &structure_view::select_requested, this,
+          [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
+  connect(m_structure, &structure_view::rename_requested, this, [this](std::string from, std::string to) {
+    attempt([&] { m_core.rename(m_core.find_component(from), to); });
+  });
+
   QWidget::setTabOrder(m_palette, m_surface);
   QWidget::setTabOrder(m_surface, m_inspector);
+  QWidget::setTabOrder(m_inspector, &m_structure->filter());
+  QWidget::setTabOrder(&m_structure->filter(), &m_structure->tree());
   resize(900, 560);
 }
 
@@ -236,6 +249,7 @@ void main_window::make_actions() {
     m_surface->addAction(a);
   }
   m_inspector->set_row_actions("WaveLoadFile", {play, stop});
+  m_structure->tree().addAction(del);
 }
 
 void main_window::make_menus_and_tools() {
@@ -317,6 +331,7 @@ void main_window::form_replaced() {
 
 void main_window::form_changed() {
   m_surface->refresh();
+  m_structure->show_form(m_core.form(), m_core.components());
   selection_changed();
   update_actions();
 }
@@ -324,6 +339,7 @@ void main_window::form_changed() {
 void main_window::selection_changed() {
   if (auto* shown = m_surface->show_selection())
     m_scroll->ensureWidgetVisible(shown, 16, 16);
+  m_structure->show_selection(m_core.selection());
   refresh_inspector();
   refresh_preview();
   update_status();

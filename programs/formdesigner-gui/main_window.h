@@ -26,6 +26,7 @@ class design_surface;
 class inspector_panel;
 class palette_panel;
 class sound_preview_view;
+class structure_view;
 
 class main_window : public QMainWindow, private designer::designer_observer {
   Q_OBJECT
@@ -43,6 +44,7 @@ public:
   design_surface& surface() const noexcept { return *m_surface; }
   inspector_panel& inspector() const noexcept { return *m_inspector; }
   sound_preview_view& preview() const noexcept { return *m_preview; }
+  structure_view& structure() const noexcept { return *m_structure; }
   // The text of the status bar's sound fields: encoding, duration, the player's word.
   QString sound_status() const;
   QAction* action(const QString& object_name) const;
@@ -121,6 +123,7 @@ private:
   inspector_panel* m_inspector;
   QLabel* m_inspector_heading;
   sound_preview_view* m_preview;
+  structure_view* m_structure;
   std::string m_preview_key;
   QLabel* m_encoding;
   QLabel* m_duration;
