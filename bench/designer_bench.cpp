@@ -1,5 +1,7 @@
 // The designer core's work behind the window: the inspector's rows for a large
-// selection, and an undoable change and its undo on a form that holds a big sound.
+// selection, an undoable change and its undo on a form that holds a big sound, and a
+// long run of steps into the undo history (each should cost the same, however many
+// came before: 100,000 in well under a second).
 #include <designer_core.h>
 #include <package_loader.h>
 
@@ -8,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,6 +106,45 @@ void BM_MoveOn64MiBSound(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveOn64MiBSound)->Unit(benchmark::kMicrosecond);
+
+// Steps recorded one after another on one TWave: moves (a name and two positions each)
+// of one that holds a small sound, or Tag edits (two snapshots each) of one that holds
+// none, so that what is measured is the history's work, not copies of a sound. Past
+// 100,000 the oldest go.
+template <bool Edits> void BM_RecordSteps(benchmark::State& state) {
+  const auto steps = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto core = std::make_unique<designer::designer_core>(std::string());
+    fill(*core, 1, write_sound(4096));
+    if (Edits) {
+      auto quiet = SetShowMessageHandler([](const std::string&) {});
+      core->set_property("HasWaveData", "False");
+      SetShowMessageHandler(std::move(quiet));
+    }
+    state.ResumeTiming();
+    for (std::int64_t i = 0; i < steps; ++i)
+      if constexpr (Edits)
+        core->set_property("Tag", std::to_string(i + 1));
+      else
+        core->move_selection(i % 2 ? 1 : -1, 0);
+    state.PauseTiming();
+    if (!core->can_undo())
+      state.SkipWithError("no step was recorded");
+    core.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(steps);
+  state.counters["us_per_step"] =
+      benchmark::Counter(static_cast<double>(steps) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+// 10k and 100k for the target; 200k is past the step limit, where the oldest go.
+void record_runs(benchmark::internal::Benchmark* b) {
+  b->Arg(10'000)->Arg(100'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+BENCHMARK(BM_RecordSteps<false>)->Name("BM_RecordMoves")->Apply(record_runs);
+BENCHMARK(BM_RecordSteps<true>)->Name("BM_RecordTagEdits")->Apply(record_runs);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "inspector_row.h"
+#include "state_files.h"
 
 #include <vcl/Component.h>
 #include <vcl/DesignIntf.h>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,9 +90,12 @@ class designer_core : public IDesigner {
 public:
   // state_dir: where recovery copies of forms without a file, their note and the
   // recent-file list live (see state_files.h); empty keeps none of them.
-  // undo_memory_limit: how many bytes of snapshots the undo history may hold.
+  // undo_memory_limit: how many bytes the undo history may hold (its snapshots, names and
+  // texts); undo_step_limit: how many steps.
   static constexpr std::size_t default_undo_memory_limit = std::size_t{1} << 30;
-  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit);
+  static constexpr std::size_t default_undo_step_limit = 100'000;
+  explicit designer_core(std::string state_dir, std::size_t undo_memory_limit = default_undo_memory_limit,
+                         std::size_t undo_step_limit = default_undo_step_limit);
   ~designer_core() override;
   designer_core(const designer_core&) = delete;
   designer_core& operator=(const designer_core&) = delete;
@@ -138,14 +143,24 @@ public:
   // else in the state directory (NAME.dfm.save), else in the current directory; private
   // to the user. Notes the copy for recovery_copies(). Never raises.
   recovery_result write_recovery_copy() noexcept;
-  // Recovery copies noted earlier that still exist.
+  // Recovery copies noted earlier that still exist, oldest first.
   std::vector<std::string> recovery_copies() const;
-  // Opens the recovery copy as its form: under the file it was the copy of (FILE for
-  // FILE.save), or without a file for one from the state directory; with unsaved
-  // changes, since the file on disk is older (and a save over it counts as replacing
-  // another file). Then removes the copy, which the unsaved mark now protects. Raises
-  // what opening it raises, and then keeps the copy.
+  // The file of the form a noted copy holds, as it was when the copy was written; empty
+  // for a form that had none, or a copy never noted.
+  std::string recovery_copy_form_file(const std::string& copy) const;
+  // Opens the recovery copy as its form: under the file the form had when the copy was
+  // written (recovery_copy_form_file), or without a file; with unsaved changes, since
+  // the file on disk is older (and a save over it counts as replacing another file).
+  // Then removes the copy, which the unsaved mark now protects, and forgets it. Like an
+  // open, the result names the components that refused what the copy holds for them (a
+  // sound that does not parse). Raises what opening it raises, and then keeps the copy;
+  // EFOpenError for a file neither noted nor named as a copy (FILE.save).
   open_result recover(const std::string& copy);
+  // For a person who does not want a noted copy back: removes it and forgets it.
+  // EFOpenError for a file that is not a noted copy, which is left alone; EFCreateError
+  // when it cannot be removed. (Later, the third answer to the offer, is no call: the
+  // copy stays noted and is offered again.)
+  void discard_recovery_copy(const std::string& copy);
   // Forms opened or saved, most recent first, existing files only; at most 10.
   std::vector<std::string> recent_files() const;
 
@@ -169,8 +184,21 @@ public:
   // WaveLoadFile, placed from at onwards, loaded from it: one undo step. A file that
   // fails to load leaves nothing behind, and the error names it. They become the selection.
   std::vector<TComponent*> drop_sound_files(const std::vector<std::string>& files, design_position at);
-  // Deletes components (never the form: EComponentError).
+  // Adds components given as form bytes (each the binary form of one component, as
+  // ObjectTextToBinary makes it of "object Name: TClass ... end" and a clipboard carries
+  // it) as one undo step named step_text. A name already taken (case ignored), or the
+  // form's, gets a fresh one by the class's numbering (Wave1 -> Wave3 when Wave1 and
+  // Wave2 exist); each lands at its stored position moved by (offset, offset), kept on
+  // the surface (0..65535). They become the selection. Raises what reading them raises
+  // (a class not on the palette, a bad name, a value the component refuses) and then
+  // changes nothing.
+  std::vector<TComponent*> insert_components(const std::vector<std::vector<std::byte>>& forms, int offset,
+                                             const std::string& step_text);
+  // Deletes components of this form, each once however often it is listed. Refuses the
+  // form itself and anything not on the form (EComponentError), deleting nothing then.
   void remove(const std::vector<TComponent*>& components);
+  // Refuses (EComponentError) a name that is empty, no identifier, longer than a form
+  // file stores (255), or another component's or the form's, case ignored.
   void rename(TComponent& component, const std::string& new_name);
   // Gives the property the value on the whole selection, through its property editor:
   // text as typed (numbers, names of enumeration values, True/False, strings). Refuses
@@ -178,6 +206,9 @@ public:
   // property does not take; a property that shows the sound's format (a read_only row)
   // takes the write, changes nothing and raises EPropertyError saying so. Clearing a
   // held sound (HasWaveData False) is a step like any other, and says so in a ShowMessage.
+  // A load that fails (WaveLoadFile naming a missing file or no sound) clears the
+  // component, as the component does: that is a step too, and the error (EPropertyError)
+  // then also says that the previous sound was cleared and that undo brings it back.
   void set_property(std::string_view prop, const std::string& value);
   // Runs the property editor's dialog on the whole selection (TWaveEditor's open-file
   // dialog loads the file into every selected TWave); a value list steps to its next
@@ -190,9 +221,11 @@ public:
   void move_selection(int dx, int dy);
   static design_position position_of(const TComponent& component) noexcept;
 
-  // The history keeps every step while their snapshots (a component's bytes before and
-  // after) hold up to the undo memory limit; past it the oldest steps go, the latest
-  // always stays.
+  // The history keeps every step while they hold up to the undo memory limit (what a
+  // step holds: the bytes of each component it changed, before and after; of an edit of
+  // the form itself, the form's own properties; of a move or a rename, names and
+  // positions) and up to the undo step limit; past either the oldest steps go, the
+  // latest always stays.
   bool can_undo() const noexcept;
   bool can_redo() const noexcept;
   // What undo or redo would do, as "Delete Wave1", "Set Tag"; empty when nothing.
@@ -239,15 +272,16 @@ public:
   // IDesigner: an editor changed the form (inside a change, so nothing more to do).
   void Modified() override;
 
-  struct impl;
-
 private:
+  struct impl;
   friend class detail::change_record;
 
   void replace_form(std::unique_ptr<TComponent> form);
-  // EComponentError when another component, the form included, has the name (case
-  // ignored): names find components, so two alike would be taken for each other.
-  void refuse_taken_name(const TComponent& component, const std::string& name) const;
+  // EComponentError when the name breaks the platform's rule for names on a form
+  // (component_name_problem): names find components, and the form file must store them.
+  void refuse_bad_name(const TComponent& component, const std::string& name) const;
+  // The note of a recovery copy, when it is one.
+  std::optional<recovery_note> noted_recovery_copy(const std::string& copy) const;
   // open, and note the file as a recent one unless told not to: a recovery copy is
   // removed once read.
   open_result read_form_file(const std::string& path, bool note_as_recent);
@@ -255,8 +289,15 @@ private:
   void apply(const detail::step& s, bool backwards);
   // Undo (backwards) or redo one step.
   void step_over(bool backwards);
-  // Says which of the components that held a sound before a change hold none now.
-  void tell_cleared_sounds(const std::vector<TComponent*>& held_sound);
+  // Stops what was auditioned, telling no one (the player may still read an image the
+  // form owns); whether anything was.
+  bool silence() noexcept;
+  // Runs an editor's change on the selection as one step (a failure halfway, too). Says
+  // which sounds it cleared: in a ShowMessage, or, when it failed, in the error it raises.
+  void change_selection(const std::string& text, const std::function<void()>& change_it);
+  // "<before>sound of Wave1 was cleared; undo brings it back" for those of the components
+  // that held a sound before a change and hold none now; empty when none.
+  std::string cleared_sounds(const std::vector<TComponent*>& held_sound, std::string_view before) const;
 
   std::unique_ptr<impl> m;
   std::unique_ptr<TComponent> m_form;

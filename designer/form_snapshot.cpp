@@ -5,6 +5,7 @@
 #include <vcl/Component.h>
 #include <vcl/Exceptions.h>
 #include <vcl/Streams.h>
+#include <vcl/Writer.h>
 
 #include <vector>
 
@@ -33,9 +34,25 @@ TComponent& restore_snapshot(TComponent& owner, int index, const std::string& by
   return placed;
 }
 
-std::unique_ptr<TComponent> restore_form(const std::string& bytes) {
+snapshot take_form_properties(TComponent& form) {
+  TMemoryStream out;
+  {
+    TWriter writer(out);
+    writer.WriteSignature();
+    writer.WriteComponentHeader(0, 0, form.ClassName(), form.Name());
+    writer.WriteProperties(form);
+    writer.WriteListEnd(); // no components
+    writer.FlushBuffer();
+  }
+  const auto data = out.Bytes();
+  return std::make_shared<const std::string>(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+std::unique_ptr<TComponent> restore_form_properties(TComponent& old_form, const std::string& bytes) {
   auto form = read_snapshot(bytes);
   form->SetDesigning(true);
+  while (old_form.ComponentCount() > 0)
+    form->InsertComponent(*old_form.Components(0));
   return form;
 }
 

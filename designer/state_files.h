@@ -18,9 +18,21 @@ bool make_state_directory(const std::string& dir);
 std::string recovery_copy_path(const std::string& form_file, const std::string& form_name,
                                const std::string& state_dir);
 
-// Notes a recovery copy, so the next start can mention it.
-void note_recovery_copy(const std::string& state_dir, const std::string& copy);
-// The recovery copies noted that still exist; the note forgets those that are gone.
+// A recovery copy and the file of the form it holds, as noted when it was written.
+struct recovery_note {
+  std::string copy;      // absolute
+  std::string form_file; // empty: the form had no file (or the note is older than this field)
+};
+
+// Notes a recovery copy of the form whose file is form_file (empty for none), so the
+// next start can offer it. The note file is private (0600) and keeps only copies that
+// still exist; one that cannot be written is left as it was (the copy is still there).
+void note_recovery_copy(const std::string& state_dir, const std::string& copy,
+                        const std::string& form_file = {}) noexcept;
+// The recovery copies noted that still exist, oldest first; the note forgets those gone.
+std::vector<recovery_note> recovery_notes(const std::string& state_dir);
 std::vector<std::string> recovery_copies(const std::string& state_dir);
+// Forgets the copy (recovered or discarded) in the note.
+void forget_recovery_copy(const std::string& state_dir, const std::string& copy);
 
 } // namespace designer

@@ -14,14 +14,22 @@ class TComponent;
 // the owner nor any component it owns uses, case ignored.
 WAVE_EXPORT std::string new_component_name(const TComponent& Owner, std::string_view ClassName);
 
-// Why Name cannot name a new component of Owner, or empty when it can: it must be an
-// identifier short enough for a form, not the owner's own name and unlike every owned
-// component's, case ignored.
-WAVE_EXPORT std::string component_name_problem(const TComponent& Owner, std::string_view Name);
+// The one rule for a name on a form. Why Name cannot name a component of Owner (or, with
+// Renamed the component that is to take it, Owner itself included), or empty when it can:
+// it must be an identifier, not empty, short enough for a form file to store, and unlike
+// the names of Owner and of every component it owns, case ignored (Renamed's own name
+// aside: a change of case is no clash).
+WAVE_EXPORT std::string component_name_problem(const TComponent& Owner, std::string_view Name,
+                                               const TComponent* Renamed = nullptr);
+// Whether the name is taken on Owner (by Owner itself or one of its components, case
+// ignored), by another than Except.
+WAVE_EXPORT bool component_name_taken(const TComponent& Owner, std::string_view Name,
+                                      const TComponent* Except = nullptr);
 
 } // namespace vcl
 
 #ifndef WAVE_NO_GLOBAL_NAMES
 using vcl::new_component_name;
 using vcl::component_name_problem;
+using vcl::component_name_taken;
 #endif

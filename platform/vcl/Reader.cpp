@@ -4,6 +4,7 @@
 #include "ByteReader.h"
 #include "ClassRegistry.h"
 #include "Component.h"
+#include "ComponentNames.h"
 #include "DepthGuard.h"
 #include "Exceptions.h"
 #include "Streams.h"
@@ -369,6 +370,10 @@ TComponent* TReader::ReadChild(TComponent& Owner) {
   ReadHeader(class_name, name);
   std::unique_ptr<TComponent> child(creatable_class(class_name, *this)->Create(nullptr));
   set_name(*child, name, *this);
+  // Names find components on a form; an unnamed one is an application's to give.
+  if (!name.empty())
+    if (auto problem = component_name_problem(Owner, name); !problem.empty())
+      Error(problem);
   child->SetComponentStateItem(csLoading, true);
   child->SetComponentStateItem(csReading, true);
   try {

@@ -9,6 +9,7 @@
 #include <vcl/Component.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Exceptions.h>
+#include <vcl/FormText.h>
 #include <vcl/OpenDialog.h>
 #include <vcl/Streams.h>
 #include <vcl/TypInfo.h>
@@ -167,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         change_case{"DropCaseIgnored", [](auto& core, auto&, auto&) { core.drop("twave"); }},
         change_case{"DropAtAPlace", [](auto& core, auto&, auto&) { core.drop("TWave", designer::design_position{300, 40}); }},
         change_case{"DeleteTheFirst", [](auto& core, auto&, auto&) { core.remove({&EveryChange::wave_of(core, 1)}); }},
+        change_case{"DeleteOneListedTwice",
+                    [](auto& core, auto&, auto&) {
+                      core.remove({&EveryChange::wave_of(core, 2), &EveryChange::wave_of(core, 2)});
+                    }},
         change_case{"DeleteTwo",
                     [](auto& core, auto&, auto&) {
                       core.remove({&EveryChange::wave_of(core, 2), &EveryChange::wave_of(core, 1)});
@@ -250,6 +255,11 @@ TEST_F(DesignerCore, AGroupIsOneStepNamedByIt) {
 // Each step on Wave1 keeps its bytes before and after: a history of five times its size
 // holds two such steps, and the oldest goes first.
 TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
+  // A sound large enough for the history's own bookkeeping not to count.
+  write(chime_path, pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(64 * 1024)));
+  core.select({&wave(1)});
+  core.edit_property("WaveLoadFile");
+  core.save(form_path, false);
   TMemoryStream one;
   one.WriteComponent(&wave(1));
   designer_core small(state.str(), 5 * static_cast<std::size_t>(one.Size()));
@@ -269,6 +279,32 @@ TEST_F(DesignerCore, TheUndoHistoryKeepsWhatItsMemoryLimitHolds) {
   EXPECT_EQ(small.undo_text(), "Set Tag") << "a step larger than the limit alone is kept";
 }
 
+// An edit of the form itself keeps the form's own properties, not its sounds: in a
+// history that holds one sound's bytes three times, every step stays.
+TEST_F(DesignerCore, AnEditOfTheFormKeepsNoCopyOfItsComponents) {
+  write(chime_path, pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(256 * 1024)));
+  core.select({&wave(1), &wave(2), &wave(3)});
+  core.edit_property("WaveLoadFile");
+  core.save(form_path, false);
+  TMemoryStream one;
+  one.WriteComponent(&wave(1));
+  designer_core small(state.str(), 3 * static_cast<std::size_t>(one.Size()));
+  small.open(form_path);
+  const auto saved = form_bytes(small);
+  small.move({{&small.find_component("Wave2"), designer::design_position{300, 300}}});
+  small.rename(small.find_component("Wave3"), "Gong");
+  for (const char* tag : {"1", "2", "3"})
+    small.set_property("Tag", tag);
+  small.select({&small.form(), &small.find_component("Gong")});
+  small.set_property("Tag", "9");
+  EXPECT_EQ(GetOrdProp(small.form(), "Tag"), 9);
+  for (int i = 0; i < 6; ++i)
+    small.undo();
+  EXPECT_FALSE(small.can_undo());
+  EXPECT_EQ(form_bytes(small), saved);
+  EXPECT_FALSE(small.modified());
+}
+
 TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   core.select({&wave(1)});
   core.set_property("HasWaveData", "False");
@@ -278,6 +314,47 @@ TEST_F(DesignerCore, ClearingASoundSaysSoAndUndoBringsItBack) {
   core.undo();
   EXPECT_EQ(shown("HasWaveData"), "True");
   EXPECT_EQ(shown("WaveSize"), "64");
+}
+
+// A load that fails clears the component, as the component does; the error says the
+// sound it held is gone and that undo brings it back, which it does.
+TEST_F(DesignerCore, AFailedLoadSaysThePreviousSoundWasCleared) {
+  struct failed_load {
+    const char* name;
+    std::function<void(designer_core&, const std::string&)> load;
+  };
+  const failed_load ways[] = {
+      {"typed", [](designer_core& c, const std::string& file) { c.set_property("WaveLoadFile", file); }},
+      {"through the dialog", [this](designer_core& c, const std::string& file) {
+         ui.answer = file;
+         c.edit_property("WaveLoadFile");
+       }}};
+  const auto saved = form_bytes(core);
+  for (const auto& way : ways)
+    for (const auto& file : {dir / "missing.wav", text_path}) {
+      core.select({&wave(1), &wave(2)});
+      try {
+        way.load(core, file);
+        ADD_FAILURE() << "loaded " << file;
+      } catch (const Exception& e) {
+        const std::string said = e.Message();
+        EXPECT_NE(said.find("\nThe previous sound of Wave1 was cleared; undo brings it back"), std::string::npos)
+            << way.name << ": " << said;
+        EXPECT_EQ(said.find("Wave2"), std::string::npos) << "Wave2 held none: " << said;
+      }
+      EXPECT_EQ(shown("HasWaveData"), "False");
+      EXPECT_TRUE(ui.messages.empty()) << "one box: the error's";
+      core.undo();
+      EXPECT_EQ(form_bytes(core), saved) << way.name << " " << file;
+    }
+  // Without a sound before, the error stays the component's own.
+  core.select({&wave(3)});
+  try {
+    core.set_property("WaveLoadFile", text_path);
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.Message()).find("cleared"), std::string::npos) << e.Message();
+  }
 }
 
 TEST_F(DesignerCore, WhatChangesNothingIsNoStep) {
@@ -321,24 +398,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "The form itself cannot be deleted; a new form starts another"},
         refusal_case{"RenameToATakenName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "wave2"); },
-                     "A component named wave2 already exists"},
+                     "A component named \"wave2\" already exists (names ignore case)"},
         refusal_case{"RenameToTheFormsName",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "form1"); },
-                     "A component named form1 already exists"},
+                     "\"form1\" is the name of the form itself"},
         refusal_case{"RenameTheFormToAComponentsName", [](auto& core) { core.rename(core.form(), "WAVE3"); },
-                     "A component named WAVE3 already exists"},
+                     "A component named \"WAVE3\" already exists (names ignore case)"},
         refusal_case{"SetTheFormsNameOnAComponent",
                      [](auto& core) {
                        core.select({&core.find_component("Wave2")});
                        core.set_property("Name", "Form1");
                      },
-                     "A component named Form1 already exists"},
+                     "\"Form1\" is the name of the form itself"},
         refusal_case{"SetAComponentsNameOnTheForm",
                      [](auto& core) {
                        core.select({&core.form()});
                        core.set_property("Name", "wave1");
                      },
-                     "A component named wave1 already exists"},
+                     "A component named \"wave1\" already exists (names ignore case)"},
         refusal_case{"EditWithoutDialog",
                      [](auto& core) {
                        core.select({&core.find_component("Wave1")});
@@ -359,7 +436,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "SamplesPerSecond cannot be set: it shows the sound's format"},
         refusal_case{"RenameToANonIdentifier",
                      [](auto& core) { core.rename(core.find_component("Wave1"), "1st"); },
-                     "Component name \"1st\" is not a valid identifier"},
+                     "\"1st\" is not a valid component name: it must be an identifier (letters, digits and _, not "
+                     "starting with a digit)"},
+        refusal_case{"RenameToNothing", [](auto& core) { core.rename(core.find_component("Wave1"), ""); },
+                     "A component name cannot be empty: components are found by their names"},
+        refusal_case{"RenameTheFormToNothing", [](auto& core) { core.rename(core.form(), ""); },
+                     "A component name cannot be empty: components are found by their names"},
+        refusal_case{"RenameTooLongToStore",
+                     [](auto& core) { core.rename(core.find_component("Wave1"), "W" + std::string(255, 'x')); },
+                     "A component name has at most 255 characters; this one has 256"},
+        refusal_case{"SetAnEmptyName",
+                     [](auto& core) {
+                       core.select({&core.find_component("Wave2")});
+                       core.set_property("Name", "");
+                     },
+                     "A component name cannot be empty: components are found by their names"},
         refusal_case{"MoveTheForm",
                      [](auto& core) {
                        core.move({{&core.find_component("Wave1"), designer::design_position{1, 1}},
@@ -369,6 +460,26 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NothingToUndo", [](auto& core) { core.undo(); }, "Nothing to undo"},
         refusal_case{"NothingToRedo", [](auto& core) { core.redo(); }, "Nothing to redo"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Only the form's own components are deleted: a stranger, or another form's, is refused
+// with nothing deleted (and never deleted twice).
+TEST_F(DesignerCore, ADeleteOfWhatIsNotOnTheFormDeletesNothing) {
+  TComponent stranger(nullptr);
+  designer_core other{std::string()};
+  auto& others = other.drop("TWave");
+  const auto saved = form_bytes(core);
+  for (auto* c : {&stranger, &others}) {
+    try {
+      core.remove({&wave(1), c});
+      ADD_FAILURE() << "deleted";
+    } catch (const EComponentError& e) {
+      EXPECT_EQ(e.Message(), "A component to delete is not on Form1; nothing was deleted");
+    }
+    EXPECT_EQ(form_bytes(core), saved);
+    EXPECT_FALSE(core.can_undo());
+  }
+  EXPECT_EQ(other.components(), std::vector<TComponent*>{&others});
+}
 
 TEST_F(DesignerCore, AFailedDropOfSoundFilesLeavesNothing) {
   const auto saved = form_bytes(core);
@@ -419,6 +530,68 @@ TEST_F(DesignerCore, MovesStayOnTheSurface) {
   core.select({&wave(1)});
   core.move_selection(-10, 10);
   EXPECT_EQ(designer_core::position_of(wave(1)), (designer::design_position{0, 65535}));
+}
+
+// ---- Inserting components given as form bytes (a paste)
+
+std::vector<std::byte> component_form(const std::string& text) {
+  TCustomMemoryStream in({reinterpret_cast<const std::byte*>(text.data()), text.size()});
+  TMemoryStream out;
+  ObjectTextToBinary(in, out);
+  return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+TEST_F(DesignerCore, InsertedComponentsAreOneStepWithFreshNamesAndMovedPlaces) {
+  const auto saved = form_bytes(core);
+  const auto inserted =
+      core.insert_components({component_form("object wave2: TWave\n  Tag = 4\n  Left = 100\n  Top = 65530\nend\n"),
+                              component_form("object Bell: TWave\n  Left = 10\n  Top = 20\nend\n"),
+                              component_form("object FORM1: TWave\nend\n")},
+                             8, "Paste");
+  ASSERT_EQ(inserted.size(), 3u);
+  EXPECT_EQ(core.selection(), inserted);
+  EXPECT_EQ(inserted[0]->Name(), "Wave4") << "taken, case ignored: the class's next number";
+  EXPECT_EQ(GetOrdProp(*inserted[0], "Tag"), 4);
+  EXPECT_EQ(inserted[1]->Name(), "Bell");
+  EXPECT_EQ(inserted[2]->Name(), "Wave5") << "the form's own name";
+  EXPECT_EQ(designer_core::position_of(*inserted[0]), (designer::design_position{108, 65535}));
+  EXPECT_EQ(designer_core::position_of(*inserted[1]), (designer::design_position{18, 28}));
+  EXPECT_EQ(designer_core::position_of(*inserted[2]), (designer::design_position{8, 8}));
+  EXPECT_EQ(core.components().size(), 6u);
+  EXPECT_EQ(core.undo_text(), "Paste");
+  const auto changed = form_bytes(core);
+  core.undo();
+  EXPECT_EQ(form_bytes(core), saved);
+  EXPECT_FALSE(core.can_undo()) << "one step";
+  EXPECT_FALSE(core.modified());
+  core.redo();
+  EXPECT_EQ(form_bytes(core), changed);
+  core.insert_components({component_form("object Bell: TWave\n  Left = 3\nend\n")}, -10, "Paste");
+  EXPECT_EQ(core.selection().front()->Name(), "Wave6");
+  EXPECT_EQ(designer_core::position_of(*core.selection().front()), (designer::design_position{0, 0}));
+}
+
+TEST_F(DesignerCore, AnInsertThatCannotBeReadChangesNothing) {
+  const auto good = component_form("object Bell: TWave\nend\n");
+  struct refusal {
+    const char* name;
+    std::vector<std::byte> form;
+  };
+  const refusal refusals[] = {
+      {"not on the palette", component_form("object Shape: TComponent\nend\n")},
+      {"an unknown class", component_form("object Button1: TButton\nend\n")},
+      {"a bad value", component_form("object Gong: TWave\n  Tag = 'seven'\nend\n")},
+      {"an unknown property", component_form("object Gong: TWave\n  Colour = 3\nend\n")},
+      {"cut short", std::vector<std::byte>(good.begin(), good.end() - 3)},
+  };
+  const auto saved = form_bytes(core);
+  for (const auto& r : refusals) {
+    EXPECT_ANY_THROW(core.insert_components({good, r.form}, 8, "Paste")) << r.name;
+    EXPECT_EQ(form_bytes(core), saved) << r.name;
+    EXPECT_FALSE(core.can_undo()) << r.name;
+    EXPECT_EQ(core.selection(), std::vector<TComponent*>{&core.form()}) << r.name;
+  }
+  EXPECT_FALSE(core.modified());
 }
 
 // ---- Selection
@@ -591,6 +764,73 @@ TEST_F(DesignerCore, ARecoveryCopyOfANewFormComesBackWithoutAFile) {
   EXPECT_TRUE(later.modified());
 }
 
+// Where the copy went says nothing of the form's file: it is the one noted with the copy.
+TEST_F(DesignerCore, ACopyThatWentElsewhereComesBackUnderTheFileItHad) {
+  fs::create_directory(dir / "gone");
+  const std::string gone_form = dir / "gone/Main.dfm";
+  core.save(gone_form, false);
+  core.set_property("Tag", "2");
+  fs::remove_all(dir / "gone"); // nothing can be written beside it now
+  const auto r = core.write_recovery_copy();
+  ASSERT_EQ(fs::path(r.path).parent_path(), fs::path(state.str()));
+  EXPECT_EQ(core.recovery_copy_form_file(r.path), gone_form);
+  designer_core later(state.str());
+  later.recover(r.path);
+  EXPECT_EQ(later.file_name(), gone_form);
+  EXPECT_EQ(GetOrdProp(later.form(), "Tag"), 2);
+}
+
+TEST_F(DesignerCore, TheRecoveryNoteIsPrivateAndForgetsCopiesThatAreGone) {
+  const auto note = state / "recovery";
+  std::ofstream(note) << dir / "long-gone.dfm.save" << "\n";
+  ::chmod(note.c_str(), 0644);
+  core.set_property("Tag", "1");
+  const auto first = core.write_recovery_copy().path;
+  core.set_property("Tag", "2");
+  const auto second = core.write_recovery_copy().path;
+  struct stat st {};
+  ASSERT_EQ(::stat(note.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto text = read_file(note);
+  const std::string noted(reinterpret_cast<const char*>(text.data()), text.size());
+  EXPECT_EQ(noted.find("long-gone"), std::string::npos) << noted;
+  EXPECT_EQ(core.recovery_copies(), (std::vector<std::string>{first, second}));
+
+  // Discarded, a copy goes with its line; a file that is no noted copy is never removed.
+  EXPECT_THROW(core.discard_recovery_copy(chime_path), EFOpenError);
+  EXPECT_TRUE(fs::exists(chime_path));
+  core.discard_recovery_copy(first);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(core.recovery_copies(), std::vector<std::string>{second});
+  designer_core later(state.str());
+  later.recover(second);
+  EXPECT_FALSE(fs::exists(note)) << "no copy is left to note";
+}
+
+// A form whose file name has a tab or a newline in it keeps it through the note.
+TEST_F(DesignerCore, TheNoteKeepsAnyFileName) {
+  const std::string odd = dir / "two\nlines\tand\\slash.dfm";
+  core.save(odd, false);
+  core.set_property("Tag", "6");
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  EXPECT_EQ(later.recovery_copies(), std::vector<std::string>{copy});
+  later.recover(copy);
+  EXPECT_EQ(later.file_name(), odd);
+}
+
+// As an open does, a recover names the components that refused what the copy holds.
+TEST_F(DesignerCore, ARecoveredSoundThatDoesNotParseIsNamed) {
+  core.select({&wave(2)});
+  ui.answer = text_path;
+  EXPECT_THROW(core.edit_property("WaveLoadFile"), Exception);
+  const auto copy = core.write_recovery_copy().path;
+  designer_core later(state.str());
+  const auto r = later.recover(copy);
+  ASSERT_EQ(r.refused.size(), 1u);
+  EXPECT_EQ(r.refused[0].rfind("Wave2: ", 0), 0u) << r.refused[0];
+}
+
 TEST_F(DesignerCore, OnlyARecoveryCopyIsRecovered) {
   EXPECT_THROW(core.recover(chime_path), EFOpenError);
   EXPECT_TRUE(fs::exists(chime_path));
@@ -647,18 +887,49 @@ TEST_F(DesignerCore, SavingOverSomethingElseThanAFormIsRefused) {
 
 // Such a form is not ours (no designer or wavetool writes one), but it may come from
 // elsewhere: it is refused, and the open form stays.
-TEST_F(DesignerCore, AFormWithAComponentUnderItsOwnNameIsNotOpened) {
+TEST_F(DesignerCore, AFormWithANameTheDesignerCannotUseIsNotOpened) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"object Main: TForm\n  object main: TWave\n  end\nend\n", "\"main\" is the name of the form itself"},
+      {"object Main: TForm\n  object Bell: TWave\n  end\n  object BELL: TWave\n  end\nend\n",
+       "a component named \"BELL\" already exists"},
+      {"object Main: TForm\n  object TWave\n  end\nend\n", "a TWave: a component name cannot be empty"},
+      {"object Main: TForm\n  object Bell: TWave\n  end\n  object TWave\n  end\nend\n", "cannot be empty"},
+  };
   const std::string clash = dir / "Clash.txt";
-  std::ofstream(clash) << "object Main: TForm\n  object main: TWave\n  end\nend\n";
   const auto before = form_bytes(core);
-  try {
-    core.open(clash);
-    ADD_FAILURE() << "opened";
-  } catch (const EReadError& e) {
-    EXPECT_NE(e.Message().find("main has the form's own name"), std::string::npos) << e.Message();
+  for (const auto& c : cases) {
+    std::ofstream(clash) << c.text;
+    try {
+      core.open(clash);
+      ADD_FAILURE() << "opened " << c.text;
+    } catch (const EReadError& e) {
+      EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(form_bytes(core), before);
+    EXPECT_EQ(core.file_name(), form_path);
   }
-  EXPECT_EQ(form_bytes(core), before);
-  EXPECT_EQ(core.file_name(), form_path);
+  // What the form file can store, the designer takes.
+  std::ofstream(clash) << "object Main: TForm\n  object " << "W" + std::string(254, 'x') << ": TWave\n  end\nend\n";
+  EXPECT_NO_THROW(core.open(clash));
+}
+
+// Every name the core takes can be saved and written to a recovery copy.
+TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
+  const auto longest = "W" + std::string(254, 'x');
+  core.rename(wave(1), longest);
+  core.select({&wave(2)});
+  core.set_property("Name", "bell");
+  core.rename(core.find_component("bell"), "Bell"); // a change of case is no clash
+  core.rename(core.form(), "main");
+  core.save(form_path, true);
+  EXPECT_TRUE(core.write_recovery_copy().failures.empty());
+  core.open(form_path);
+  EXPECT_NE(core.component_named(longest), nullptr);
+  EXPECT_EQ(core.find_component("bell").Name(), "Bell");
+  EXPECT_EQ(core.form().Name(), "main");
 }
 
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {

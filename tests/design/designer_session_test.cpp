@@ -255,7 +255,7 @@ TEST(DesignerSession, SelectionNamesAndCommandsIgnoreCase) {
   EXPECT_NE(text.find("Selected: Main (TForm)\nName = Main\n"), std::string::npos) << text;
   EXPECT_NE(text.find("| No component named Nobody on Main |"), std::string::npos) << text;
   EXPECT_NE(text.find("| The form itself cannot be deleted"), std::string::npos) << text;
-  EXPECT_NE(text.find("| Component name \"1bad\" is not a valid identifier |"), std::string::npos) << text;
+  EXPECT_NE(text.find("| \"1bad\" is not a valid component name: it must be an identifier"), std::string::npos) << text;
   EXPECT_NE(text.find("| No property Nope on the selection |"), std::string::npos) << text;
   EXPECT_NE(text.find("| Unknown command 'frobnicate'"), std::string::npos) << text;
   EXPECT_NE(text.find("| '\"5' is not a valid integer value |"), std::string::npos) << text; // the value as typed

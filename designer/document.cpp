@@ -1,0 +1,214 @@
+// The document: a new form, opening, saving, recovery copies and recent files.
+#include "core_state.h"
+#include "recent_files.h"
+#include "state_files.h"
+
+#include <vcl/ComponentNames.h>
+#include <vcl/Exceptions.h>
+#include <vcl/FormFiles.h>
+#include <vcl/Forms.h>
+#include <vcl/SysUtils.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace designer {
+namespace {
+namespace fs = std::filesystem;
+
+std::unique_ptr<TComponent> make_form() {
+  std::unique_ptr<TComponent> form = std::make_unique<TForm>(nullptr);
+  form->SetName("Form1");
+  form->SetDesigning(true);
+  return form;
+}
+
+// A file that holds something other than a form (a sound, a text) is the user's data,
+// which a save would replace.
+void refuse_to_replace_other_data(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) == 0 || ec)
+    return;
+  try {
+    if (GetFormFileFormat(path) != TFormFileFormat::ffNone)
+      return;
+  } catch (const EFOpenError&) {
+    return; // cannot tell; the save itself reports what it meets
+  }
+  throw EFCreateError(path + " holds something other than a form; a save would replace it. "
+                             "Remove it first, or save under another name");
+}
+
+// The designer reads commands from standard input: "-" is a file called "-".
+std::string as_file_name(const std::string& name) { return name == "-" ? "./-" : name; }
+
+} // namespace
+
+bool designer_core::modified() const noexcept {
+  return m->changed_outside || !m->history.at_saved();
+}
+
+void designer_core::replace_form(std::unique_ptr<TComponent> form) {
+  stop();
+  m_selection = {form.get()};
+  m_form = std::move(form);
+  m->history.clear();
+  m->group.reset();
+  m->changed_outside = false;
+  m->auditioned.clear();
+  m->file_holds_other_work = false;
+}
+
+void designer_core::new_form() {
+  replace_form(make_form());
+  m_file_name.clear();
+  m_as_text = false;
+  m->tell([](designer_observer& o) {
+    o.form_replaced();
+    o.file_changed();
+    o.selection_changed();
+    o.modified_changed(false);
+  });
+}
+
+open_result designer_core::open(const std::string& name) { return read_form_file(as_file_name(name), true); }
+
+open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
+  const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
+  // A component that refuses its value (an image that does not parse) keeps what it
+  // was given, and the rest of the form still opens.
+  open_result result;
+  auto form = ReadFormFile(path, [&](TComponent& component, const Exception& e) {
+    result.refused.push_back(component.Name() + ": " + e.Message());
+    return true;
+  });
+  // Names find components: the reader lets an application's unnamed ones through, but
+  // the designer could not tell them apart.
+  for (int i = -1; i < form->ComponentCount(); ++i) {
+    const auto& c = i < 0 ? *form : *form->Components(i);
+    if (auto problem = component_name_problem(*form, c.Name(), &c); !problem.empty())
+      throw EReadError(path + ": " + (c.Name().empty() ? "a " + std::string(c.ClassName()) : c.Name()) + ": " +
+                       problem + "; name it in the text form");
+  }
+  form->SetDesigning(true);
+  replace_form(std::move(form));
+  m_file_name = path;
+  m_as_text = as_text;
+  if (note_as_recent)
+    note_recent_file(m->state_dir, path);
+  m->tell([](designer_observer& o) {
+    o.form_replaced();
+    o.file_changed();
+    o.selection_changed();
+    o.modified_changed(false);
+  });
+  return result;
+}
+
+void designer_core::check_save_target(const std::string& path) { refuse_to_replace_other_data(path); }
+
+void designer_core::save(const std::string& path, bool as_text, const std::atomic<bool>* cancel) {
+  refuse_to_replace_other_data(path);
+  WriteFormFile(path, *m_form, as_text, {.Cancel = cancel});
+  const bool was_modified = modified();
+  m_file_name = path;
+  m_as_text = as_text;
+  m->history.mark_saved();
+  m->changed_outside = false;
+  m->file_holds_other_work = false;
+  note_recent_file(m->state_dir, path);
+  m->tell([](designer_observer& o) { o.file_changed(); });
+  if (was_modified)
+    m->tell([](designer_observer& o) { o.modified_changed(false); });
+}
+
+// A regular file that is not the form's own: a person may have typed its name by
+// mistake. Devices and FIFOs are written to, never replaced.
+bool designer_core::replaces_another_file(const std::string& path) const {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    return false;
+  return m_file_name.empty() || m->file_holds_other_work || !fs::equivalent(path, m_file_name, ec);
+}
+
+recovery_result designer_core::write_recovery_copy() noexcept {
+  recovery_result result;
+  try {
+    std::vector<std::string> places;
+    if (!m_file_name.empty())
+      places.push_back(recovery_copy_path(m_file_name, m_form->Name(), m->state_dir));
+    if (make_state_directory(m->state_dir))
+      places.push_back(recovery_copy_path({}, m_form->Name(), m->state_dir));
+    places.push_back(recovery_copy_path({}, m_form->Name(), "."));
+    for (const auto& place : places) {
+      try {
+        // The form's own file may be private: its unsaved work is never anyone else's.
+        WriteFormFile(place, *m_form, m_as_text, {.NewFileMode = 0600});
+        note_recovery_copy(m->state_dir, place, m_file_name);
+        result.path = fs::absolute(place).string();
+        return result;
+      } catch (const std::exception& e) {
+        result.failures.push_back(place + ": " + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    result.failures.push_back(e.what());
+  } catch (...) {
+    result.failures.emplace_back("out of memory");
+  }
+  return result;
+}
+
+std::vector<std::string> designer_core::recovery_copies() const { return designer::recovery_copies(m->state_dir); }
+
+std::optional<recovery_note> designer_core::noted_recovery_copy(const std::string& copy) const {
+  std::error_code ec;
+  for (auto& n : recovery_notes(m->state_dir))
+    if (fs::equivalent(n.copy, copy, ec))
+      return std::move(n);
+  return std::nullopt;
+}
+
+std::string designer_core::recovery_copy_form_file(const std::string& copy) const {
+  const auto note = noted_recovery_copy(copy);
+  return note ? note->form_file : std::string();
+}
+
+void designer_core::discard_recovery_copy(const std::string& copy) {
+  // Only what the designer wrote itself is removed: a path typed by mistake stays.
+  const auto note = noted_recovery_copy(copy);
+  if (!note)
+    throw EFOpenError(copy + " is not a noted recovery copy; it is left as it is");
+  std::error_code ec;
+  if (!fs::remove(note->copy, ec) && ec)
+    throw EFCreateError("Cannot remove the recovery copy " + copy + ": " + ec.message());
+  forget_recovery_copy(m->state_dir, note->copy);
+}
+
+open_result designer_core::recover(const std::string& copy) {
+  const auto note = noted_recovery_copy(copy);
+  static const std::regex suffix(R"(\.save(-[0-9]+)?$)");
+  if (!note && !std::regex_search(fs::path(copy).filename().string(), suffix))
+    throw EFOpenError(copy + " is not a recovery copy (FILE.save)");
+  auto result = read_form_file(as_file_name(copy), false);
+  // The file the form had when the copy was written; a copy never noted comes back
+  // without one, to be saved under a name chosen then.
+  m_file_name = note ? note->form_file : std::string();
+  if (!m_file_name.empty())
+    note_recent_file(m->state_dir, m_file_name);
+  m->history.forget_saved();
+  std::error_code ec;
+  m->file_holds_other_work = !m_file_name.empty() && fs::exists(m_file_name, ec);
+  if (!fs::remove(copy, ec) || ec)
+    result.notes.push_back(copy + " could not be removed: " + ec.message());
+  forget_recovery_copy(m->state_dir, note ? note->copy : copy);
+  m->tell([](designer_observer& o) {
+    o.file_changed();
+    o.modified_changed(true);
+  });
+  return result;
+}
+
+std::vector<std::string> designer_core::recent_files() const { return read_recent_files(m->state_dir); }
+
+} // namespace designer
