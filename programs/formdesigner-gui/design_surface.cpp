@@ -390,6 +390,13 @@ void design_surface::step_selection(bool forward) {
     emit select_requested({all[std::size_t(next)]});
 }
 
+void design_surface::mouseDoubleClickEvent(QMouseEvent* e) {
+  auto* hit = e->button() == Qt::LeftButton && !m_placing ? component_at(e->position().toPoint()) : nullptr;
+  if (!hit)
+    return QWidget::mouseDoubleClickEvent(e);
+  emit default_verb_requested(hit);
+}
+
 void design_surface::contextMenuEvent(QContextMenuEvent* e) {
   if (auto* hit = component_at(e->pos()); hit && !is_selected(hit))
     emit select_requested({hit});

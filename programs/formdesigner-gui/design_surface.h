@@ -58,6 +58,8 @@ signals:
   // Escape while placing.
   void placing_cancelled();
   void context_menu_requested(QPoint global);
+  // A double-click on a component: its editor's default verb.
+  void default_verb_requested(TComponent* component);
   // Anything dropped from outside: the receiver takes what it can and says why not.
   void drop_received(const QMimeData* mime, QPoint at);
 
@@ -66,6 +68,7 @@ protected:
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void contextMenuEvent(QContextMenuEvent*) override;
   void dragEnterEvent(QDragEnterEvent*) override;

@@ -136,6 +136,7 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
     update_status();
     if (!m_core.audition().playing) {
       m_audition_watch->stop();
+      m_preview->set_playing(false);
       update_actions();
     }
   });
@@ -152,6 +153,10 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
           [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
   connect(m_surface, &design_surface::move_requested, this,
           [this](QPoint delta) { attempt([&] { m_core.move_selection(delta.x(), delta.y()); }); });
+  connect(m_surface, &design_surface::default_verb_requested, this, [this](TComponent* c) {
+    if (attempt([&] { m_core.select({c}); }) && !m_core.verbs(*c).empty())
+      run_verb(0);
+  });
   connect(m_surface, &design_surface::context_menu_requested, this, [this](QPoint at) { m_context->popup(at); });
   connect(m_surface, &design_surface::drop_received, this,
           [this](const QMimeData* mime, QPoint at) { drop_files(*mime, at); });
@@ -292,9 +297,49 @@ void main_window::make_menus_and_tools() {
 
   m_context = new QMenu(this);
   m_context->setObjectName(QStringLiteral("surface_menu"));
-  m_context->addActions({a("sound_play"), a("sound_stop")});
-  m_context->addSeparator();
+  m_context->setAccessibleName(QStringLiteral("Component menu"));
+  m_context->setAccessibleDescription(QStringLiteral("The selected component's verbs and the edit commands"));
+  connect(m_context, &QMenu::aboutToShow, this, &main_window::fill_context_menu);
+}
+
+void main_window::fill_context_menu() {
+  const auto a = [this](const char* n) { return action(QString::fromLatin1(n)); };
+  m_context->clear();
+  if (auto* c = single_selected()) {
+    const auto verbs = m_core.verbs(*c);
+    for (int i = 0; i < static_cast<int>(verbs.size()); ++i) {
+      const auto text = qs(verbs[static_cast<std::size_t>(i)]);
+      auto* verb = m_context->addAction(text);
+      verb->setObjectName(QStringLiteral("verb_%1").arg(i));
+      if (i == 0) { // the default, which a double-click runs
+        QFont bold = verb->font();
+        bold.setBold(true);
+        verb->setFont(bold);
+      }
+      if (text == QStringLiteral("Stop"))
+        verb->setEnabled(m_core.audition().playing);
+      connect(verb, &QAction::triggered, this, [this, i] { run_verb(i); });
+    }
+    if (!verbs.empty())
+      m_context->addSeparator();
+  }
   m_context->addActions({a("edit_delete"), a("edit_select_all")});
+}
+
+void main_window::run_verb(int index) {
+  auto* c = single_selected();
+  if (!c)
+    return;
+  // Play without a sound is said in the status bar, as the Play command says it.
+  try {
+    m_core.run_verb(*c, index);
+  } catch (const std::exception& e) {
+    if (m_core.verbs(*c).at(static_cast<std::size_t>(index)) == "Play")
+      statusBar()->showMessage(qs(e.what()), 5000);
+    else
+      show_error(e.what());
+  }
+  update_actions();
 }
 
 template <class F> bool main_window::attempt(F f) {
@@ -354,6 +399,14 @@ void main_window::modified_changed(bool modified) {
 void main_window::file_changed() { update_title(); }
 
 void main_window::audition_changed() {
+  const auto heard = m_core.audition();
+  if (heard.playing) {
+    auto* c = single_selected();
+    m_preview->set_playing(c && c->Name() == heard.component);
+    m_audition_watch->start();
+  } else {
+    m_preview->set_playing(false);
+  }
   update_status();
   update_actions();
 }
@@ -619,16 +672,12 @@ void main_window::play_selected() {
     m_core.play(*c);
   } catch (const std::exception& e) {
     statusBar()->showMessage(qs(e.what()), 5000);
-    return;
   }
-  m_preview->set_playing(true);
-  m_audition_watch->start();
-  update_actions();
 }
 
 void main_window::stop_playing() {
   m_core.stop();
-  m_preview->set_playing(false);
+  m_preview->set_playing(false); // the player may still say it plays, for a moment
 }
 
 // ---- Drag and drop

@@ -103,6 +103,9 @@ private:
   void edit_delete();
   void edit_select_all();
   void play_selected();
+  // Runs a verb of the one selected component's editor.
+  void run_verb(int index);
+  void fill_context_menu();
   void stop_playing();
   void run_current_dialog();
   // Drops the class armed on the palette; without a position, where there is room.

@@ -64,8 +64,11 @@ void play_test::play_sends_the_sound_to_alsa() {
     QTest::mouseClick(button, Qt::LeftButton);
   } else {
     auto* menu = w.window->findChild<QMenu*>(QStringLiteral("surface_menu"));
-    QVERIFY(menu && menu->actions().contains(w.window->action(QStringLiteral("sound_play"))));
-    menu->actions().front()->trigger();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    auto* verb = menu->findChild<QAction*>(QStringLiteral("verb_1"));
+    QVERIFY(verb && verb->text() == QStringLiteral("Play"));
+    verb->trigger();
   }
   QVERIFY(w.prompts.unexpected.empty());
   QVERIFY(w.prompts.boxes.size() == 1); // the load's message only
@@ -131,7 +134,7 @@ void play_test::the_play_line_moves_and_stop_is_offered_while_it_plays() {
   QVERIFY(stop_button && stop_button->isEnabled());
   QTest::mouseClick(stop_button, Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(!stop->isEnabled(), 10000);
-  QCOMPARE(preview.play_position(), -1.0);
+  QTRY_COMPARE(preview.play_position(), -1.0);
   wait_for_sound_end();
   take_capture(capture_path);
 }
