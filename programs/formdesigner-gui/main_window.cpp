@@ -7,6 +7,8 @@
 #include "palette_panel.h"
 #include "sound_preview_view.h"
 #include "structure_view.h"
+
+#include <product_version.h>
 #include "sound_drop.h"
 
 #include <vcl/Component.h>
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -238,6 +242,11 @@ void main_window::make_actions() {
              &main_window::edit_redo);
   add_action("edit_select_all", QStringLiteral("Select &All"), QStringLiteral("Selects every component"),
              {QKeySequence(Qt::CTRL | Qt::Key_A)}, &main_window::edit_select_all);
+  add_action("help_contents", QStringLiteral("&Manual"), QStringLiteral("Shows the manual page of the designer"),
+             {QKeySequence::HelpContents}, &main_window::help_contents);
+  add_action("help_about", QStringLiteral("&About"), QStringLiteral("Shows the designer's version and licence"),
+             {QKeySequence(Qt::CTRL | Qt::Key_F1)},
+             &main_window::help_about);
   add_action("edit_property_dialog", QStringLiteral("Property &Dialog…"),
              QStringLiteral("Opens the dialog of the inspector's current property"),
              {QKeySequence(Qt::CTRL | Qt::Key_Return)}, &main_window::run_current_dialog);
@@ -276,6 +285,9 @@ void main_window::make_menus_and_tools() {
 
   auto* sound = menuBar()->addMenu(QStringLiteral("&Sound"));
   sound->addActions({a("sound_play"), a("sound_stop")});
+
+  auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addActions({a("help_contents"), a("help_about")});
 
   auto* tools = addToolBar(QStringLiteral("Tools"));
   tools->setObjectName(QStringLiteral("toolbar"));
@@ -678,6 +690,23 @@ void main_window::play_selected() {
 void main_window::stop_playing() {
   m_core.stop();
   m_preview->set_playing(false); // the player may still say it plays, for a moment
+}
+
+// ---- Help
+
+void main_window::help_contents() {
+  // The desktop's help browser reads man: addresses; without one the box says where to look.
+  if (!m_open_url(QUrl(QStringLiteral("man:formdesigner-gui(1)"))))
+    m_prompts.show_box(box_kind::information, "Manual",
+                       "The manual is the page formdesigner-gui(1): run \"man formdesigner-gui\" in a terminal, "
+                       "or read the README's section on the window.");
+}
+
+void main_window::help_about() {
+  m_prompts.show_box(box_kind::information, "About Wave Form Designer",
+                     std::string("Wave Form Designer ") + product_version +
+                         "\nDesigns forms of TWave sound components.\n\n"
+                         "Copyright (c) 2026 The Wave authors.\nReleased under the MIT License.");
 }
 
 // ---- Drag and drop

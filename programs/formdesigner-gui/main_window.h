@@ -9,7 +9,11 @@
 #include <vcl/Dialogs.h>
 #include <vcl/OpenDialog.h>
 
+#include <QDesktopServices>
 #include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
 
 #include <optional>
 
@@ -69,6 +73,8 @@ public:
   void drop_files(const QMimeData& mime, QPoint at);
 
   void refresh_inspector();
+  // How F1 opens the manual's address; false when nothing could show it.
+  void set_url_opener(std::function<bool(const QUrl&)> open) { m_open_url = std::move(open); }
 
 protected:
   void closeEvent(QCloseEvent* e) override;
@@ -102,6 +108,8 @@ private:
   void edit_redo();
   void edit_delete();
   void edit_select_all();
+  void help_contents();
+  void help_about();
   void play_selected();
   // Runs a verb of the one selected component's editor.
   void run_verb(int index);
@@ -134,6 +142,7 @@ private:
   QMenu* m_recent = nullptr;
   QMenu* m_context = nullptr;
   QTimer* m_audition_watch = nullptr;
+  std::function<bool(const QUrl&)> m_open_url = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
   int m_ended_by_signal = 0;
   bool m_closing_without_asking = false;
   bool m_attached = false;
