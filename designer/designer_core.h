@@ -13,7 +13,6 @@
 #pragma once
 
 #include "inspector_row.h"
-#include "state_files.h"
 
 #include <vcl/Component.h>
 #include <vcl/DesignIntf.h>
@@ -291,8 +290,6 @@ private:
   // EComponentError when the name breaks the platform's rule for names on a form
   // (component_name_problem): names find components, and the form file must store them.
   void refuse_bad_name(const TComponent& component, const std::string& name) const;
-  // The note of a recovery copy, when it is one.
-  std::optional<recovery_note> noted_recovery_copy(const std::string& copy) const;
   // open, and note the file as a recent one unless told not to: a recovery copy is
   // removed once read.
   open_result read_form_file(const std::string& path, bool note_as_recent);

@@ -1,5 +1,6 @@
 // The document: a new form, opening, saving, recovery copies and recent files.
 #include "core_state.h"
+#include "file_names.h"
 #include "recent_files.h"
 #include "state_files.h"
 
@@ -10,6 +11,7 @@
 #include <vcl/SysUtils.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 namespace designer {
@@ -39,8 +41,14 @@ void refuse_to_replace_other_data(const std::string& path) {
                              "Remove it first, or save under another name");
 }
 
-// The designer reads commands from standard input: "-" is a file called "-".
-std::string as_file_name(const std::string& name) { return name == "-" ? "./-" : name; }
+// The note of a recovery copy, when it is one.
+std::optional<recovery_note> noted_recovery_copy(const std::string& state_dir, const std::string& copy) {
+  std::error_code ec;
+  for (auto& n : recovery_notes(state_dir))
+    if (fs::equivalent(n.copy, copy, ec))
+      return std::move(n);
+  return std::nullopt;
+}
 
 } // namespace
 
@@ -71,7 +79,7 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) { return read_form_file(as_file_name(name), true); }
+open_result designer_core::open(const std::string& name) { return read_form_file(file_path(name), true); }
 
 open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
@@ -161,22 +169,14 @@ recovery_result designer_core::write_recovery_copy() noexcept {
 
 std::vector<std::string> designer_core::recovery_copies() const { return designer::recovery_copies(m->state_dir); }
 
-std::optional<recovery_note> designer_core::noted_recovery_copy(const std::string& copy) const {
-  std::error_code ec;
-  for (auto& n : recovery_notes(m->state_dir))
-    if (fs::equivalent(n.copy, copy, ec))
-      return std::move(n);
-  return std::nullopt;
-}
-
 std::string designer_core::recovery_copy_form_file(const std::string& copy) const {
-  const auto note = noted_recovery_copy(copy);
+  const auto note = noted_recovery_copy(m->state_dir, copy);
   return note ? note->form_file : std::string();
 }
 
 void designer_core::discard_recovery_copy(const std::string& copy) {
   // Only what the designer wrote itself is removed: a path typed by mistake stays.
-  const auto note = noted_recovery_copy(copy);
+  const auto note = noted_recovery_copy(m->state_dir, copy);
   if (!note)
     throw EFOpenError(copy + " is not a noted recovery copy; it is left as it is");
   std::error_code ec;
@@ -186,11 +186,11 @@ void designer_core::discard_recovery_copy(const std::string& copy) {
 }
 
 open_result designer_core::recover(const std::string& copy) {
-  const auto note = noted_recovery_copy(copy);
+  const auto note = noted_recovery_copy(m->state_dir, copy);
   static const std::regex suffix(R"(\.save(-[0-9]+)?$)");
   if (!note && !std::regex_search(fs::path(copy).filename().string(), suffix))
     throw EFOpenError(copy + " is not a recovery copy (FILE.save)");
-  auto result = read_form_file(as_file_name(copy), false);
+  auto result = read_form_file(file_path(copy), false);
   // The file the form had when the copy was written; a copy never noted comes back
   // without one, to be saved under a name chosen then.
   m_file_name = note ? note->form_file : std::string();

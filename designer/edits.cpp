@@ -58,10 +58,6 @@ std::string several(std::string_view verb, const std::vector<TComponent*>& compo
   return std::string(verb) + " " + std::to_string(components.size()) + " components";
 }
 
-} // namespace
-
-namespace {
-
 // The first grid place no component sits near.
 design_position free_place(const std::vector<TComponent*>& components) {
   for (int n = 0;; ++n) {
@@ -295,9 +291,8 @@ std::string designer_core::cleared_sounds(const std::vector<TComponent*>& soundi
   std::string names;
   for (std::size_t i = 0; i < cleared.size(); ++i)
     names += (i ? ", " : "") + cleared[i];
-  return std::string(before) +
-         (cleared.size() == 1 ? "sound of " + names + " was cleared" : "sounds of " + names + " were cleared") +
-         "; undo brings it back";
+  return std::string(before) + (cleared.size() == 1 ? "sound of " + names + " was cleared; undo brings it back"
+                                                   : "sounds of " + names + " were cleared; undo brings them back");
 }
 
 void designer_core::change_selection(const std::string& text, const std::function<void()>& change_it) {

@@ -12,14 +12,16 @@
 #include <unistd.h>
 
 namespace {
-// open, save and recover would read, write and remove files the fuzzer names; everything
-// else stays in memory.
+// open, save, recover, the clipboard's commands and test would read, write and remove
+// files the fuzzer names; everything else stays in memory.
 bool touches_files(const std::string& line) {
   std::string lower;
   for (char c : line)
     lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower.find("open") != std::string::npos || lower.find("save") != std::string::npos ||
-         lower.find("recover") != std::string::npos;
+  for (const char* command : {"open", "save", "recover", "copy", "cut", "paste", "test"})
+    if (lower.find(command) != std::string::npos)
+      return true;
+  return false;
 }
 } // namespace
 

@@ -136,6 +136,11 @@ int main(int argc, char** argv) {
     write(root / "fuzz_text_to_binary", name + ".txt", to_bytes(to_text(b)));
   }
   write(root / "fuzz_text_to_binary", "values.txt", to_bytes(text_values));
+  write(root / "fuzz_clipboard_text", "form.txt", to_bytes(to_text(form_seeds().front().second)));
+  write(root / "fuzz_clipboard_text", "editor.txt",
+        to_bytes("\xEF\xBB\xBF\r\nobject Wave1: TWave\r\n  Left = 16\r\n  Top = 300\r\nend\r\n"
+                 "object Wave2: TWave\r\n  Hint = 'end object'\r\n  Items = <\r\n    item\r\n    end>\r\n"
+                 "  Data = {0E0D}\r\nend object Wave3: TWave end\r\n  "));
   for (const char* layout : {"mono", "stereo"}) {
     for (const char* tool : {"sox", "ffmpeg"}) {
       const std::string ima = std::string("ima_adpcm_") + tool + "_" + layout;

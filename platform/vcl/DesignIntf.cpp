@@ -3,6 +3,7 @@
 
 #include "Component.h"
 #include "Exceptions.h"
+#include "FormLimits.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -258,7 +259,8 @@ void TStringProperty::SetValue(const std::string& Value) { SetStrValue(Value); }
 
 TPropertyAttributes TComponentNameProperty::GetAttributes() { return {}; }
 
-int TComponentNameProperty::GetEditLimit() { return 63; }
+// The one rule for names (ComponentNames.h): as long as a form file stores.
+int TComponentNameProperty::GetEditLimit() { return static_cast<int>(max_component_name_length); }
 
 void RegisterPropertyEditor(const TTypeInfo* PropertyType, TClass ComponentClass, std::string_view PropertyName,
                             TPropertyEditorClass EditorClass) {

@@ -143,7 +143,7 @@ public:
   void SetValue(const std::string& Value) override;
 };
 
-// A component's Name: never shared by a multiple selection.
+// A component's Name: never shared by a multiple selection; as long as a form stores.
 class WAVE_EXPORT TComponentNameProperty : public TStringProperty {
 public:
   TPropertyAttributes GetAttributes() override;

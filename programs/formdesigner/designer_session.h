@@ -6,6 +6,7 @@
 #include "line_source.h"
 
 #include <designer_core.h>
+#include <form_test.h>
 #include <package_loader.h>
 
 #include <vcl/Dialogs.h>
@@ -13,6 +14,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@ using designer::loaded_package;
 
 struct command_word;
 struct command_info;
+struct invocation;
 
 class designer_session {
 public:
@@ -57,30 +60,59 @@ public:
   int ended_by_signal() const noexcept { return m_ended_by_signal; }
 
 private:
-  using words = std::vector<command_word>;
 
-  void cmd_packages();
-  void cmd_palette();
-  void cmd_new(const command_info& cmd, const words& w);
-  void cmd_open(const command_info& cmd, const std::string& line, const words& w);
-  void cmd_save(const command_info& cmd, const std::string& line, const words& w);
-  void cmd_drop(const words& w);
-  void cmd_select(const words& w);
-  void cmd_delete(const words& w);
-  void cmd_inspect();
-  void cmd_set(const std::string& line, const words& w);
-  void cmd_edit(const words& w);
-  void cmd_rename(const words& w);
-  void cmd_move(const words& w);
-  void cmd_undo(bool redo);
-  void cmd_list();
-  void cmd_play(const words& w);
-  void cmd_stop();
-  void cmd_recover(const command_info& cmd, const std::string& line, const words& w);
-  void cmd_help();
+  // The command table: each command's words, handler and help line.
+  static std::span<const command_info> commands();
+  static const command_info* find_command(std::string_view name);
+
+  void cmd_packages(const invocation& in);
+  void cmd_palette(const invocation& in);
+  void cmd_new(const invocation& in);
+  void cmd_open(const invocation& in);
+  void cmd_save(const invocation& in);
+  void cmd_drop(const invocation& in);
+  void cmd_select(const invocation& in);
+  void cmd_delete(const invocation& in);
+  void cmd_copy(const invocation& in);
+  void cmd_cut(const invocation& in);
+  void cmd_paste(const invocation& in);
+  void cmd_test(const invocation& in);
+  void cmd_inspect(const invocation& in);
+  void cmd_set(const invocation& in);
+  void cmd_edit(const invocation& in);
+  void cmd_rename(const invocation& in);
+  void cmd_move(const invocation& in);
+  void cmd_undo(const invocation& in);
+  void cmd_redo(const invocation& in);
+  void cmd_list(const invocation& in);
+  void cmd_play(const invocation& in);
+  void cmd_wait(const invocation& in);
+  void cmd_stop(const invocation& in);
+  void cmd_recover(const invocation& in);
+  void cmd_help(const invocation& in);
+  void cmd_quit(const invocation& in);
+
+  void undo_or_redo(bool redo);
+  // Plays the component (where tells where it comes from, for the message).
+  void play(TComponent& component, bool wait, std::string_view where);
+  // Until the sound that plays ends; Ctrl-C stops it.
+  void wait_for_the_end();
+  [[noreturn]] static void throw_loop_never_ends(const std::string& name);
+  // A copy's own name (Form1.dfm.save), as recovery_copies() lists it, for its path.
+  std::string recovery_copy_named(const std::string& name) const;
+  // The file name that the rest of a "set PROP " line is, for a property with a dialog.
+  std::optional<completion> complete_file_value(std::string_view before_cursor);
+  // The clipboard file in the state directory; EFCreateError when there is none.
+  std::string clipboard_file() const;
+  std::vector<TComponent*> named_or_selected(const std::vector<const command_word*>& names) const;
+  // Writes the components named, else the selected ones, where the command says;
+  // verb heads the message. Returns them, or nothing when the person kept the file.
+  std::vector<TComponent*> copy_components(const invocation& in, std::string_view verb);
+  // Asks "Replace FILE? [y/n]"; a no says that the file is as it was.
+  bool may_replace(const std::string& shown);
 
   // False when the person at the terminal would not replace another file there.
-  bool save_to(const std::string& path, bool as_text);
+  bool save_to(const std::string& name, bool as_text);
   void show_open_result(const designer::open_result& r);
   std::vector<std::string> command_names() const;
   std::vector<std::string> component_names() const;
@@ -106,9 +138,14 @@ private:
   std::ostream& m_out;
   std::ostream& m_err;
   std::span<const std::unique_ptr<loaded_package>> m_packages;
+  std::string m_state_dir;
   designer::designer_core m_core;
+  // The last test's form, kept while one of its components may play.
+  std::optional<designer::form_test> m_test;
   int m_failures = 0;
   int m_ended_by_signal = 0;
+  bool m_quit = false; // the command run last ends the session
+  bool m_played_loops = false; // the sound played last repeats until stopped
   TShowMessageHandler m_previous_message_handler;
   TOpenDialogHandler m_previous_dialog_handler;
 };

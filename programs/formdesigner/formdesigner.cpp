@@ -4,6 +4,7 @@
 #include "line_source.h"
 #include "signal_watch.h"
 
+#include <file_names.h>
 #include <package_loader.h>
 #include <state_files.h>
 
@@ -87,7 +88,7 @@ int design(options& opt, const std::string& state_dir, int& ended_by) {
     try {
       session.open(opt.form);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "formdesigner: %s\n", e.what());
+      std::fprintf(stderr, "formdesigner: %s\n", designer::shown_file_names(e.what()).c_str());
       return exit_startup_failed;
     }
   }

@@ -920,6 +920,8 @@ TEST_F(DesignerCore, AFormWithANameTheDesignerCannotUseIsNotOpened) {
 TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
   const auto longest = "W" + std::string(254, 'x');
   core.rename(wave(1), longest);
+  core.select({&wave(3)});
+  core.set_property("Name", "V" + std::string(254, 'v')); // the inspector takes as long a name
   core.select({&wave(2)});
   core.set_property("Name", "bell");
   core.rename(core.find_component("bell"), "Bell"); // a change of case is no clash

@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     question_case{"CancelGoesOn", "quit\nc\n", false, "", ""},
                     question_case{"AnythingElseAsksAgain", "quit\nperhaps\nc\n", false, "Please answer y", ""},
                     question_case{"YesAsksForAName", "quit\ny\nDIR/new.dfm\n", true, "Save Form1 as", "new.dfm"},
+                    question_case{"YesGivesANameTheFormExtension", "quit\ny\nDIR/new\n", true, "new.dfm as binary",
+                                  "new.dfm"},
                     question_case{"YesWithAnEmptyNameCancels", "quit\ny\n\n", false, "", ""},
                     question_case{"NewAsksToo", "new\nc\n", false, "", ""}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
@@ -280,14 +282,32 @@ TEST_P(SessionCompletion, OffersWhatFitsTheWord) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionCompletion,
     testing::Values(completion_case{"Command", "s", {"save", "select", "set", "stop"}, 0},
+                    completion_case{"EveryCommand", "", {"packages", "palette", "new", "open", "save", "recover",
+                                                         "drop", "list", "select", "delete", "rename", "move",
+                                                         "copy", "cut", "paste", "test", "inspect", "set", "edit", "undo", "redo", "play", "wait", "stop",
+                                                         "help", "quit", "exit"}, 0},
                     completion_case{"CommandIgnoringCase", "  INS", {"inspect"}, 2},
                     completion_case{"ComponentName", "select fo", {"Form1"}, 7},
                     completion_case{"PropertyName", "set t", {"Tag"}, 4},
                     completion_case{"AllProperties", "SET ", {"Name", "Tag"}, 4},
                     completion_case{"SaveOption", "save x.dfm --t", {"--text"}, 11},
                     completion_case{"DiscardOption", "quit -", {"--discard"}, 5},
+                    completion_case{"ValueOption", "paste --f", {"--file"}, 6},
+                    completion_case{"ComponentToCopy", "copy --file x.txt f", {"Form1"}, 18},
+                    completion_case{"ComponentToPlayAsRead", "test --play F", {"Form1"}, 12},
                     completion_case{"NothingAfterAValue", "set Tag 4", {}, 8},
                     completion_case{"UnknownCommand", "frob x", {}, 5}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 } // namespace
+
+TEST(DesignerSession, HelpListsEveryCommand) {
+  scripted s("help\n", /*interactive=*/false);
+  s.session->run();
+  const auto text = s.out.str();
+  for (const auto& name : s.session->complete("").candidates) {
+    if (name == "exit") // quit's other name
+      continue;
+    EXPECT_NE(text.find("\n  " + name), std::string::npos) << name << "\n" << text;
+  }
+}

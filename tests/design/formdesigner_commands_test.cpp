@@ -46,6 +46,8 @@ TEST_P(Commands, DoWhatTheySay) {
   ASSERT_TRUE(private_dirs);
   scratch_dir dir;
   temp_file sound(pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(400)), "beep.wav");
+  fs::remove(std::getenv("XDG_STATE_HOME") + std::string("/formdesigner/clipboard")); // each case's own
+  dir.file("bad.txt", "object Form1: TForm\n  object Bad: TWave\n    WaveData = {0400000041424344}\n  end\nend\n");
   const auto script = replaced(replaced(c.script, "SOUND", sound.path()), "DIR", dir.str());
   auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH}, script);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
@@ -95,6 +97,65 @@ INSTANTIATE_TEST_SUITE_P(
         script_case{"PlayAndStop",
                     "drop TWave\nedit WaveLoadFile\nSOUND\nplay\nstop\nplay wave1\nquit --discard\n",
                     {"Playing Wave1; 'stop' ends it\n", "Stopped Wave1\n"}, {"| Error"}, 0},
+        script_case{"StopAfterTheEndStopsNothing",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\nplay --wait\nstop\nwait\nquit --discard\n",
+                    {"Playing Wave1\nPlayed Wave1 to its end\n", "formdesigner> stop\nNothing was playing\n",
+                     "formdesigner> wait\nNothing is playing\n"},
+                    {"Stopped Wave1"}, 0},
+        script_case{"WaitForWhatPlays", "drop TWave\nedit WaveLoadFile\nSOUND\nplay wave1\nwait\nquit --discard\n",
+                    {"Playing Wave1; 'stop' ends it\nformdesigner> wait\nPlayed Wave1 to its end\n"}, {}, 0},
+        script_case{"ALoopIsNeverWaitedFor",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\nset Loop True\nplay --wait\nplay\nwait\nstop\n"
+                    "save DIR/loop.dfm\nnew\ntest --play Wave1 DIR/loop.dfm\nwait\nstop\nquit\n",
+                    {"| Wave1 plays in a loop and never ends; 'stop' ends it |", "Stopped Wave1\n",
+                     "Playing Wave1 as read from DIR/loop.dfm; 'stop' ends it\nformdesigner> wait\n"
+                     "+- Error -"},
+                    {"Played Wave1"}, 1},
+        script_case{"OpenASound", "open SOUND\ntest SOUND\n",
+                    {"beep.wav is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to"},
+                    {"TPF0", "An application cannot read"}, 1},
+        script_case{"CopyAndPasteIntoTheSameForm",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\ndrop TWave\ncopy\nselect Wave1\ncopy\npaste\npaste\n"
+                    "list\nundo\nlist\ninspect\nquit --discard\n",
+                    {"Copied Wave2 to the clipboard\n", "Copied Wave1 to the clipboard\n",
+                     "Pasted Wave3: TWave at 24, 24\n", "Pasted Wave4: TWave at 32, 32\n", "Undone: Paste\n",
+                     "  Wave3: TWave at 24, 24\nformdesigner> inspect\nSelected: Wave3 (TWave)\n",
+                     "WaveSize = 400\n"},
+                    {"Wave4: TWave at 32, 32\nformdesigner> inspect"}, 0},
+        script_case{"CutAndPasteIntoAnotherForm",
+                    "drop TWave\nmove Wave1 100 50\ndrop TWave\ncut Wave1 wave2\nlist\nundo\nlist\nnew --discard\n"
+                    "paste\nquit --discard\n",
+                    {"Cut Wave1, Wave2 to the clipboard\n", "Form1 (TForm): no components\n",
+                     "Undone: Delete 2 components\n", "Pasted Wave1: TWave at 100, 50\n"},
+                    {}, 0},
+        script_case{"CopyToAFileAndPasteFromIt",
+                    "drop TWave\nset Tag 5\ncopy --file DIR/part.txt\nnew --discard\npaste --file=DIR/part.txt\n"
+                    "inspect\npaste --file DIR/nothing.txt\nquit --discard\n",
+                    {"Copied Wave1 to DIR/part.txt\n", "Pasted Wave1: TWave at 16, 16\n", "Tag = 5\n",
+                     "| Cannot open file \"DIR/nothing.txt\""},
+                    {}, 1},
+        script_case{"ClipboardRefusals",
+                    "paste\ncopy\ncopy Form1\ndrop TWave\ncopy --file\ncopy --file SOUND\nquit --discard\n",
+                    {"| The clipboard is empty: copy components first |",
+                     "| Nothing to copy: select components, or name them |",
+                     "| The form itself cannot be copied; name its components |", "| --file needs a value",
+                     "holds something other than a form; a save would replace it."},
+                    {"Copied"}, 1},
+        script_case{"TestTheFormAsAnApplicationReadsIt",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\nrename Wave1 Bell\nsave DIR/f.dfm\ndrop TWave\ntest\n"
+                    "test DIR/f.dfm\ntest --play bell --wait\ntest --play Wave2 DIR/f.dfm\nquit --discard\n",
+                    {"Form1 (TForm) as an application reads it from the bytes a save of Form1 would write:\n"
+                     "  Bell: TWave\n    Tag = 0\n",
+                     "    Encoding = PCM\n    Duration = 0.0125\n  Wave1: TWave\n",
+                     "Form1 (TForm) as an application reads it from DIR/f.dfm:\n  Bell: TWave\n",
+                     "Playing Bell as read from the bytes a save of Form1 would write\nPlayed Bell to its end\n",
+                     "| No component named Wave2 in DIR/f.dfm as read |"},
+                    {}, 1},
+        script_case{"TestSaysWhatTheReaderRefuses",
+                    "open DIR/bad.txt\ntest\ntest --wait\n",
+                    {"| An application's ReadComponent raises on the bytes a save of Form1 would write, for:",
+                     "| Bad: ", "| --wait goes with --play NAME"},
+                    {}, 1},
         script_case{"PlayWithoutASound", "play\nplay Form1\ndrop TWave\nplay\nstop\n",
                     {"| Nothing selected can be played; select a component with a sound, or name it |",
                      "| Form1 (TForm) has no sound to play |",
@@ -137,6 +198,58 @@ TEST(Recover, OpensTheCopyUnderItsFormsFileAndRemovesIt) {
   EXPECT_NE(r.out.find("Saved Form1 to " + form + " as binary\n"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_NE(read_file(form), saved);
+}
+
+TEST(Clipboard, IsAPrivateFileInTheStateDirectory) {
+  ASSERT_TRUE(private_dirs);
+  const auto clipboard = std::getenv("XDG_STATE_HOME") + std::string("/formdesigner/clipboard");
+  fs::remove(clipboard);
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH}, "drop TWave\ncopy\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(fs::status(clipboard).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const auto text = read_file(clipboard);
+  EXPECT_EQ(bytes(text.begin(), text.begin() + 20), to_bytes("object Wave1: TWave\n"));
+}
+
+TEST(Recover, TakesACopyByItsOwnName) {
+  ASSERT_TRUE(private_dirs);
+  designer::designer_core earlier(std::getenv("XDG_STATE_HOME") + std::string("/formdesigner"));
+  earlier.set_property("Tag", "7");
+  const auto copy = earlier.write_recovery_copy().path;
+  ASSERT_EQ(fs::path(copy).filename(), "Form1.dfm.save");
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH},
+                       "recover Form1.dfm.save\ninspect\nquit --discard\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Recovered Form1 from " + copy + "; save it to keep it\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Tag = 7\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+// "-" is a file called "-", and every message names it so.
+TEST(StartUp, DashIsAFileNamedAsGiven) {
+  ASSERT_TRUE(private_dirs);
+  scratch_dir dir;
+  current_dir_change here(dir.str());
+  auto missing = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "-"}, "quit\n");
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_NE(missing.err.find("formdesigner: Cannot open file \"-\". No such file or directory\n"), std::string::npos)
+      << missing.err;
+  dir.file("-", "object Main: TForm\nend\n");
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "-"}, "set Tag 2\nsave\nopen --discard -\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Saved Main to - as text\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Opened Main (TForm, 0 components) from -\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("./-"), std::string::npos) << r.out;
+}
+
+TEST(StartUp, ASoundGivenAsTheFormSaysHowToPutItInOne) {
+  ASSERT_TRUE(private_dirs);
+  temp_file sound(pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(40)), "beep.wav");
+  auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, sound.path()}, "");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "formdesigner: " + sound.path() + " is a sound, not a form. To put it in a form, drop a TWave "
+                   "and set its WaveLoadFile to " + sound.path() + ", or make a form of it with: wavetool embed " +
+                   sound.path() + "\n");
 }
 
 TEST(Recover, RefusesWhatIsNoRecoveryCopy) {

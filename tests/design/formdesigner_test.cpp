@@ -159,7 +159,7 @@ TEST(Formdesigner, AFormItCannotReadIsReported) {
   auto r = designer({}, "open " + form + "\nopen " + sound.path() + "\ninspect\nsave\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("| " + form + ": Class TWave not found"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("| " + sound.path() + ": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("| " + sound.path() + " is a sound, not a form."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Selected: Form1 (TForm)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("| Usage: save [--text|--binary] FILE; this form has no file yet"), std::string::npos) << r.out;
   auto refused = designer({form}, "inspect\n");

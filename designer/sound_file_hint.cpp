@@ -1,0 +1,42 @@
+// A sound where a form belongs.
+#include "sound_file_hint.h"
+
+#include <vcl/FormFiles.h>
+#include <vcl/Streams.h>
+
+#include <array>
+#include <cstring>
+
+namespace designer {
+namespace {
+
+// As a shell reads it back: in single quotes unless it needs none.
+std::string shell_word(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+                           std::string::npos)
+    return text;
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+} // namespace
+
+std::string sound_given_as_form(const std::string& path) {
+  // Read through the platform's input, which holds a FIFO's bytes for the open after it.
+  std::array<char, 12> head{};
+  try {
+    if (OpenInputFile(path)->Read(head.data(), static_cast<std::int32_t>(head.size())) !=
+        static_cast<std::int32_t>(head.size()))
+      return {};
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
+    return {};
+  return path + " is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to " + path +
+         ", or make a form of it with: wavetool embed " + shell_word(path);
+}
+
+} // namespace designer
