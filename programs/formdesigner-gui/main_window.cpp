@@ -2,19 +2,23 @@
 #include "main_window.h"
 
 #include "component_item.h"
+#include "clipboard_mime.h"
 #include "design_surface.h"
 #include "inspector_panel.h"
 #include "palette_panel.h"
 #include "sound_preview_view.h"
 #include "structure_view.h"
 
+#include <clipboard.h>
 #include <product_version.h>
 #include "sound_drop.h"
 
 #include <vcl/Component.h>
+#include <vcl/Exceptions.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -240,6 +244,16 @@ void main_window::make_actions() {
   add_action("edit_redo", QStringLiteral("&Redo"), QStringLiteral("Does the undone change again"),
              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
              &main_window::edit_redo);
+  add_action("edit_cut", QStringLiteral("Cu&t"), QStringLiteral("Moves the selected components to the clipboard"),
+             {QKeySequence::Cut}, &main_window::edit_cut);
+  add_action("edit_copy", QStringLiteral("&Copy"), QStringLiteral("Copies the selected components to the clipboard"),
+             {QKeySequence::Copy}, &main_window::edit_copy);
+  add_action("edit_paste", QStringLiteral("&Paste"),
+             QStringLiteral("Adds the components on the clipboard, or in text copied from an editor"),
+             {QKeySequence::Paste}, &main_window::edit_paste);
+  add_action("edit_duplicate", QStringLiteral("D&uplicate"),
+             QStringLiteral("Adds a copy of the selected components beside them"),
+             {QKeySequence(Qt::CTRL | Qt::Key_D)}, &main_window::edit_duplicate);
   add_action("edit_select_all", QStringLiteral("Select &All"), QStringLiteral("Selects every component"),
              {QKeySequence(Qt::CTRL | Qt::Key_A)}, &main_window::edit_select_all);
   add_action("help_contents", QStringLiteral("&Manual"), QStringLiteral("Shows the manual page of the designer"),
@@ -280,6 +294,8 @@ void main_window::make_menus_and_tools() {
 
   auto* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addActions({a("edit_undo"), a("edit_redo")});
+  edit->addSeparator();
+  edit->addActions({a("edit_cut"), a("edit_copy"), a("edit_paste"), a("edit_duplicate")});
   edit->addSeparator();
   edit->addActions({a("edit_delete"), a("edit_select_all"), a("edit_property_dialog")});
 
@@ -335,7 +351,7 @@ void main_window::fill_context_menu() {
     if (!verbs.empty())
       m_context->addSeparator();
   }
-  m_context->addActions({a("edit_delete"), a("edit_select_all")});
+  m_context->addActions({a("edit_cut"), a("edit_copy"), a("edit_paste"), a("edit_delete"), a("edit_select_all")});
 }
 
 void main_window::run_verb(int index) {
@@ -479,7 +495,9 @@ void main_window::update_actions() {
   a("edit_redo")->setText(m_core.can_redo() ? QStringLiteral("&Redo %1").arg(qs(m_core.redo_text()))
                                             : QStringLiteral("&Redo"));
   const auto& sel = m_core.selection();
-  a("edit_delete")->setEnabled(!(sel.size() == 1 && sel.front() == &m_core.form()));
+  const bool components_chosen = !(sel.size() == 1 && sel.front() == &m_core.form());
+  for (const char* n : {"edit_delete", "edit_cut", "edit_copy", "edit_duplicate"})
+    a(n)->setEnabled(components_chosen);
   auto* c = single_selected();
   a("sound_play")->setEnabled(c && m_core.can_play(*c));
   a("sound_stop")->setEnabled(m_core.audition().playing);
@@ -650,10 +668,59 @@ void main_window::edit_undo() { attempt([&] { m_core.undo(); }); }
 void main_window::edit_redo() { attempt([&] { m_core.redo(); }); }
 
 void main_window::edit_delete() {
-  auto sel = m_core.selection();
-  std::erase(sel, &m_core.form());
+  const auto sel = chosen_components();
   if (!sel.empty())
     attempt([&] { m_core.remove(sel); });
+}
+
+std::vector<TComponent*> main_window::chosen_components() const {
+  auto sel = m_core.selection();
+  std::erase(sel, &m_core.form());
+  return sel;
+}
+
+void main_window::edit_copy() {
+  if (const auto chosen = chosen_components(); !chosen.empty())
+    attempt([&] { QGuiApplication::clipboard()->setMimeData(mime_of_components(chosen).release()); });
+}
+
+void main_window::edit_cut() {
+  const auto chosen = chosen_components();
+  if (chosen.empty())
+    return;
+  if (attempt([&] { QGuiApplication::clipboard()->setMimeData(mime_of_components(chosen).release()); }))
+    attempt([&] { m_core.remove(chosen); });
+}
+
+void main_window::edit_paste() {
+  const auto* mime = QGuiApplication::clipboard()->mimeData();
+  const auto text = mime ? pasted_text(*mime) : std::nullopt;
+  if (!text) {
+    statusBar()->showMessage(QStringLiteral("The clipboard holds no components"), 5000);
+    return;
+  }
+  attempt([&] { insert_text(*text, "The clipboard", "Paste"); });
+}
+
+void main_window::edit_duplicate() {
+  // Beside the originals, and the clipboard keeps what it holds.
+  if (const auto chosen = chosen_components(); !chosen.empty())
+    attempt([&] { insert_text(designer::components_as_text(chosen), "The selection", "Duplicate"); });
+}
+
+void main_window::insert_text(const std::string& text, const std::string& source, const std::string& verb) {
+  designer::clipboard_components got;
+  try {
+    got = designer::components_from_text(text);
+  } catch (const EReadError& e) {
+    throw EReadError(source + " holds no components the designer can read: " + e.Message());
+  }
+  std::vector<designer::design_position> taken;
+  for (auto* c : m_core.components())
+    taken.push_back(designer::designer_core::position_of(*c));
+  const auto n = got.forms.size();
+  m_core.insert_components(got.forms, designer::paste_offset(taken, got.positions),
+                           n == 1 ? verb : verb + " " + std::to_string(n) + " components");
 }
 
 void main_window::edit_select_all() { attempt([&] { m_core.select(m_core.components()); }); }

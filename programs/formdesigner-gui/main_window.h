@@ -107,6 +107,14 @@ private:
   void edit_undo();
   void edit_redo();
   void edit_delete();
+  void edit_cut();
+  void edit_copy();
+  void edit_paste();
+  void edit_duplicate();
+  // Adds the components in clipboard text off those in their place, as one undo step;
+  // source names the text in the error when it holds none; verb names the step.
+  void insert_text(const std::string& text, const std::string& source, const std::string& verb);
+  std::vector<TComponent*> chosen_components() const;
   void edit_select_all();
   void help_contents();
   void help_about();

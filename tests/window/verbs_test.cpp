@@ -36,15 +36,18 @@ private slots:
 
 void verbs_test::the_context_menu_lists_the_verbs_beside_the_edit_commands() {
   designer_window w;
-  QCOMPARE(menu_texts(*w.window), (QStringList{QStringLiteral("Delete (off)"), QStringLiteral("Select All")}));
+  const QStringList edits_off{QStringLiteral("Cut (off)"), QStringLiteral("Copy (off)"), QStringLiteral("Paste"),
+                              QStringLiteral("Delete (off)"), QStringLiteral("Select All")};
+  QCOMPARE(menu_texts(*w.window), edits_off);
   w.double_click_palette("TWave");
   QCOMPARE(menu_texts(*w.window),
            (QStringList{QStringLiteral("Load sound…"), QStringLiteral("Play"), QStringLiteral("Stop (off)"),
-                        QStringLiteral("-"), QStringLiteral("Delete"), QStringLiteral("Select All")}));
+                        QStringLiteral("-"), QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                        QStringLiteral("Delete"), QStringLiteral("Select All")}));
   // Several components have no one set of verbs.
   w.double_click_palette("TWave");
   w.core.select(w.core.components());
-  QCOMPARE(menu_texts(*w.window).size(), 2);
+  QCOMPARE(menu_texts(*w.window).size(), 5);
 }
 
 void verbs_test::double_click_loads_a_sound_as_one_undo_step_data() {
