@@ -8,6 +8,7 @@
 #include "palette_panel.h"
 #include "sound_preview_view.h"
 #include "structure_view.h"
+#include "test_form_dialog.h"
 
 #include <clipboard.h>
 #include <product_version.h>
@@ -256,6 +257,9 @@ void main_window::make_actions() {
              {QKeySequence(Qt::CTRL | Qt::Key_D)}, &main_window::edit_duplicate);
   add_action("edit_select_all", QStringLiteral("Select &All"), QStringLiteral("Selects every component"),
              {QKeySequence(Qt::CTRL | Qt::Key_A)}, &main_window::edit_select_all);
+  add_action("file_test", QStringLiteral("&Test Form…"),
+             QStringLiteral("Reads the form's saved bytes as an application does, and plays what it read"),
+             {QKeySequence(Qt::CTRL | Qt::Key_T)}, &main_window::file_test);
   add_action("help_contents", QStringLiteral("&Manual"), QStringLiteral("Shows the manual page of the designer"),
              {QKeySequence::HelpContents}, &main_window::help_contents);
   add_action("help_about", QStringLiteral("&About"), QStringLiteral("Shows the designer's version and licence"),
@@ -289,6 +293,8 @@ void main_window::make_menus_and_tools() {
   connect(m_recent, &QMenu::aboutToShow, this, &main_window::fill_recent_menu);
   file->addSeparator();
   file->addActions({a("file_save"), a("file_save_as")});
+  file->addSeparator();
+  file->addAction(a("file_test"));
   file->addSeparator();
   file->addAction(a("file_quit"));
 
@@ -757,6 +763,17 @@ void main_window::play_selected() {
 void main_window::stop_playing() {
   m_core.stop();
   m_preview->set_playing(false); // the player may still say it plays, for a moment
+}
+
+void main_window::file_test() {
+  // One test at a time: a new one reads the form as it is now.
+  delete m_test_dialog;
+  m_test_dialog = nullptr;
+  if (!attempt([&] { m_test_dialog = new test_form_dialog(m_core, this); }))
+    return;
+  m_test_dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(m_test_dialog, &test_form_dialog::told, this, [this](const QString& t) { statusBar()->showMessage(t, 5000); });
+  m_test_dialog->show();
 }
 
 // ---- Help

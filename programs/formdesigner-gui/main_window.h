@@ -3,6 +3,7 @@
 // keeps no form state of its own: it shows what the core holds and hands it every change.
 #pragma once
 
+#include "test_form_dialog.h"
 #include "window_prompts.h"
 
 #include <designer_core.h>
@@ -11,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -32,6 +34,7 @@ class palette_panel;
 class sound_preview_view;
 class structure_view;
 
+
 class main_window : public QMainWindow, private designer::designer_observer {
   Q_OBJECT
 public:
@@ -48,6 +51,8 @@ public:
   design_surface& surface() const noexcept { return *m_surface; }
   inspector_panel& inspector() const noexcept { return *m_inspector; }
   sound_preview_view& preview() const noexcept { return *m_preview; }
+  // The Test form dialog showing, null when none.
+  test_form_dialog* test_dialog() const noexcept { return m_test_dialog; }
   structure_view& structure() const noexcept { return *m_structure; }
   // The text of the status bar's sound fields: encoding, duration, the player's word.
   QString sound_status() const;
@@ -102,6 +107,7 @@ private:
   void file_save();
   void file_save_as();
   void file_quit();
+  void file_test();
   bool save_to(const std::string& path, bool as_text);
   bool save_interactively(bool ask_where);
   void edit_undo();
@@ -143,6 +149,7 @@ private:
   QLabel* m_inspector_heading;
   sound_preview_view* m_preview;
   structure_view* m_structure;
+  QPointer<test_form_dialog> m_test_dialog;
   std::string m_preview_key;
   QLabel* m_encoding;
   QLabel* m_duration;
