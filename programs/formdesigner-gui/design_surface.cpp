@@ -310,7 +310,7 @@ void design_surface::mouseReleaseEvent(QMouseEvent* e) {
     // Back home first: a refused move leaves them where they were.
     move_dragged_items();
     if (!delta.isNull() && has_movable_selection())
-      emit move_requested(delta);
+      emit drag_move_requested(delta);
   }
 }
 

@@ -51,6 +51,8 @@ signals:
   void select_requested(std::vector<TComponent*> components);
   // Moving the selected components (never the form) by delta.
   void move_requested(QPoint delta);
+  // The same, at the end of a drag by the mouse: the receiver may snap it to a grid.
+  void drag_move_requested(QPoint delta);
   // A click while placing.
   void place_requested(QPoint at);
   // Return while placing: wherever there is room.

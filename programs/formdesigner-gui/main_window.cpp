@@ -5,6 +5,7 @@
 #include "clipboard_mime.h"
 #include "design_surface.h"
 #include "inspector_panel.h"
+#include "layout_commands.h"
 #include "palette_panel.h"
 #include "sound_preview_view.h"
 #include "structure_view.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -155,7 +157,17 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
     attempt([&] { m_core.drop(c->ClassName); });
     m_surface->setFocus();
   });
-  connect(m_surface, &design_surface::place_requested, this, [this](QPoint at) { place_armed(position_at(at)); });
+  connect(m_surface, &design_surface::place_requested, this,
+          [this](QPoint at) { place_armed(on_grid(position_at(at))); });
+  connect(m_surface, &design_surface::drag_move_requested, this, [this](QPoint delta) {
+    // The component the drag ends on lands on the grid; the others keep their distance to it.
+    if (auto* lead = m_core.selection().back(); lead != &m_core.form() && snapping()) {
+      const auto from = designer::designer_core::position_of(*lead);
+      const auto to = on_grid(position_at(QPoint(from.left, from.top) + delta));
+      delta = QPoint(to.left - from.left, to.top - from.top);
+    }
+    attempt([&] { m_core.move_selection(delta.x(), delta.y()); });
+  });
   connect(m_surface, &design_surface::place_anywhere_requested, this, [this] { place_armed(std::nullopt); });
   connect(m_surface, &design_surface::placing_cancelled, m_palette, &palette_panel::disarm);
   connect(m_surface, &design_surface::select_requested, this,
@@ -260,6 +272,23 @@ void main_window::make_actions() {
   add_action("file_test", QStringLiteral("&Test Form…"),
              QStringLiteral("Reads the form's saved bytes as an application does, and plays what it read"),
              {QKeySequence(Qt::CTRL | Qt::Key_T)}, &main_window::file_test);
+  add_action("layout_align_left", QStringLiteral("Align &Left"),
+             QStringLiteral("Moves the selected components to the left edge of the leftmost"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left)}, &main_window::align_left);
+  add_action("layout_align_top", QStringLiteral("Align &Top"),
+             QStringLiteral("Moves the selected components to the top edge of the topmost"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)}, &main_window::align_top);
+  add_action("layout_distribute_across", QStringLiteral("Distribute &Across"),
+             QStringLiteral("Spaces the selected components evenly between the leftmost and the rightmost"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right)}, &main_window::distribute_across);
+  add_action("layout_distribute_down", QStringLiteral("Distribute &Down"),
+             QStringLiteral("Spaces the selected components evenly between the topmost and the lowest"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down)}, &main_window::distribute_down);
+  auto* snap = add_action("layout_snap", QStringLiteral("&Snap to Grid"),
+                          QStringLiteral("Places and drags components onto the grid"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_G)}, &main_window::toggle_snap);
+  snap->setCheckable(true);
+  snap->setChecked(QSettings().value(QStringLiteral("layout/snap_to_grid"), true).toBool());
   add_action("help_contents", QStringLiteral("&Manual"), QStringLiteral("Shows the manual page of the designer"),
              {QKeySequence::HelpContents}, &main_window::help_contents);
   add_action("help_about", QStringLiteral("&About"), QStringLiteral("Shows the designer's version and licence"),
@@ -307,6 +336,12 @@ void main_window::make_menus_and_tools() {
 
   auto* sound = menuBar()->addMenu(QStringLiteral("&Sound"));
   sound->addActions({a("sound_play"), a("sound_stop")});
+
+  auto* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
+  layout->addActions({a("layout_align_left"), a("layout_align_top"), a("layout_distribute_across"),
+                      a("layout_distribute_down")});
+  layout->addSeparator();
+  layout->addAction(a("layout_snap"));
 
   auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addActions({a("help_contents"), a("help_about")});
@@ -504,6 +539,11 @@ void main_window::update_actions() {
   const bool components_chosen = !(sel.size() == 1 && sel.front() == &m_core.form());
   for (const char* n : {"edit_delete", "edit_cut", "edit_copy", "edit_duplicate"})
     a(n)->setEnabled(components_chosen);
+  const auto several = chosen_components().size();
+  a("layout_align_left")->setEnabled(several >= 2);
+  a("layout_align_top")->setEnabled(several >= 2);
+  a("layout_distribute_across")->setEnabled(several >= 3);
+  a("layout_distribute_down")->setEnabled(several >= 3);
   auto* c = single_selected();
   a("sound_play")->setEnabled(c && m_core.can_play(*c));
   a("sound_stop")->setEnabled(m_core.audition().playing);
@@ -729,6 +769,40 @@ void main_window::insert_text(const std::string& text, const std::string& source
                            n == 1 ? verb : verb + " " + std::to_string(n) + " components");
 }
 
+void main_window::arrange_selection(arrangement how, const char* text) {
+  std::vector<placed> now;
+  for (auto* c : chosen_components())
+    now.emplace_back(c, designer::designer_core::position_of(*c));
+  const auto moves = arrange(now, how);
+  if (moves.empty())
+    return;
+  attempt([&] {
+    designer::designer_core::change_group step(m_core, text);
+    m_core.move(moves);
+  });
+}
+
+bool main_window::snapping() const { return action(QStringLiteral("layout_snap"))->isChecked(); }
+
+int main_window::grid_step() {
+  // A step outside 1..256 in the settings file is a slip of the hand: the default serves.
+  const int step = QSettings().value(QStringLiteral("layout/grid_step"), 8).toInt();
+  return step >= 1 && step <= 256 ? step : 8;
+}
+
+designer::design_position main_window::on_grid(designer::design_position p) const {
+  return snapping() ? snapped(p, grid_step()) : p;
+}
+
+void main_window::toggle_snap() {
+  QSettings().setValue(QStringLiteral("layout/snap_to_grid"), snapping());
+}
+
+void main_window::align_left() { arrange_selection(arrangement::align_left, "Align Left"); }
+void main_window::align_top() { arrange_selection(arrangement::align_top, "Align Top"); }
+void main_window::distribute_across() { arrange_selection(arrangement::distribute_across, "Distribute Across"); }
+void main_window::distribute_down() { arrange_selection(arrangement::distribute_down, "Distribute Down"); }
+
 void main_window::edit_select_all() { attempt([&] { m_core.select(m_core.components()); }); }
 
 void main_window::run_current_dialog() {
@@ -798,7 +872,7 @@ void main_window::help_about() {
 void main_window::drop_files(const QMimeData& mime, QPoint at) {
   const auto sorted = sort_dropped(mime);
   if (!sorted.sounds.empty()) {
-    attempt([&] { m_core.drop_sound_files(sorted.sounds, position_at(at)); });
+    attempt([&] { m_core.drop_sound_files(sorted.sounds, on_grid(position_at(at))); });
   }
   if (!sorted.refused.empty()) {
     std::string text = sorted.sounds.empty() ? "Nothing was added: only WAV files can be dropped on the form."

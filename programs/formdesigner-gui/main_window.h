@@ -3,6 +3,7 @@
 // keeps no form state of its own: it shows what the core holds and hands it every change.
 #pragma once
 
+#include "layout_commands.h"
 #include "test_form_dialog.h"
 #include "window_prompts.h"
 
@@ -113,6 +114,17 @@ private:
   void edit_undo();
   void edit_redo();
   void edit_delete();
+  // Snap to grid: on by default, kept in the settings with the grid's step
+  // (layout/snap_to_grid, layout/grid_step: 8 pixels).
+  bool snapping() const;
+  static int grid_step();
+  designer::design_position on_grid(designer::design_position p) const;
+  void toggle_snap();
+  void align_left();
+  void align_top();
+  void distribute_across();
+  void distribute_down();
+  void arrange_selection(arrangement how, const char* text);
   void edit_cut();
   void edit_copy();
   void edit_paste();
