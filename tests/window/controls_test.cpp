@@ -2,6 +2,11 @@
 // settings as QFileDialog takes them.
 #include "window_fixture.h"
 
+#include <scratch_dir.h>
+#include <sound_folder.h>
+
+#include <QSettings>
+
 #include <file_dialogs.h>
 
 #include <vcl/OpenDialog.h>
@@ -23,6 +28,7 @@ private slots:
   void name_filters_data();
   void name_filters();
   void open_dialog_takes_title_filter_extension_and_directory();
+  void the_sound_folder_is_kept_apart_across_sessions();
   void every_action_has_a_shortcut();
   void every_control_has_an_accessible_name_and_description();
   void tab_moves_from_palette_to_surface_to_inspector();
@@ -61,6 +67,21 @@ void controls_test::open_dialog_takes_title_filter_extension_and_directory() {
   QCOMPARE(dialog.directory().absolutePath(), QDir(dir).absolutePath());
   QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
   QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+}
+
+void controls_test::the_sound_folder_is_kept_apart_across_sessions() {
+  using namespace formdesigner::window;
+  test_support::scratch_dir sounds;
+  const QString forms = QString::fromStdString(private_home());
+  QSettings().remove(QStringLiteral("dialogs"));
+  QCOMPARE(sound_folder(forms), forms); // nothing noted: where forms are
+  remember_sound_folder(QString::fromStdString(sounds / "chime.wav"));
+  QSettings().sync();
+  QCOMPARE(QSettings().value(QStringLiteral("dialogs/sound_folder")).toString(), QString::fromStdString(sounds.str()));
+  QCOMPARE(sound_folder(forms), QString::fromStdString(sounds.str()));
+  // A folder gone since is no place to open in.
+  remember_sound_folder(QString::fromStdString(sounds.str() + "/gone/x.wav"));
+  QCOMPARE(sound_folder(forms), forms);
 }
 
 void controls_test::every_action_has_a_shortcut() {
