@@ -8,7 +8,10 @@
 
 #include <winmm/PlaySound.h>
 
+#include <cstdlib>
+
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -53,6 +56,8 @@ void test_form_test::each_component_is_listed_as_read_and_one_plays() {
   QVERIFY(d && d->isVisible());
   QCOMPARE(rows_of(*d), (QStringList{QStringLiteral("Wave1 TWave PCM, 0.05 s"), QStringLiteral("Wave2 TWave (no sound)")}));
   QCOMPARE(d->verdict().text(), QStringLiteral("An application reads the whole form."));
+  if (const char* shots = std::getenv("WAVE_SCREENSHOT_DIR"))
+    d->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/test_form.png"));
   // The component the reader made plays, not the designer's.
   d->components().setCurrentItem(d->components().topLevelItem(0));
   QTest::mouseClick(&d->play_button(), Qt::LeftButton);
