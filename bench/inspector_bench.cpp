@@ -2,7 +2,8 @@
 // the real core: the rows through the property editors, then the grid rebuilt.
 #include <designer_core.h>
 #include <main_window.h>
-#include <package_loader.h>
+
+#include "window_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,22 +39,6 @@ void BM_InspectorRefresh(benchmark::State& state) {
 BENCHMARK(BM_InspectorRefresh)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  const auto home = std::filesystem::temp_directory_path() / ("inspector-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::vector<std::unique_ptr<designer::loaded_package>> packages;
-  packages.push_back(designer::loaded_package::load(MIRLOCK_PATH, packages));
-  packages.back()->register_package();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  return 0;
+  std::filesystem::path home;
+  return run_window_benchmarks(argc, argv, "inspector-bench", home);
 }

@@ -4,9 +4,10 @@
 // refreshed for 1,000 components.
 #include <designer_core.h>
 #include <main_window.h>
-#include <package_loader.h>
 #include <sound_preview_view.h>
 #include <structure_view.h>
+
+#include "window_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -155,23 +156,4 @@ BENCHMARK(BM_SelectEmptyWave_FirstPaint_Floor)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_Select64MiBSound_FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Select64MiBSound_WaveformShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  bench_home = std::filesystem::temp_directory_path() / ("window-features-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(bench_home);
-  ::setenv("HOME", bench_home.c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (bench_home / "state").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (bench_home / "config").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::vector<std::unique_ptr<designer::loaded_package>> packages;
-  packages.push_back(designer::loaded_package::load(MIRLOCK_PATH, packages));
-  packages.back()->register_package();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(bench_home, ec);
-  return 0;
-}
+int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, "window-features-bench", bench_home); }
