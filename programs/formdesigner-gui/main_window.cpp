@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -40,6 +41,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <cstdio>
 #include <string_view>
 
@@ -53,6 +57,14 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 designer::design_position position_at(QPoint p) {
   return {static_cast<std::uint16_t>(std::clamp(p.x(), 0, 0xFFFF)), static_cast<std::uint16_t>(std::clamp(p.y(), 0, 0xFFFF))};
 }
+
+// The wait cursor while the window's thread is busy, whatever way the scope is left.
+struct busy_cursor {
+  busy_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~busy_cursor() { QApplication::restoreOverrideCursor(); }
+  busy_cursor(const busy_cursor&) = delete;
+  busy_cursor& operator=(const busy_cursor&) = delete;
+};
 
 QString information_value(const std::vector<designer::inspector_row>& rows, std::string_view name) {
   for (const auto& r : rows)
@@ -613,8 +625,57 @@ bool main_window::save_interactively(bool ask_where) {
 }
 
 bool main_window::save_to(const std::string& path, bool as_text) {
-  if (!attempt([&] { m_core.save(path, as_text); }))
+  std::atomic<bool> cancel{false};
+  std::exception_ptr failure;
+  {
+    const busy_cursor busy;
+    // A save only reads the form, so the window may paint it meanwhile; it hears of the
+    // save once it is over, on its own thread.
+    m_core.remove_observer(*this);
+    const bool watching = m_audition_watch->isActive();
+    m_audition_watch->stop();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      try {
+        m_core.save(path, as_text, &cancel);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done = true;
+    });
+    QProgressDialog progress(QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
+                             QStringLiteral("Cancel"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("save_progress"));
+    progress.setAccessibleName(QStringLiteral("Saving"));
+    progress.setAccessibleDescription(QStringLiteral("Cancel stops the save and leaves the file as it was"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(m_progress_delay_ms);
+    while (!done) {
+      if (progress.wasCanceled())
+        cancel = true;
+      progress.setValue(0); // shows the dialog once its delay is over
+      // Until the dialog shows and takes the input, nothing the person does may reach the form.
+      QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    worker.join();
+    m_core.add_observer(*this);
+    if (watching)
+      m_audition_watch->start();
+  }
+  modified_changed(m_core.modified());
+  file_changed();
+  update_actions();
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+      statusBar()->showMessage(QStringLiteral("Save cancelled: %1 was left as it was").arg(qs(path)), 5000);
+    } catch (const std::exception& e) {
+      show_error(e.what());
+    }
     return false;
+  }
   statusBar()->showMessage(QStringLiteral("Saved %1 to %2").arg(qs(m_core.form().Name()), qs(path)), 5000);
   return true;
 }
@@ -633,8 +694,12 @@ void main_window::file_open() {
 
 void main_window::open_path(const std::string& path) {
   designer::open_result r;
-  if (!attempt([&] { r = m_core.open(path); }))
-    return;
+  {
+    // An open replaces the form the window shows: it runs here, under a busy cursor.
+    const busy_cursor busy;
+    if (!attempt([&] { r = m_core.open(path); }))
+      return;
+  }
   if (!r.refused.empty()) {
     std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
     for (const auto& why : r.refused)

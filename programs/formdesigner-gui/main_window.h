@@ -79,6 +79,8 @@ public:
   void drop_files(const QMimeData& mime, QPoint at);
 
   void refresh_inspector();
+  // How long a save runs before its progress dialog shows.
+  void set_progress_delay(int ms) { m_progress_delay_ms = ms; }
   // How F1 opens the manual's address; false when nothing could show it.
   void set_url_opener(std::function<bool(const QUrl&)> open) { m_open_url = std::move(open); }
 
@@ -170,6 +172,7 @@ private:
   QMenu* m_context = nullptr;
   QTimer* m_audition_watch = nullptr;
   std::function<bool(const QUrl&)> m_open_url = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
+  int m_progress_delay_ms = 500;
   int m_ended_by_signal = 0;
   bool m_closing_without_asking = false;
   bool m_attached = false;

@@ -1,0 +1,79 @@
+// A save of a big form: a busy cursor, a progress dialog whose Cancel stops the save and
+// leaves the file on disk whole.
+#include "window_fixture.h"
+
+#include <scratch_dir.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+using namespace window_test;
+using namespace test_support;
+
+class progress_test : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { prepare_process(); }
+
+  void cancel_stops_the_save_and_keeps_the_old_file_data();
+  void cancel_stops_the_save_and_keeps_the_old_file();
+};
+
+void progress_test::cancel_stops_the_save_and_keeps_the_old_file_data() {
+  QTest::addColumn<bool>("cancelled");
+  QTest::newRow("cancelled") << true;
+  QTest::newRow("let run") << false;
+}
+
+void progress_test::cancel_stops_the_save_and_keeps_the_old_file() {
+  QFETCH(bool, cancelled);
+  scratch_dir dir;
+  const auto form = dir / "big.dfm";
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.save_as.push_back(save_choice{form, false});
+  w.window->action(QStringLiteral("file_save_as"))->trigger();
+  const auto old = read_file(form);
+  // A sound big enough that its save is still writing when Cancel comes.
+  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
+  w.click_ellipsis("WaveLoadFile");
+  w.window->set_progress_delay(0);
+  bool saw_dialog = false;
+  bool busy = false;
+  QTimer watch;
+  watch.setInterval(0);
+  connect(&watch, &QTimer::timeout, [&] {
+    busy = busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    if (auto* p = w.window->findChild<QProgressDialog*>(QStringLiteral("save_progress")); p && p->isVisible()) {
+      saw_dialog = true;
+      if (cancelled)
+        p->cancel();
+    }
+  });
+  watch.start();
+  w.window->action(QStringLiteral("file_save"))->trigger();
+  watch.stop();
+  QVERIFY(saw_dialog);
+  QVERIFY(busy);
+  QVERIFY(!QApplication::overrideCursor());
+  QVERIFY(w.prompts.boxes.size() == 1); // the load's message only
+  if (cancelled) {
+    QVERIFY2(read_file(form) == old, qPrintable(w.window->statusBar()->currentMessage()));
+    QVERIFY(w.core.modified());
+    QVERIFY(w.window->isWindowModified());
+    QVERIFY2(w.window->statusBar()->currentMessage().startsWith(QStringLiteral("Save cancelled")),
+             qPrintable(w.window->statusBar()->currentMessage()));
+  } else {
+    QVERIFY(read_file(form) == w.saved());
+    QVERIFY(!w.window->isWindowModified());
+  }
+}
+
+QTEST_MAIN(progress_test)
+#include "progress_test.moc"
