@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -199,6 +200,8 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
     if (!attempt([&] {
           if (name == "Name" && sel.size() == 1)
             m_core.rename(*sel.front(), value);
+          else if (name == "Left" || name == "Top")
+            move_chosen_to(name == "Left", value);
           else
             m_core.set_property(name, value);
         }))
@@ -503,8 +506,47 @@ void main_window::refresh_inspector() {
   } catch (const std::exception& e) {
     statusBar()->showMessage(qs(e.what()), 5000);
   }
+  add_position_rows(rows);
   m_inspector->show_rows(heading, rows);
   m_inspector_heading->setText(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
+}
+
+void main_window::add_position_rows(std::vector<designer::inspector_row>& rows) const {
+  const auto chosen = chosen_components();
+  if (chosen.empty())
+    return;
+  // Where a component sits is no published property: the form stores it as Left and Top
+  // all the same, and the inspector shows it beside the others.
+  const auto row = [&](const char* name, auto coordinate) {
+    designer::inspector_row r;
+    r.name = name;
+    const auto first = coordinate(designer::designer_core::position_of(*chosen.front()));
+    r.all_equal = std::all_of(chosen.begin(), chosen.end(), [&](TComponent* c) {
+      return coordinate(designer::designer_core::position_of(*c)) == first;
+    });
+    r.value = r.all_equal ? std::to_string(first) : std::string();
+    r.edit_limit = 5;
+    return r;
+  };
+  const auto after_name = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.name == "Name"; });
+  const auto at = after_name == rows.end() ? rows.begin() : after_name + 1;
+  rows.insert(at, {row("Left", [](designer::design_position p) { return p.left; }),
+                   row("Top", [](designer::design_position p) { return p.top; })});
+}
+
+void main_window::move_chosen_to(bool left, const std::string& value) {
+  const char* name = left ? "Left" : "Top";
+  int v = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (error != std::errc() || end != value.data() + value.size() || v < 0 || v > 0xFFFF)
+    throw EPropertyError(std::string(name) + " takes a whole number from 0 to 65535, not \"" + value + "\"");
+  std::vector<std::pair<TComponent*, designer::design_position>> moves;
+  for (auto* c : chosen_components()) {
+    auto p = designer::designer_core::position_of(*c);
+    (left ? p.left : p.top) = static_cast<std::uint16_t>(v);
+    moves.emplace_back(c, p);
+  }
+  m_core.move(moves);
 }
 
 void main_window::refresh_preview() {

@@ -147,6 +147,10 @@ private:
   // Drops the class armed on the palette; without a position, where there is room.
   void place_armed(std::optional<designer::design_position> at);
   void fill_recent_menu();
+  // Left and Top rows, after Name, for the selected components.
+  void add_position_rows(std::vector<designer::inspector_row>& rows) const;
+  // Left (else Top) of every selected component to value, as one undo step.
+  void move_chosen_to(bool left, const std::string& value);
   // Previews the selected sound, unless it is the one shown already.
   void refresh_preview();
   void update_title();

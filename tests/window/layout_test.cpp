@@ -43,6 +43,8 @@ private slots:
   void snapping_keeps_inside_the_surface();
   void placing_and_dragging_snap_to_the_grid();
   void the_toggle_and_the_step_are_kept_in_the_settings();
+  void left_and_top_rows_move_as_one_step_data();
+  void left_and_top_rows_move_as_one_step();
 };
 
 void layout_test::arranging_moves_the_selection_as_one_step_data() {
@@ -145,6 +147,56 @@ void layout_test::the_toggle_and_the_step_are_kept_in_the_settings() {
   QCOMPARE(designer::designer_core::position_of(*w.core.components().front()), (design_position{40, 30}));
   // The settings live under the test's private configuration directory.
   QVERIFY(QSettings().fileName().startsWith(QString::fromStdString(private_home())));
+}
+
+void layout_test::left_and_top_rows_move_as_one_step_data() {
+  QTest::addColumn<QString>("row");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("refused"); // empty when taken
+  QTest::newRow("Left") << QStringLiteral("Left") << QStringLiteral("40") << QString();
+  QTest::newRow("Top at the far edge") << QStringLiteral("Top") << QStringLiteral("65535") << QString();
+  QTest::newRow("past the surface") << QStringLiteral("Left") << QStringLiteral("65536")
+                                    << QStringLiteral("Left takes a whole number from 0 to 65535");
+  QTest::newRow("negative") << QStringLiteral("Top") << QStringLiteral("-1")
+                            << QStringLiteral("Top takes a whole number from 0 to 65535");
+  QTest::newRow("not a number") << QStringLiteral("Left") << QStringLiteral("4x")
+                                << QStringLiteral("Left takes a whole number from 0 to 65535");
+}
+
+void layout_test::left_and_top_rows_move_as_one_step() {
+  QFETCH(QString, row);
+  QFETCH(QString, typed);
+  QFETCH(QString, refused);
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.double_click_palette("TWave");
+  const auto c = w.core.components();
+  w.core.move({{c[0], {8, 16}}, {c[1], {64, 24}}});
+  w.core.select(c);
+  auto& inspector = w.inspector();
+  // Several components: the rows show a value only where they share it.
+  QCOMPARE(inspector.value_of("Left"), std::string());
+  w.core.select({c[0]});
+  QCOMPARE(inspector.value_of("Left"), std::string("8"));
+  QCOMPARE(inspector.row_of("Left"), inspector.row_of("Name") + 1);
+  w.core.select(c);
+  const auto before = w.saved();
+  inspector.item(inspector.row_of(row.toStdString()), 1)->setText(typed);
+  designer_window::settle();
+  if (!refused.isEmpty()) {
+    QCOMPARE(w.prompts.boxes.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(w.prompts.boxes.front().text).startsWith(refused), w.prompts.boxes.front().text.c_str());
+    QVERIFY(w.saved() == before);
+    return;
+  }
+  QVERIFY(w.prompts.boxes.empty());
+  for (auto* x : c) {
+    const auto p = designer::designer_core::position_of(*x);
+    QCOMPARE(QString::number(row == QStringLiteral("Left") ? p.left : p.top), typed);
+  }
+  QCOMPARE(inspector.value_of(row.toStdString()), typed.toStdString());
+  w.core.undo();
+  QVERIFY(w.saved() == before);
 }
 
 QTEST_MAIN(layout_test)
