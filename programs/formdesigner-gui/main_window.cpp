@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "component_item.h"
+#include "cancellable_work.h"
 #include "clipboard_mime.h"
 #include "design_surface.h"
 #include "inspector_panel.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressDialog>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -43,8 +43,6 @@
 #include <algorithm>
 #include <charconv>
 #include <atomic>
-#include <exception>
-#include <thread>
 #include <cstdio>
 #include <string_view>
 
@@ -58,14 +56,6 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 designer::design_position position_at(QPoint p) {
   return {static_cast<std::uint16_t>(std::clamp(p.x(), 0, 0xFFFF)), static_cast<std::uint16_t>(std::clamp(p.y(), 0, 0xFFFF))};
 }
-
-// The wait cursor while the window's thread is busy, whatever way the scope is left.
-struct busy_cursor {
-  busy_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~busy_cursor() { QApplication::restoreOverrideCursor(); }
-  busy_cursor(const busy_cursor&) = delete;
-  busy_cursor& operator=(const busy_cursor&) = delete;
-};
 
 QString information_value(const std::vector<designer::inspector_row>& rows, std::string_view name) {
   for (const auto& r : rows)
@@ -667,44 +657,17 @@ bool main_window::save_interactively(bool ask_where) {
 }
 
 bool main_window::save_to(const std::string& path, bool as_text) {
-  std::atomic<bool> cancel{false};
-  std::exception_ptr failure;
-  {
-    const busy_cursor busy;
-    // A save only reads the form, so the window may paint it meanwhile; it hears of the
-    // save once it is over, on its own thread.
-    m_core.remove_observer(*this);
-    const bool watching = m_audition_watch->isActive();
-    m_audition_watch->stop();
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      try {
-        m_core.save(path, as_text, &cancel);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      done = true;
-    });
-    QProgressDialog progress(QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
-                             QStringLiteral("Cancel"), 0, 0, this);
-    progress.setObjectName(QStringLiteral("save_progress"));
-    progress.setAccessibleName(QStringLiteral("Saving"));
-    progress.setAccessibleDescription(QStringLiteral("Cancel stops the save and leaves the file as it was"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(m_progress_delay_ms);
-    while (!done) {
-      if (progress.wasCanceled())
-        cancel = true;
-      progress.setValue(0); // shows the dialog once its delay is over
-      // Until the dialog shows and takes the input, nothing the person does may reach the form.
-      QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
-                                                           : QEventLoop::ExcludeUserInputEvents, 10);
-    }
-    worker.join();
-    m_core.add_observer(*this);
-    if (watching)
-      m_audition_watch->start();
-  }
+  // A save only reads the form, so the window may paint it meanwhile; it hears of the
+  // save once it is over, on its own thread.
+  m_core.remove_observer(*this);
+  const bool watching = m_audition_watch->isActive();
+  m_audition_watch->stop();
+  const auto failure =
+      run_cancellable(this, QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
+                      m_progress_delay_ms, [&](const std::atomic<bool>& cancel) { m_core.save(path, as_text, &cancel); });
+  m_core.add_observer(*this);
+  if (watching)
+    m_audition_watch->start();
   modified_changed(m_core.modified());
   file_changed();
   update_actions();

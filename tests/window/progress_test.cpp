@@ -50,7 +50,7 @@ void progress_test::cancel_stops_the_save_and_keeps_the_old_file() {
   watch.setInterval(0);
   connect(&watch, &QTimer::timeout, [&] {
     busy = busy || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
-    if (auto* p = w.window->findChild<QProgressDialog*>(QStringLiteral("save_progress")); p && p->isVisible()) {
+    if (auto* p = w.window->findChild<QProgressDialog*>(QStringLiteral("work_progress")); p && p->isVisible()) {
       saw_dialog = true;
       if (cancelled)
         p->cancel();
