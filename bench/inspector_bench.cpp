@@ -9,12 +9,8 @@
 
 #include <QApplication>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -38,7 +34,4 @@ void BM_InspectorRefresh(benchmark::State& state) {
 
 BENCHMARK(BM_InspectorRefresh)->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  std::filesystem::path home;
-  return run_window_benchmarks(argc, argv, "inspector-bench", home);
-}
+int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, "inspector-bench"); }

@@ -1,7 +1,6 @@
 // The floor for the window designer's start: the smallest Qt Widgets program that shows
-// one empty window, then, like formdesigner-gui --exit-when-shown, paints it once and exits.
+// one empty window of the designer's size. The benchmark's probe ends it once painted.
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char** argv) {
@@ -9,9 +8,5 @@ int main(int argc, char** argv) {
   QWidget window;
   window.resize(900, 560);
   window.show();
-  QTimer::singleShot(0, &window, [&] {
-    const QPixmap painted = window.grab();
-    QApplication::quit();
-  });
   return QApplication::exec();
 }

@@ -4,7 +4,8 @@
 #include <design_surface.h>
 #include <designer_core.h>
 #include <main_window.h>
-#include <package_loader.h>
+
+#include "window_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,12 +13,8 @@
 #include <QPixmap>
 #include <QScrollArea>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -73,23 +70,4 @@ BENCHMARK(BM_SurfaceMoveOne)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurfaceSelectNext)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SurfacePaintView)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  const auto home = std::filesystem::temp_directory_path() / ("surface-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  std::vector<std::unique_ptr<designer::loaded_package>> packages;
-  packages.push_back(designer::loaded_package::load(MIRLOCK_PATH, packages));
-  packages.back()->register_package();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  return 0;
-}
+int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, "surface-bench"); }

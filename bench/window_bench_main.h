@@ -1,6 +1,6 @@
-// The main of a benchmark of the window's widgets: a private HOME and XDG directories,
-// Qt's offscreen platform, mirlock loaded and registered, then the benchmarks; home is
-// where the run's files go, removed afterwards.
+// The main of a benchmark of the window's widgets in-process: a private HOME and XDG
+// directories, Qt's offscreen platform, the design package loaded and registered, then
+// the benchmarks, then the home removed.
 #pragma once
 
 #include <package_loader.h>
@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
-inline int run_window_benchmarks(int argc, char** argv, const char* name, std::filesystem::path& home) {
-  home = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+inline int run_window_benchmarks(int argc, char** argv, const char* name) {
+  const auto home = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);

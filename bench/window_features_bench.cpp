@@ -26,11 +26,9 @@
 
 namespace {
 
-std::filesystem::path bench_home;
-
-// A 16-bit stereo PCM file of 64 MiB of samples.
+// A 16-bit stereo PCM file of 64 MiB of samples, in the run's private HOME.
 std::string big_sound() {
-  const auto path = bench_home / "big.wav";
+  const auto path = std::filesystem::path(std::getenv("HOME")) / "big.wav";
   if (std::filesystem::exists(path))
     return path;
   const std::uint32_t data = 64u << 20;
@@ -156,4 +154,4 @@ BENCHMARK(BM_SelectEmptyWave_FirstPaint_Floor)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_Select64MiBSound_FirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Select64MiBSound_WaveformShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, "window-features-bench", bench_home); }
+int main(int argc, char** argv) { return run_window_benchmarks(argc, argv, "window-features-bench"); }

@@ -13,7 +13,8 @@ packages=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libgmock-dev 
 packages+=(dpkg-dev file lintian man-db groff-base)
 # qt6-base-dev: the window designer (Qt 6 Widgets, and Qt Test for its tests).
 # desktop-file-utils: desktop-file-validate checks the window designer's .desktop file.
-packages+=(qt6-base-dev desktop-file-utils)
+# libfontconfig-dev: the window reads the font configuration while Qt starts.
+packages+=(qt6-base-dev desktop-file-utils libfontconfig-dev)
 # strace: a test checks the order in which a save syncs and renames.
 packages+=(strace)
 # The playback tests through a real sound server start a private PipeWire (pipewire,
@@ -24,6 +25,8 @@ packages+=(pipewire pipewire-bin pipewire-alsa wireplumber dbus alsa-utils)
 # bus (at-spi2-core, dbus) and reads it as a screen reader does (python3-gi with
 # gir1.2-atspi-2.0).
 packages+=(xvfb at-spi2-core python3-gi gir1.2-atspi-2.0)
+# designer-qt6: Qt Designer, the peer window_start_bench times the window's start beside.
+packages+=(designer-qt6)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 // A component on the design surface.
 #include "component_item.h"
 
+#include "accessible_children.h"
 #include "component_glyph.h"
 
 #include <vcl/Component.h>
@@ -19,8 +20,12 @@ namespace {
 
 constexpr int label_gap = 2;
 
+// The width a label takes unelided.
+int natural_label_width(const QFontMetrics& fm, const QString& name) { return fm.horizontalAdvance(name) + 4; }
+
 class component_accessible : public QAccessibleWidget {
 public:
+  static constexpr const char* marker = "formdesigner_component_item";
   explicit component_accessible(component_item* item) : QAccessibleWidget(item, QAccessible::ListItem) {}
 
   QAccessible::State state() const override {
@@ -39,10 +44,7 @@ component_item::component_item(TComponent& c, QWidget* surface) : QWidget(surfac
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // Tab on the surface goes from component to component by selection, not by focus chain.
   setFocusPolicy(Qt::ClickFocus);
-}
-
-int component_item::natural_label_width(const QFontMetrics& fm, const QString& name) {
-  return fm.horizontalAdvance(name) + 4;
+  describe_with<component_item, component_accessible>(*this);
 }
 
 void component_item::show_component(int label_width) {
@@ -52,9 +54,8 @@ void component_item::show_component(int label_width) {
   const int text_w = std::min(natural_label_width(fm, name), label_width);
   const int w = std::max(glyph_size, text_w);
   const QPoint glyph_at(m_component->DesignLeft(), m_component->DesignTop());
-  // A label wider than the glyph is centred under it, but never left of the surface.
-  m_hit = QRect(std::max(0, glyph_at.x() + glyph_size / 2 - w / 2), glyph_at.y(), w,
-                glyph_size + label_gap + fm.height());
+  // A label wider than the glyph is centred under it (the surface keeps it right of 0).
+  m_hit = QRect(glyph_at.x() + glyph_size / 2 - w / 2, glyph_at.y(), w, glyph_size + label_gap + fm.height());
   const QRect box = m_hit.adjusted(-frame, -frame, frame, frame) & QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setGeometry(box);
   m_home = pos();
@@ -128,18 +129,6 @@ bool component_item::event(QEvent* e) {
   if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
     update();
   return QWidget::event(e);
-}
-
-void install_component_accessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory([](const QString&, QObject* o) -> QAccessibleInterface* {
-      if (auto* item = qobject_cast<component_item*>(o))
-        return new component_accessible(item);
-      return nullptr;
-    });
-    return true;
-  }();
-  (void)installed;
 }
 
 } // namespace formdesigner::window

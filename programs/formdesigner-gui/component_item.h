@@ -34,9 +34,6 @@ public:
   void set_selected(bool on);
   bool is_selected() const noexcept { return m_selected; }
 
-  // The width the label would take unelided.
-  static int natural_label_width(const QFontMetrics& fm, const QString& name);
-
 protected:
   void paintEvent(QPaintEvent*) override;
   bool event(QEvent*) override;
@@ -54,8 +51,5 @@ private:
   QRect m_hit;     // at home
   QPoint m_glyph_at;
 };
-
-// Makes Qt describe component items as selectable list items; once per process.
-void install_component_accessibility();
 
 } // namespace formdesigner::window

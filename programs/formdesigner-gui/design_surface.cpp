@@ -16,9 +16,8 @@
 #include <QPainter>
 #include <QRubberBand>
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace formdesigner::window {
@@ -33,14 +32,16 @@ constexpr int max_coordinate = std::numeric_limits<std::uint16_t>::max();
 int centre_x(const TComponent& c) { return c.DesignLeft() + glyph_size / 2; }
 
 // The widest label each component may have so that no two labels overprint: labels on
-// one line share the room between their centres.
+// one line share the room between their centres, and none reaches left of the form.
 std::vector<int> label_widths(const std::vector<TComponent*>& all, int line_height) {
   std::vector<std::size_t> by_top(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i)
+  std::vector<int> width(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
     by_top[i] = i;
+    width[i] = std::min(widest_label, 2 * centre_x(*all[i]));
+  }
   std::sort(by_top.begin(), by_top.end(),
             [&](std::size_t a, std::size_t b) { return all[a]->DesignTop() < all[b]->DesignTop(); });
-  std::vector<int> width(all.size(), widest_label);
   for (std::size_t k = 0; k < by_top.size(); ++k) {
     const auto& a = *all[by_top[k]];
     for (std::size_t m = k + 1; m < by_top.size(); ++m) {
@@ -60,7 +61,6 @@ std::vector<int> label_widths(const std::vector<TComponent*>& all, int line_heig
 design_surface::design_surface(std::function<TComponent*()> form_view, selection_view selected, QWidget* parent)
     : QWidget(parent), m_form(std::move(form_view)), m_selected(std::move(selected)),
       m_band(new QRubberBand(QRubberBand::Rectangle, this)) {
-  install_component_accessibility();
   setObjectName(QStringLiteral("surface"));
   setAccessibleName(QStringLiteral("Form"));
   setAccessibleDescription(
@@ -141,8 +141,12 @@ void design_surface::refresh() {
     kept.emplace(c, item);
     order.push_back(item);
   }
-  for (auto& [c, gone] : m_items)
+  for (auto& [c, gone] : m_items) {
+    // Focus stays on the form rather than leaving the surface with the deleted item.
+    if (gone->hasFocus())
+      focus_self();
     delete gone;
+  }
   m_items = std::move(kept);
   // Stacking order is also the order of the accessible tree; raise only when it changed.
   if (order != m_order) {
@@ -366,11 +370,15 @@ bool design_surface::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+void design_surface::focus_self() {
+  m_focusing_self = true;
+  setFocus(Qt::OtherFocusReason);
+  m_focusing_self = false;
+}
+
 void design_surface::leave(bool forward) {
   // The items are not in the focus chain: step from the surface's own place in it.
-  m_leaving = true;
-  setFocus(Qt::OtherFocusReason);
-  m_leaving = false;
+  focus_self();
   focusNextPrevChild(forward);
 }
 
@@ -417,7 +425,7 @@ void design_surface::dropEvent(QDropEvent* e) {
 
 void design_surface::focusInEvent(QFocusEvent* e) {
   // Focus shows on the current component, so that a screen reader names that, not the form.
-  if (auto* item = item_for(current()); item && !m_leaving) {
+  if (auto* item = item_for(current()); item && !m_focusing_self) {
     item->setFocus(e->reason());
     return;
   }

@@ -85,6 +85,8 @@ private:
   void step_selection(bool forward);
   // Focus to the control after (or before) the surface.
   void leave(bool forward);
+  // Focus on the surface itself, not passed on to the current component.
+  void focus_self();
   // The component that Tab counts from and focus shows: the last one selected.
   TComponent* current() const;
   void place_items();
@@ -103,7 +105,7 @@ private:
   bool m_band_adds = false;
   QPoint m_drag_offset;
   bool m_placing = false;
-  bool m_leaving = false;
+  bool m_focusing_self = false;
   QPixmap m_grid_cell;
   std::unordered_map<const TComponent*, component_item*> m_items;
   std::vector<component_item*> m_order; // the form's order: drawing and the accessible tree

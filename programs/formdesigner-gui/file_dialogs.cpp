@@ -27,14 +27,27 @@ QStringList name_filters(const std::string& filter) {
   return out;
 }
 
-void configure_open_dialog(QFileDialog& dialog, const TOpenDialog& d, const QString& directory) {
+void extension_dialog::accept() {
+  const auto files = selectedFiles();
+  const QString ext = extension();
+  if (files.size() == 1 && !ext.isEmpty()) {
+    const auto typed = files.front().toStdString();
+    const auto named = acceptMode() == AcceptOpen ? AddDefaultExtOnDisk(typed, ext.toStdString())
+                                                  : AddDefaultExt(typed, ext.toStdString());
+    if (named != typed)
+      selectFile(QString::fromStdString(named));
+  }
+  QFileDialog::accept();
+}
+
+void configure_open_dialog(extension_dialog& dialog, const TOpenDialog& d, const QString& directory) {
   dialog.setWindowTitle(QString::fromStdString(d.Title()));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   const auto filters = name_filters(d.Filter());
   if (!filters.isEmpty())
     dialog.setNameFilters(filters);
-  dialog.setDefaultSuffix(QString::fromStdString(d.DefaultExt()));
+  dialog.set_extension([ext = QString::fromStdString(d.DefaultExt()).toLower()] { return ext; });
   if (!directory.isEmpty())
     dialog.setDirectory(directory);
   if (!d.FileName().empty())
@@ -44,5 +57,17 @@ void configure_open_dialog(QFileDialog& dialog, const TOpenDialog& d, const QStr
 QStringList form_save_filters() { return {binary_filter, text_filter}; }
 
 bool is_text_filter(const QString& filter) { return filter == text_filter; }
+
+void configure_save_dialog(extension_dialog& dialog, const std::string& suggested, bool as_text) {
+  dialog.setWindowTitle(QStringLiteral("Save Form As"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(form_save_filters());
+  dialog.selectNameFilter(form_save_filters().at(as_text ? 1 : 0));
+  dialog.set_extension([&dialog] {
+    return is_text_filter(dialog.selectedNameFilter()) ? QStringLiteral("txt") : QStringLiteral("dfm");
+  });
+  if (!suggested.empty())
+    dialog.selectFile(QString::fromStdString(suggested));
+}
 
 } // namespace formdesigner::window

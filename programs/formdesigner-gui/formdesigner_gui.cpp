@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +194,10 @@ int main(int argc, char** argv) {
   designer::package_list packages;
   if (!load_packages(opt, packages))
     return exit_startup_failed;
+  // The font configuration takes as long to read as Qt takes to connect to the display:
+  // read it meanwhile, so that the first text drawn does not wait for it. From here on
+  // the program goes on to the window.
+  std::jthread fonts([] { FcInit(); });
   // After the packages, so the form, whose code they hold, goes first.
   designer::designer_core core(designer::state_directory());
   // The form is read while Qt starts: nothing else touches the core until the read is over.
@@ -205,6 +212,7 @@ int main(int argc, char** argv) {
       }
     });
   QApplication app(argc, argv);
+  fonts.join();
   QApplication::setApplicationName(QStringLiteral("formdesigner-gui"));
   QApplication::setApplicationDisplayName(QStringLiteral("Wave Form Designer"));
   QApplication::setDesktopFileName(QStringLiteral("formdesigner-gui"));

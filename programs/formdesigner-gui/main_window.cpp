@@ -5,6 +5,7 @@
 #include "cancellable_work.h"
 #include "clipboard_mime.h"
 #include "design_surface.h"
+#include "elided_label.h"
 #include "inspector_panel.h"
 #include "layout_commands.h"
 #include "palette_panel.h"
@@ -44,6 +45,7 @@
 #include <charconv>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 namespace formdesigner::window {
@@ -103,7 +105,7 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   auto* stack = new QVBoxLayout(inspector_side);
   stack->setContentsMargins(4, 2, 0, 0);
   stack->setSpacing(2);
-  m_inspector_heading = new QLabel;
+  m_inspector_heading = new elided_label;
   m_inspector_heading->setObjectName(QStringLiteral("inspector_heading"));
   m_inspector_heading->setAccessibleName(QStringLiteral("Inspected components"));
   m_inspector_heading->setAccessibleDescription(QStringLiteral("What the object inspector shows"));
@@ -456,13 +458,24 @@ void main_window::form_changed() {
 }
 
 void main_window::selection_changed() {
-  if (auto* shown = m_surface->show_selection())
-    m_scroll->ensureWidgetVisible(shown, 16, 16);
+  scroll_to_selection();
   m_structure->show_selection(m_core.selection());
   refresh_inspector();
   refresh_preview();
   update_status();
   update_actions();
+}
+
+void main_window::scroll_to_selection() {
+  if (auto* shown = m_surface->show_selection())
+    m_scroll->ensureWidgetVisible(shown, 16, 16);
+}
+
+void main_window::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // What was selected before the window had its size (--select) is scrolled to now.
+  if (m_attached)
+    scroll_to_selection();
 }
 
 void main_window::modified_changed(bool modified) {
@@ -498,7 +511,7 @@ void main_window::refresh_inspector() {
   }
   add_position_rows(rows);
   m_inspector->show_rows(heading, rows);
-  m_inspector_heading->setText(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
+  m_inspector_heading->set_full_text(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
 }
 
 void main_window::add_position_rows(std::vector<designer::inspector_row>& rows) const {
@@ -573,12 +586,8 @@ void main_window::update_title() {
 
 void main_window::update_actions() {
   const auto a = [this](const char* n) { return action(QString::fromLatin1(n)); };
-  a("edit_undo")->setEnabled(m_core.can_undo());
-  a("edit_undo")->setText(m_core.can_undo() ? QStringLiteral("&Undo %1").arg(qs(m_core.undo_text()))
-                                            : QStringLiteral("&Undo"));
-  a("edit_redo")->setEnabled(m_core.can_redo());
-  a("edit_redo")->setText(m_core.can_redo() ? QStringLiteral("&Redo %1").arg(qs(m_core.redo_text()))
-                                            : QStringLiteral("&Redo"));
+  show_step(*a("edit_undo"), QStringLiteral("Undo"), m_core.can_undo(), m_core.can_undo() ? m_core.undo_text() : "");
+  show_step(*a("edit_redo"), QStringLiteral("Redo"), m_core.can_redo(), m_core.can_redo() ? m_core.redo_text() : "");
   const auto& sel = m_core.selection();
   const bool components_chosen = !(sel.size() == 1 && sel.front() == &m_core.form());
   for (const char* n : {"edit_delete", "edit_cut", "edit_copy", "edit_duplicate"})
@@ -591,6 +600,16 @@ void main_window::update_actions() {
   auto* c = single_selected();
   a("sound_play")->setEnabled(c && m_core.can_play(*c));
   a("sound_stop")->setEnabled(m_core.audition().playing);
+}
+
+void main_window::show_step(QAction& action, const QString& verb, bool can, const std::string& step) {
+  // The tool bar shows the verb alone, so that its buttons keep their size; the menu the
+  // step too, elided (a step may name a 255-character name), and the tooltip all of it.
+  const QString full = step.empty() ? verb : QStringLiteral("%1 %2").arg(verb, qs(step));
+  action.setEnabled(can);
+  action.setIconText(verb);
+  action.setText(QStringLiteral("&") + fontMetrics().elidedText(full, Qt::ElideMiddle, 400).replace(u'&', QStringLiteral("&&")));
+  action.setToolTip(QStringLiteral("%1 (%2)").arg(full, action.shortcut().toString()));
 }
 
 void main_window::update_status() {
@@ -705,12 +724,16 @@ void main_window::open_path(const std::string& path) {
     if (!attempt([&] { r = m_core.open(path); }))
       return;
   }
-  if (!r.refused.empty()) {
-    std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
-    for (const auto& why : r.refused)
-      text += "\n" + why;
-    m_prompts.show_box(box_kind::warning, "Warning", text);
-  }
+  warn_of_refusals(r);
+}
+
+void main_window::warn_of_refusals(const designer::open_result& r) {
+  if (r.refused.empty())
+    return;
+  std::string text = m_core.form().Name() + " was opened, but these components did not accept what the form holds:";
+  for (const auto& why : r.refused)
+    text += "\n" + why;
+  m_prompts.show_box(box_kind::warning, "Warning", text);
 }
 
 void main_window::file_quit() { close(); }
@@ -749,14 +772,25 @@ void main_window::closeEvent(QCloseEvent* e) {
 
 void main_window::offer_recovery() {
   for (const auto& copy : m_core.recovery_copies()) {
-    if (!m_prompts.ask_yes_no("Unsaved work from an earlier session was saved to " + copy +
-                              ".\nRestore it under its form's name?"))
+    switch (m_prompts.ask_recovery(copy)) {
+    case recovery_answer::later:
       continue;
+    case recovery_answer::discard: {
+      std::error_code ec;
+      if (!std::filesystem::remove(copy, ec) && ec)
+        show_error("Cannot delete the recovery copy " + copy + ": " + ec.message());
+      continue;
+    }
+    case recovery_answer::restore:
+      break;
+    }
     if (!may_drop_changes())
       return;
     designer::open_result r;
-    if (attempt([&] { r = m_core.recover(copy); }))
+    if (attempt([&] { r = m_core.recover(copy); })) {
+      warn_of_refusals(r);
       return; // one form at a time: the others are offered at the next start
+    }
   }
 }
 
@@ -941,13 +975,34 @@ void main_window::help_about() {
 
 void main_window::drop_files(const QMimeData& mime, QPoint at) {
   const auto sorted = sort_dropped(mime);
+  auto refused = sorted.refused;
+  std::vector<TComponent*> added;
   if (!sorted.sounds.empty()) {
-    attempt([&] { m_core.drop_sound_files(sorted.sounds, on_grid(position_at(at))); });
+    const auto& files = sorted.sounds;
+    // One step for the whole drop; each file that does not load takes back only itself.
+    designer::designer_core::change_group group(
+        m_core, files.size() == 1 ? "Drop " + QFileInfo(qs(files.front())).fileName().toStdString()
+                                  : "Drop " + std::to_string(files.size()) + " sound files");
+    constexpr int beside = 8; // one grid step between the components of a drop
+    for (const auto& file : files) {
+      const QPoint where = at + QPoint(beside * int(added.size()), 0);
+      try {
+        const auto one = m_core.drop_sound_files({file}, on_grid(position_at(where)));
+        added.insert(added.end(), one.begin(), one.end());
+      } catch (const std::exception& e) {
+        refused.emplace_back(e.what());
+      }
+    }
+    if (!added.empty())
+      m_core.select(added);
   }
-  if (!sorted.refused.empty()) {
-    std::string text = sorted.sounds.empty() ? "Nothing was added: only WAV files can be dropped on the form."
-                                             : "Only WAV files can be dropped on the form; these were left out:";
-    for (const auto& why : sorted.refused)
+  update_actions();
+  if (!refused.empty()) {
+    std::string text = added.empty() ? "Nothing was added; these files were refused:"
+                                     : "Added " + std::to_string(added.size()) + " of " +
+                                           std::to_string(added.size() + refused.size()) +
+                                           " dropped; these were refused:";
+    for (const auto& why : refused)
       text += "\n" + why;
     m_prompts.show_box(box_kind::warning, "Drop refused", text);
   }

@@ -30,6 +30,7 @@ class QTimer;
 namespace formdesigner::window {
 
 class design_surface;
+class elided_label;
 class inspector_panel;
 class palette_panel;
 class sound_preview_view;
@@ -69,7 +70,8 @@ public:
   // Asks about unsaved changes when there are any; true when they are safe or the
   // person let them go.
   bool may_drop_changes();
-  // Offers each noted recovery copy; a yes restores it under its form's name.
+  // Offers each noted recovery copy: Restore opens it under its form's name, Discard
+  // deletes it, Later keeps it for the next start.
   void offer_recovery();
   // A SIGTERM or SIGHUP: unsaved changes go to a recovery copy (named on stderr), then
   // the window closes without asking.
@@ -86,6 +88,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   // designer_observer
@@ -107,6 +110,8 @@ private:
   void file_new();
   void file_open();
   void open_path(const std::string& path);
+  // Names the components that refused what an opened or restored form holds for them.
+  void warn_of_refusals(const designer::open_result& r);
   void file_save();
   void file_save_as();
   void file_quit();
@@ -156,6 +161,9 @@ private:
   void update_title();
   void update_actions();
   void update_status();
+  void scroll_to_selection();
+  // Undo or Redo, with the step it would take.
+  void show_step(QAction& action, const QString& verb, bool can, const std::string& step);
   TComponent* single_selected() const;
 
   designer::designer_core& m_core;
@@ -164,7 +172,7 @@ private:
   design_surface* m_surface;
   QScrollArea* m_scroll;
   inspector_panel* m_inspector;
-  QLabel* m_inspector_heading;
+  elided_label* m_inspector_heading;
   sound_preview_view* m_preview;
   structure_view* m_structure;
   QPointer<test_form_dialog> m_test_dialog;

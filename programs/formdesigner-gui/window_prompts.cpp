@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 
 #include <memory>
@@ -48,6 +49,26 @@ window_prompts qt_prompts(QWidget* parent) {
     return QMessageBox::question(owner, QStringLiteral("Form designer"), QString::fromStdString(question)) ==
            QMessageBox::Yes;
   };
+  p.ask_recovery = [owner](const std::string& copy) {
+    // Parented to the window, the box is centred on it.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Recover unsaved work"),
+                    QStringLiteral("Unsaved work from an earlier session was saved to %1.")
+                        .arg(QString::fromStdString(copy)),
+                    QMessageBox::NoButton, owner);
+    box.setInformativeText(QStringLiteral("Restore opens it under its form's name; Discard deletes the copy; "
+                                          "Later keeps it and asks again at the next start."));
+    auto* restore = box.addButton(QStringLiteral("&Restore"), QMessageBox::AcceptRole);
+    auto* discard = box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+    auto* later = box.addButton(QStringLiteral("&Later"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore)
+      return recovery_answer::restore;
+    if (box.clickedButton() == discard)
+      return recovery_answer::discard;
+    return recovery_answer::later;
+  };
   p.choose_form_to_open = [owner, last_dir, remember]() -> std::optional<std::string> {
     QFileDialog dialog(owner, QStringLiteral("Open Form"), *last_dir);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -60,13 +81,8 @@ window_prompts qt_prompts(QWidget* parent) {
   };
   p.choose_form_to_save = [owner, last_dir, remember](const std::string& suggested,
                                                       bool as_text) -> std::optional<save_choice> {
-    QFileDialog dialog(owner, QStringLiteral("Save Form As"), *last_dir);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(form_save_filters());
-    dialog.selectNameFilter(form_save_filters().at(as_text ? 1 : 0));
-    dialog.setDefaultSuffix(QStringLiteral("dfm"));
-    if (!suggested.empty())
-      dialog.selectFile(QString::fromStdString(suggested));
+    extension_dialog dialog(owner, QString(), *last_dir);
+    configure_save_dialog(dialog, suggested, as_text);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return std::nullopt;
     remember(dialog.selectedFiles().front());
@@ -74,7 +90,7 @@ window_prompts qt_prompts(QWidget* parent) {
   };
   // The platform's open dialog picks sounds (WaveLoadFile): it keeps a folder of its own.
   p.choose_file = [owner, last_dir](const TOpenDialog& d) -> std::optional<std::string> {
-    QFileDialog dialog(owner);
+    extension_dialog dialog(owner);
     configure_open_dialog(dialog, d, sound_folder(*last_dir));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return std::nullopt;

@@ -224,6 +224,7 @@ void accessibility_test::place_load_name_move_delete_and_undo_by_keyboard_alone(
   QCOMPARE(int(wave->DesignLeft()), left + 8);
   press(Qt::Key_Delete);
   QVERIFY(w.core.components().empty());
+  QCOMPARE(focused(), static_cast<QWidget*>(&w.surface()));
   // Undo it all.
   for (int i = 0; i < 5; ++i)
     press(Qt::Key_Z, Qt::ControlModifier);

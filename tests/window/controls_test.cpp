@@ -2,19 +2,18 @@
 // settings as QFileDialog takes them.
 #include "window_fixture.h"
 
+#include <file_dialogs.h>
 #include <scratch_dir.h>
 #include <sound_folder.h>
-
-#include <QSettings>
-
-#include <file_dialogs.h>
 
 #include <vcl/OpenDialog.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 
@@ -29,6 +28,8 @@ private slots:
   void name_filters();
   void open_dialog_takes_title_filter_extension_and_directory();
   void the_sound_folder_is_kept_apart_across_sessions();
+  void a_name_typed_without_extension_gets_the_editors_data();
+  void a_name_typed_without_extension_gets_the_editors();
   void every_action_has_a_shortcut();
   void every_control_has_an_accessible_name_and_description();
   void tab_moves_from_palette_to_surface_to_inspector();
@@ -57,13 +58,13 @@ void controls_test::open_dialog_takes_title_filter_extension_and_directory() {
   d.SetTitle("Select Sound File");
   d.SetFilter("Wave Files (*.WAV)|*.WAV");
   d.SetDefaultExt("WAV");
-  QFileDialog dialog;
+  formdesigner::window::extension_dialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog); // nothing native to look into here
   const QString dir = QString::fromStdString(private_home());
   formdesigner::window::configure_open_dialog(dialog, d, dir);
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Sound File"));
   QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("Wave Files (*.WAV)")});
-  QCOMPARE(dialog.defaultSuffix(), QStringLiteral("WAV"));
+  QCOMPARE(dialog.extension(), QStringLiteral("wav")); // the editor's own, in lower case
   QCOMPARE(dialog.directory().absolutePath(), QDir(dir).absolutePath());
   QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
   QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
@@ -82,6 +83,45 @@ void controls_test::the_sound_folder_is_kept_apart_across_sessions() {
   // A folder gone since is no place to open in.
   remember_sound_folder(QString::fromStdString(sounds.str() + "/gone/x.wav"));
   QCOMPARE(sound_folder(forms), forms);
+}
+
+void controls_test::a_name_typed_without_extension_gets_the_editors_data() {
+  QTest::addColumn<QString>("dialog");   // "sound", "binary form" or "text form"
+  QTest::addColumn<QStringList>("there"); // files in the directory
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("chosen");
+  QTest::newRow("chime for chime.wav") << "sound" << QStringList{"chime.wav"} << "chime" << "chime.wav";
+  QTest::newRow("beep for the only beep.WAV") << "sound" << QStringList{"beep.WAV"} << "beep" << "beep.WAV";
+  QTest::newRow("an extension typed is kept") << "sound" << QStringList{"a.wav", "a.WAV"} << "a.WAV" << "a.WAV";
+  QTest::newRow("a binary form") << "binary form" << QStringList{} << "sounds" << "sounds.dfm";
+  QTest::newRow("a text form") << "text form" << QStringList{} << "sounds" << "sounds.txt";
+  QTest::newRow("a text form named .dfm") << "text form" << QStringList{} << "sounds.dfm" << "sounds.dfm";
+}
+
+void controls_test::a_name_typed_without_extension_gets_the_editors() {
+  QFETCH(QString, dialog);
+  QFETCH(QStringList, there);
+  QFETCH(QString, typed);
+  QFETCH(QString, chosen);
+  test_support::scratch_dir scratch;
+  for (const auto& f : there)
+    scratch.file(f.toStdString(), "");
+  const QDir dir(QString::fromStdString(scratch.str()));
+  formdesigner::window::extension_dialog d;
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog == u"sound") {
+    TOpenDialog sound(nullptr);
+    sound.SetFilter("Wave Files (*.WAV)|*.WAV");
+    sound.SetDefaultExt("WAV");
+    formdesigner::window::configure_open_dialog(d, sound, dir.path());
+  } else {
+    formdesigner::window::configure_save_dialog(d, "", dialog == u"text form");
+    d.setDirectory(dir.path());
+  }
+  d.selectFile(typed); // as typed in the name field
+  d.accept();
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  QCOMPARE(d.selectedFiles(), QStringList{dir.filePath(chosen)});
 }
 
 void controls_test::every_action_has_a_shortcut() {

@@ -10,7 +10,10 @@
 #include <vcl/Component.h>
 #include <vcl/FormFiles.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -49,7 +52,8 @@ private slots:
   void save_as_text_or_binary_by_the_chosen_filter();
   void recovery_copy_after_a_signal_is_offered_at_the_next_start_data();
   void recovery_copy_after_a_signal_is_offered_at_the_next_start();
-  void a_recovery_copy_declined_stays();
+  void a_recovery_copy_kept_for_later_stays_and_a_discarded_one_goes();
+  void the_recovery_prompt_offers_restore_discard_and_later_centred_on_the_window();
   void a_termination_signal_reaches_the_window();
 };
 
@@ -185,7 +189,7 @@ void file_test::recovery_copy_after_a_signal_is_offered_at_the_next_start() {
   QCOMPARE(copies.size(), std::size_t(1));
   if (has_file)
     QCOMPARE(copies.front(), std::filesystem::absolute(file + ".save").string());
-  next.prompts.yes_no.push_back(true);
+  next.prompts.recovery.push_back(recovery_answer::restore);
   next.window->offer_recovery();
   QVERIFY(next.prompts.unexpected.empty());
   QCOMPARE(next.saved(), unsaved);
@@ -207,22 +211,57 @@ void file_test::recovery_copy_after_a_signal_is_offered_at_the_next_start() {
   }
 }
 
-void file_test::a_recovery_copy_declined_stays() {
-  {
-    designer_window w;
-    w.double_click_palette("TWave");
-    w.window->end_by_signal(SIGTERM);
+void file_test::a_recovery_copy_kept_for_later_stays_and_a_discarded_one_goes() {
+  for (auto answer : {recovery_answer::later, recovery_answer::discard}) {
+    {
+      designer_window w;
+      w.double_click_palette("TWave");
+      w.window->end_by_signal(SIGTERM);
+    }
+    designer_window next;
+    const auto copies = next.core.recovery_copies();
+    QVERIFY(!copies.empty());
+    for (std::size_t i = 0; i < copies.size(); ++i)
+      next.prompts.recovery.push_back(answer);
+    next.window->offer_recovery();
+    QVERIFY(next.prompts.unexpected.empty());
+    QVERIFY(next.core.components().empty());
+    if (answer == recovery_answer::later) {
+      QCOMPARE(next.core.recovery_copies(), copies);
+      for (const auto& c : copies)
+        QVERIFY(std::filesystem::exists(c));
+    } else {
+      QVERIFY(next.core.recovery_copies().empty());
+      for (const auto& c : copies)
+        QVERIFY(!std::filesystem::exists(c));
+    }
+    for (const auto& c : copies)
+      std::filesystem::remove(c); // the next test starts clean
   }
-  designer_window next;
-  const auto copies = next.core.recovery_copies();
-  QVERIFY(!copies.empty());
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    next.prompts.yes_no.push_back(false);
-  next.window->offer_recovery();
-  QVERIFY(next.core.components().empty());
-  QCOMPARE(next.core.recovery_copies(), copies);
-  for (const auto& c : copies)
-    std::filesystem::remove(c); // the next test starts clean
+}
+
+void file_test::the_recovery_prompt_offers_restore_discard_and_later_centred_on_the_window() {
+  designer_window w;
+  w.window->move(140, 90);
+  const auto prompts = formdesigner::window::qt_prompts(w.window.get());
+  QStringList buttons;
+  QPoint box_centre;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+      return;
+    for (auto* b : box->buttons())
+      buttons << b->text().remove(u'&');
+    box_centre = box->frameGeometry().center();
+    box->escapeButton()->click();
+  });
+  QCOMPARE(prompts.ask_recovery("/tmp/Form1.dfm.save"), recovery_answer::later);
+  buttons.sort();
+  QCOMPARE(buttons, (QStringList{QStringLiteral("Discard"), QStringLiteral("Later"), QStringLiteral("Restore")}));
+  const QPoint window_centre = w.window->frameGeometry().center();
+  QVERIFY2((box_centre - window_centre).manhattanLength() <= 8,
+           qPrintable(QStringLiteral("box at %1,%2, window at %3,%4")
+                          .arg(box_centre.x()).arg(box_centre.y()).arg(window_centre.x()).arg(window_centre.y())));
 }
 
 void file_test::a_termination_signal_reaches_the_window() {

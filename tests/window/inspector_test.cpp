@@ -8,6 +8,9 @@
 #include <vcl/Component.h>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolBar>
 #include <QTest>
 
 #include <algorithm>
@@ -29,6 +32,7 @@ private slots:
   void format_rows_cannot_be_edited();
   void boolean_row_is_a_checkbox_that_clears_with_an_undo_step();
   void typed_value_that_is_refused_shows_an_error_and_keeps_the_old_one();
+  void a_long_name_changes_no_panel_or_button_size();
 };
 
 void inspector_test::drop_from_palette_shows_an_empty_wave_data() {
@@ -221,6 +225,41 @@ void inspector_test::typed_value_that_is_refused_shows_an_error_and_keeps_the_ol
   w.settle();
   QCOMPARE(w.inspector().value_of("Tag"), std::string("7"));
   QVERIFY(!w.core.undo_text().empty());
+}
+
+void inspector_test::a_long_name_changes_no_panel_or_button_size() {
+  designer_window w;
+  w.double_click_palette("TWave");
+  auto* split = w.window->findChild<QSplitter*>(QStringLiteral("panels"));
+  auto* tools = w.window->findChild<QToolBar*>(QStringLiteral("toolbar"));
+  QVERIFY(split && tools);
+  auto* undo = w.window->action(QStringLiteral("edit_undo"));
+  auto* redo = w.window->action(QStringLiteral("edit_redo"));
+  w.settle();
+  const auto sizes = split->sizes();
+  const QSize undo_size = tools->widgetForAction(undo)->size(), redo_size = tools->widgetForAction(redo)->size();
+  const QString long_name = QStringLiteral("Wave") + QString(200, u'x');
+  w.inspector().item(w.inspector().row_of("Name"), 1)->setText(long_name);
+  w.settle();
+  QVERIFY2(w.core.component_named(long_name.toStdString()), w.prompts.first_unexpected());
+  w.window->action(QStringLiteral("edit_undo"))->trigger();
+  w.window->action(QStringLiteral("edit_redo"))->trigger(); // a long step on both
+  w.window->action(QStringLiteral("edit_undo"))->trigger();
+  w.window->action(QStringLiteral("edit_redo"))->trigger();
+  w.settle();
+  QCOMPARE(split->sizes(), sizes);
+  QCOMPARE(tools->widgetForAction(undo)->size(), undo_size);
+  QCOMPARE(tools->widgetForAction(redo)->size(), redo_size);
+  // The step in the tooltip in full, in the menu elided.
+  QVERIFY2(undo->toolTip().contains(long_name), qPrintable(undo->toolTip()));
+  QVERIFY(undo->text().startsWith(QStringLiteral("&Undo Rename")));
+  QVERIFY(undo->text().size() < long_name.size());
+  // The heading: elided, in full in its tooltip.
+  auto* heading = w.window->findChild<QLabel*>(QStringLiteral("inspector_heading"));
+  QVERIFY(heading);
+  QVERIFY(heading->text().size() < long_name.size());
+  QVERIFY(heading->toolTip().contains(long_name));
+  QVERIFY(heading->fontMetrics().horizontalAdvance(heading->text()) <= heading->contentsRect().width());
 }
 
 QTEST_MAIN(inspector_test)

@@ -7,6 +7,7 @@ usage: screen_reader_test.py FORMDESIGNER_GUI MIRLOCK WAVETOOL"""
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -81,14 +82,32 @@ def wav(path):
 
 try:
     # A private X server and session bus; the bus launcher gives the accessibility bus.
-    r, w = os.pipe()
-    start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"], pass_fds=(w,))
-    os.close(w)
-    display = os.read(r, 16).decode().strip()
-    os.close(r)
-    if not display:
+    def x_server():
+        """A display that takes connections: servers started side by side may pick the
+        same number, and the one that loses ends."""
+        for _ in range(5):
+            r, w = os.pipe()
+            xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                         pass_fds=(w,), stderr=subprocess.DEVNULL)
+            os.close(w)
+            number = os.read(r, 16).decode().strip()
+            os.close(r)
+            deadline = time.monotonic() + 5
+            while number and xvfb.poll() is None and time.monotonic() < deadline:
+                with socket.socket(socket.AF_UNIX) as probe:
+                    try:
+                        probe.connect("/tmp/.X11-unix/X" + number)
+                        time.sleep(0.2)  # still there a moment later: not the loser of a race
+                        if xvfb.poll() is None:
+                            return number
+                    except OSError:
+                        time.sleep(0.05)
+            if xvfb.poll() is None:
+                xvfb.kill()
+                xvfb.wait()
         fail("Xvfb gave no display")
-    env["DISPLAY"] = ":" + display
+
+    env["DISPLAY"] = ":" + x_server()
     bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE)
     env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
     start([LAUNCHER, "--launch-immediately"])
@@ -100,25 +119,42 @@ try:
     subprocess.run([wavetool, "embed", "--text", "-o", form, "Chime=" + work + "/chime.wav"], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    app = subprocess.Popen([gui, "--package", mirlock, "--select", "Chime", form], env=app_env)
+    # Under the address sanitizer: libxkbcommon-x11 strndup()s key names that are not
+    # NUL-terminated, which strict string checks take for an overflow. Only that check
+    # is left out, and only for the program on the display.
+    if "ASAN_OPTIONS" in env:
+        app_env["ASAN_OPTIONS"] = ":".join(o for o in env["ASAN_OPTIONS"].split(":")
+                                           if not o.startswith("strict_string_checks"))
+    app_log = open(work + "/app.log", "w+")
+    app = subprocess.Popen([gui, "--package", mirlock, "--select", "Chime", form], env=app_env, stderr=app_log)
     started.append(app)
 
     Atspi.init()
 
+    GLibError = gi.repository.GLib.Error
+
     def find_app():
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            a = desktop.get_child_at_index(i)
-            if a is not None and a.get_name() == "formdesigner-gui":
-                return a
+        # Applications come and go on the bus while it starts: a failed call is a retry.
+        try:
+            desktop = Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                a = desktop.get_child_at_index(i)
+                if a is not None and a.get_name() == "formdesigner-gui":
+                    return a
+        except GLibError:
+            pass
         return None
 
     def walk(node, depth=0):
         if node is None or depth > 30:
             return
         yield node
-        for i in range(node.get_child_count()):
-            yield from walk(node.get_child_at_index(i), depth + 1)
+        try:
+            children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+        except GLibError:
+            return
+        for c in children:
+            yield from walk(c, depth + 1)
 
     wanted = {
         # name: role
@@ -142,14 +178,15 @@ try:
             for n in walk(a):
                 try:
                     name, role = n.get_name(), n.get_role()
-                except gi.repository.GLib.Error:
+                except GLibError:
                     continue
                 if name in wanted and (wanted[name] is None or role == wanted[name]):
                     found.setdefault(name, n)
             if len(found) == len(wanted):
                 break
         if app.poll() is not None:
-            fail("formdesigner-gui ended early with %d" % app.returncode)
+            app_log.seek(0)
+            fail("formdesigner-gui ended early with %d:\n%s" % (app.returncode, app_log.read()))
         time.sleep(0.3)
     missing = sorted(set(wanted) - set(found))
     if missing:
@@ -158,7 +195,7 @@ try:
         for n in walk(a):
             try:
                 seen.append("%s/%s" % (n.get_name(), n.get_role_name()))
-            except gi.repository.GLib.Error:
+            except GLibError:
                 pass
         fail("not found by name: %s\nthe tree: %s" % (", ".join(missing), "; ".join(seen)))
 

@@ -58,6 +58,7 @@ private slots:
   void arrows_move_the_selection_one_step_each();
   void a_component_anywhere_is_shown_and_selectable_data();
   void a_component_anywhere_is_shown_and_selectable();
+  void a_component_selected_before_the_window_shows_is_scrolled_to();
   void labels_never_overprint_and_long_names_are_elided();
   void dropped_files_data();
   void dropped_files();
@@ -229,17 +230,36 @@ void surface_test::a_component_anywhere_is_shown_and_selectable() {
   QVERIFY(shown());
 }
 
+void surface_test::a_component_selected_before_the_window_shows_is_scrolled_to() {
+  designer_window w;
+  auto& far = w.core.drop("TWave", designer::design_position{1500, 900});
+  w.core.drop("TWave", designer::design_position{16, 16});
+  // A new window over a core whose selection was made before it (as --select does).
+  w.window.reset();
+  w.core.select({&far});
+  w.window = std::make_unique<main_window>(w.core, answering(w.prompts));
+  w.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+  auto* scroll = w.window->findChild<QScrollArea*>(QStringLiteral("surface_scroll"));
+  auto* item = w.surface().item_for(&far);
+  QVERIFY(scroll && item);
+  const QRect in_view(item->mapTo(scroll->viewport(), QPoint()), item->size());
+  QVERIFY(scroll->viewport()->rect().contains(in_view));
+}
+
 void surface_test::labels_never_overprint_and_long_names_are_elided() {
   designer_window w;
-  // Close neighbours on one line, and one with the longest name there is.
+  // Close neighbours on one line, from the form's left edge, and one with a long name.
   std::vector<TComponent*> row;
   for (int i = 0; i < 4; ++i)
-    row.push_back(&w.core.drop("TWave", designer::design_position{std::uint16_t(16 + 40 * i), 16}));
+    row.push_back(&w.core.drop("TWave", designer::design_position{std::uint16_t(40 * i), 16}));
+  w.core.rename(*row[0], "Leftmost" + std::string(40, 'x'));
   w.core.select({row[1]});
   const std::string long_name = "A" + std::string(200, 'b');
   w.core.rename(*row[1], long_name);
   auto& alone = w.core.drop("TWave", designer::design_position{16, 200});
   w.core.rename(alone, long_name + "c");
+  QVERIFY(w.surface().item_rect(*row[0]).left() >= 0);
   for (std::size_t i = 0; i + 1 < row.size(); ++i) {
     const QRect a = w.surface().item_rect(*row[i]), b = w.surface().item_rect(*row[i + 1]);
     QVERIFY2(a.right() < b.left() + 4, qPrintable(QStringLiteral("%1 over %2").arg(i).arg(i + 1)));
@@ -259,6 +279,12 @@ void surface_test::dropped_files_data() {
   QTest::newRow("a WAV file and a folder") << QStringList{"a.wav", "DIR"} << 1 << QStringList{"a folder"};
   QTest::newRow("a web address") << QStringList{"http://example.org/a.wav"} << 0
                                  << QStringList{"not a local file"};
+  // "bad" files are named .wav but hold text.
+  QTest::newRow("a good and a bad WAV file") << QStringList{"good.wav", "bad.wav"} << 1 << QStringList{"bad.wav: "};
+  QTest::newRow("a bad one between good ones")
+      << QStringList{"a.wav", "bad.wav", "b.wav", "notes.txt"} << 2 << QStringList{"bad.wav: ", "not a WAV file"};
+  QTest::newRow("only bad ones") << QStringList{"bad.wav", "bad2.WAV"} << 0
+                                 << QStringList{"bad.wav: ", "bad2.WAV: "};
 }
 
 void surface_test::dropped_files() {
@@ -275,7 +301,7 @@ void surface_test::dropped_files() {
     const auto path = dir / n.toStdString();
     if (n == QStringLiteral("DIR"))
       std::filesystem::create_directory(path);
-    else if (n.endsWith(QStringLiteral(".txt")))
+    else if (n.endsWith(QStringLiteral(".txt")) || n.startsWith(QStringLiteral("bad")))
       dir.file(n.toStdString(), "some text\n");
     else
       std::filesystem::copy_file(wav_file("drop.wav", tiny_format, 80), path);
@@ -294,16 +320,17 @@ void surface_test::dropped_files() {
   for (const auto& b : w.prompts.boxes)
     if (b.kind == box_kind::warning)
       boxes.push_back(b);
-  QCOMPARE(boxes.empty(), refused.isEmpty());
+  QCOMPARE(boxes.size(), std::size_t(refused.isEmpty() ? 0 : 1));
   for (const auto& why : refused)
     QVERIFY2(QString::fromStdString(boxes.front().text).contains(why), boxes.front().text.c_str());
+
   if (waves > 0) {
     QCOMPARE(w.core.selection().size(), std::size_t(waves));
     // The whole drop is one step.
     w.window->action(QStringLiteral("edit_undo"))->trigger();
-    QCOMPARE(w.saved(), before);
-    QVERIFY(!w.core.can_undo());
   }
+  QCOMPARE(w.saved(), before);
+  QVERIFY(!w.core.can_undo());
 }
 
 QTEST_MAIN(surface_test)

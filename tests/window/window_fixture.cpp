@@ -97,6 +97,15 @@ window_prompts answering(prompt_script& s) {
     s.yes_no.pop_front();
     return a;
   };
+  p.ask_recovery = [&s](const std::string& copy) {
+    if (s.recovery.empty()) {
+      s.unexpected.push_back("ask_recovery: " + copy);
+      return recovery_answer::later;
+    }
+    const auto a = s.recovery.front();
+    s.recovery.pop_front();
+    return a;
+  };
   p.choose_form_to_open = [&s] { return next(s.forms, s, "choose_form_to_open"); };
   p.choose_form_to_save = [&s](const std::string&, bool) { return next(s.save_as, s, "choose_form_to_save"); };
   p.choose_file = [&s](const TOpenDialog& d) {

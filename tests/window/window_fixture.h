@@ -42,6 +42,7 @@ struct prompt_script {
   std::vector<shown_box> boxes;
   std::deque<unsaved_answer> unsaved;
   std::deque<bool> yes_no;
+  std::deque<recovery_answer> recovery;
   std::deque<std::optional<std::string>> files;      // TOpenDialog
   std::deque<std::optional<std::string>> forms;      // Open
   std::deque<std::optional<save_choice>> save_as;    // Save As
