@@ -124,7 +124,8 @@ public:
   // A new empty form, Form1. Clears the undo history.
   void new_form();
   // The form in the file, binary or text; "-" is the file named "-". Raises what reading
-  // it raises, leaving the current form. Clears the undo history.
+  // it raises, leaving the current form, and EReadError for a form with a name rename
+  // would refuse (an unnamed component, say). Clears the undo history.
   open_result open(const std::string& path);
   // Saves through SaveFileSafely; the file and format become the form's. Refuses a file
   // that holds something other than a form (EFCreateError). Whether to replace another

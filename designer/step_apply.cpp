@@ -29,8 +29,9 @@ void designer_core::apply(const step& s, bool backwards) {
       break;
     case part::kind::replace: {
       if (p.form_before) {
-        m_selection = {};
+        // The old form goes empty: its components move over, as they are.
         m_form = restore_form_properties(*m_form, backwards ? *p.form_before : *p.form_after);
+        m_selection = {m_form.get()};
       }
       std::vector<TComponent*> going;
       std::vector<const component_state*> coming;
