@@ -72,7 +72,8 @@ public:
             pieces.back().end = m_pos;
         } else if (depth == 0) {
           fail(line, column, "'object' expected but '" + std::string(word) + "' found");
-        } else if (depth == 1 && (SameText(word, "Left") || SameText(word, "Top"))) {
+        } else if (depth == 1 && (SameText(word, "Left") || SameText(word, "Top")) &&
+                   (begin == 0 || m_text[begin - 1] != '.')) {
           take_position(SameText(word, "Left") ? pieces.back().at.left : pieces.back().at.top);
         }
       } else {

@@ -48,13 +48,16 @@ form_test form_test::of_form(designer_core& core) {
 }
 
 form_test::form_test(const std::string& bytes, std::string source) : m_source(std::move(source)) {
-  std::string binary = bytes;
+  // A big sound is held once more only when the text form has to be converted.
+  std::string converted;
+  std::string_view binary = bytes;
   if (!bytes.starts_with("TPF0")) {
     try {
       TCustomMemoryStream in(as_bytes(bytes));
       TMemoryStream out;
       ObjectTextToBinary(in, out);
-      binary = as_string(out.Bytes());
+      converted = as_string(out.Bytes());
+      binary = converted;
     } catch (const std::exception& e) {
       m_refused.push_back(e.what());
       return;

@@ -103,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "object Panel: TForm\n  Left = 4\n  object Inner: TWave\n    Left = 70\n  end\nend\nobject B: TWave\nend\n",
                   {{4, 0}, {0, 0}}},
         text_case{"WordsInsideValues",
-                  "object A: TWave\n  Hint = 'end object'\n  Items = (\n    end\n    object)\n  Data = {0E0D}\nend\n",
+                  "object A: TWave\n  Hint = 'end object'\n  Items = (\n    end\n    object)\n  Data = {0E0D}\n"
+                  "  Rows = <\n    item\n      Kind = end\n    end>\nend\n",
                   {{0, 0}}},
+        text_case{"OnlyItsOwnLeftAndTop", "object A: TWave\n  Font.Left = 3\n  Top = 4\nend\n", {{0, 4}}},
         text_case{"ThePositionsLow16Bits", "object A: TWave\n  Left = 65537\n  Top = -1\nend\n", {{1, 65535}}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
