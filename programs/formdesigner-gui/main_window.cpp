@@ -113,7 +113,7 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   bold.setBold(true);
   m_inspector_heading->setFont(bold);
   stack->addWidget(m_inspector_heading);
-  stack->addWidget(m_inspector, 2);
+  stack->addWidget(m_inspector, 3);
   m_preview = new sound_preview_view;
   stack->addWidget(m_preview);
   m_structure = new structure_view;
@@ -212,7 +212,7 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   QWidget::setTabOrder(m_surface, m_inspector);
   QWidget::setTabOrder(m_inspector, &m_structure->filter());
   QWidget::setTabOrder(&m_structure->filter(), &m_structure->tree());
-  resize(900, 560);
+  resize(900, 680); // room for the inspector, the preview and the structure view
 }
 
 void main_window::attach() {
