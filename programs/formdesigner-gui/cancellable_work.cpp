@@ -12,7 +12,8 @@ busy_cursor::busy_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 busy_cursor::~busy_cursor() { QApplication::restoreOverrideCursor(); }
 
 std::exception_ptr run_cancellable(QWidget* parent, const QString& label, int delay_ms,
-                                   const std::function<void(const std::atomic<bool>& cancel)>& work) {
+                                   const std::function<void(const std::atomic<bool>& cancel)>& work,
+                                   bool can_cancel) {
   const busy_cursor busy;
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
@@ -28,7 +29,10 @@ std::exception_ptr run_cancellable(QWidget* parent, const QString& label, int de
   QProgressDialog progress(label, QStringLiteral("Cancel"), 0, 0, parent);
   progress.setObjectName(QStringLiteral("work_progress"));
   progress.setAccessibleName(label);
-  progress.setAccessibleDescription(QStringLiteral("Cancel stops the work and leaves the file as it was"));
+  if (can_cancel)
+    progress.setAccessibleDescription(QStringLiteral("Cancel stops the work and leaves the file as it was"));
+  else
+    progress.setCancelButton(nullptr);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(delay_ms);
   while (!done) {

@@ -22,8 +22,10 @@ struct busy_cursor {
 };
 
 // Runs work(cancel) and returns what it raised, null when nothing. After delay_ms a
-// window-modal progress dialog saying label shows; its Cancel sets the flag work is given.
+// window-modal progress dialog saying label shows; its Cancel, when the work can be
+// cancelled, sets the flag work is given.
 std::exception_ptr run_cancellable(QWidget* parent, const QString& label, int delay_ms,
-                                   const std::function<void(const std::atomic<bool>& cancel)>& work);
+                                   const std::function<void(const std::atomic<bool>& cancel)>& work,
+                                   bool can_cancel);
 
 } // namespace formdesigner::window

@@ -683,7 +683,8 @@ bool main_window::save_to(const std::string& path, bool as_text) {
   m_audition_watch->stop();
   const auto failure =
       run_cancellable(this, QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
-                      m_progress_delay_ms, [&](const std::atomic<bool>& cancel) { m_core.save(path, as_text, &cancel); });
+                      m_progress_delay_ms, [&](const std::atomic<bool>& cancel) { m_core.save(path, as_text, &cancel); },
+                      true);
   m_core.add_observer(*this);
   if (watching)
     m_audition_watch->start();
@@ -718,12 +719,28 @@ void main_window::file_open() {
 
 void main_window::open_path(const std::string& path) {
   designer::open_result r;
-  {
-    // An open replaces the form the window shows: it runs here, under a busy cursor.
-    const busy_cursor busy;
-    if (!attempt([&] { r = m_core.open(path); }))
-      return;
+  // The old form goes while the new one is read: the panels that show it paint nothing
+  // until the window hears of the new form, on its own thread.
+  m_core.remove_observer(*this);
+  const bool watching = m_audition_watch->isActive();
+  m_audition_watch->stop();
+  centralWidget()->setUpdatesEnabled(false);
+  const auto failure = run_cancellable(this, QStringLiteral("Opening %1…").arg(qs(path)), m_progress_delay_ms,
+                                       [&](const std::atomic<bool>&) { r = m_core.open(path); }, false);
+  centralWidget()->setUpdatesEnabled(true);
+  m_core.add_observer(*this);
+  if (watching)
+    m_audition_watch->start();
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      show_error(e.what()); // the form shown before is still the core's
+    }
+    update_actions();
+    return;
   }
+  form_replaced();
   warn_of_refusals(r);
 }
 

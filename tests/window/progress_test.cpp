@@ -2,11 +2,14 @@
 // leaves the file on disk whole.
 #include "window_fixture.h"
 
+#include <structure_view.h>
+
 #include <scratch_dir.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +26,7 @@ private slots:
 
   void cancel_stops_the_save_and_keeps_the_old_file_data();
   void cancel_stops_the_save_and_keeps_the_old_file();
+  void a_big_form_opens_beside_a_progress_dialog();
 };
 
 void progress_test::cancel_stops_the_save_and_keeps_the_old_file_data() {
@@ -73,6 +77,39 @@ void progress_test::cancel_stops_the_save_and_keeps_the_old_file() {
     QVERIFY(read_file(form) == w.saved());
     QVERIFY(!w.window->isWindowModified());
   }
+}
+
+void progress_test::a_big_form_opens_beside_a_progress_dialog() {
+  scratch_dir dir;
+  const auto form = dir / "big.dfm";
+  {
+    designer_window w;
+    w.core.drop_sound_files({wav_file("opened.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20)}, {8, 8});
+    w.core.save(form, false);
+  }
+  designer_window w;
+  w.window->set_progress_delay(0);
+  bool saw_dialog = false;
+  bool could_cancel = false;
+  QTimer watch;
+  watch.setInterval(0);
+  connect(&watch, &QTimer::timeout, [&] {
+    if (auto* p = w.window->findChild<QProgressDialog*>(QStringLiteral("work_progress")); p && p->isVisible()) {
+      saw_dialog = true;
+      could_cancel = could_cancel || p->findChild<QPushButton*>();
+    }
+  });
+  watch.start();
+  w.prompts.forms.push_back(form);
+  w.window->action(QStringLiteral("file_open"))->trigger();
+  watch.stop();
+  QVERIFY(saw_dialog);
+  QVERIFY(!could_cancel); // an open cannot be stopped halfway
+  QVERIFY(w.prompts.boxes.empty());
+  QCOMPARE(w.core.file_name(), form);
+  QCOMPARE(GetOrdProp(w.core.find_component("Wave1"), "WaveSize"), std::int64_t{48} << 20);
+  QCOMPARE(w.window->structure().item_named(QStringLiteral("Wave1")) != nullptr, true);
+  QCOMPARE(w.inspector().heading(), std::string("Form1: TForm"));
 }
 
 QTEST_MAIN(progress_test)
