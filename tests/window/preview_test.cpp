@@ -61,6 +61,8 @@ void load_and_preview(designer_window& w, const std::string& name, const bytes& 
     QSignalSpy ready(&view, &sound_preview_view::preview_ready);
     QVERIFY(ready.wait(10000));
   }
+  if (const char* dir = std::getenv("WAVE_SCREENSHOT_DIR"))
+    view.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/preview_%1.png").arg(QString::fromStdString(name)));
 }
 
 } // namespace
@@ -102,7 +104,7 @@ void preview_test::each_encoding_shows_its_waveform() {
   QFETCH(int, channels);
   QFETCH(QList<float>, expected);
   designer_window w;
-  load_and_preview(w, "shown.wav", image);
+  load_and_preview(w, QTest::currentDataTag() + std::string(".wav"), image);
   const auto* p = w.window->preview().preview();
   QVERIFY(p);
   QVERIFY2(p->problem.empty(), p->problem.c_str());
@@ -136,7 +138,7 @@ void preview_test::what_cannot_be_drawn_is_said() {
   QFETCH(bytes, image);
   QFETCH(QString, said);
   designer_window w;
-  load_and_preview(w, "unshown.wav", image);
+  load_and_preview(w, QTest::currentDataTag() + std::string(".wav"), image);
   QVERIFY2(w.window->preview().message().startsWith(said), qPrintable(w.window->preview().message()));
   QVERIFY(w.window->preview().accessibleDescription().startsWith(said));
 }
