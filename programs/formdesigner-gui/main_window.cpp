@@ -406,11 +406,14 @@ void main_window::run_verb(int index) {
   auto* c = single_selected();
   if (!c)
     return;
-  // Play without a sound is said in the status bar, as the Play command says it.
+  // Play without a sound is said in the status bar, as the Play command says it. Named
+  // first: a change that fails may leave other components than c.
+  const auto verbs = m_core.verbs(*c);
+  const bool play = index >= 0 && index < static_cast<int>(verbs.size()) && verbs[std::size_t(index)] == "Play";
   try {
     m_core.run_verb(*c, index);
   } catch (const std::exception& e) {
-    if (m_core.verbs(*c).at(static_cast<std::size_t>(index)) == "Play")
+    if (play)
       statusBar()->showMessage(qs(e.what()), 5000);
     else
       show_error(e.what());
