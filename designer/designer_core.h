@@ -269,6 +269,17 @@ public:
   // The player's word on the component auditioned last.
   audition_status audition() const;
 
+  // ---- Component editor verbs
+
+  // The verbs of the component's editor, the default first ("Load sound…", "Play",
+  // "Stop" for a TWave); none for a component without an editor.
+  std::vector<std::string> verbs(TComponent& component);
+  // Runs a verb: "Play" as play() does, "Stop" as stop(); any other verb may change the
+  // component, so it runs with the component selected, as one undo step named by the
+  // verb (none when it changed nothing, as a cancelled dialog). EComponentError when the
+  // component has no such verb.
+  void run_verb(TComponent& component, int index);
+
   // IDesigner: an editor changed the form (inside a change, so nothing more to do).
   void Modified() override;
 

@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
     write(root / "fuzz_wave_load", name, b);
     write(root / "fuzz_riff_reader", name, b);
     write(root / "fuzz_sound_image", name, b);
+    // A TWave's own bytes, as the designer previews them.
+    write(root / "fuzz_sound_preview", name,
+          form().signature().header("TWave", "Wave1").name("Tag").int8(3).name("WaveData")
+              .binary(wave_data(static_cast<std::int32_t>(b.size()), b)).end().end().data());
   }
   for (const auto& [name, b] : form_seeds()) {
     write(root / "fuzz_read_component", name, b);

@@ -2,7 +2,9 @@
 #include "WaveComponentEditor.h"
 
 #include <Wave.h>
+#include <vcl/DesignIntf.h>
 #include <vcl/Exceptions.h>
+#include <vcl/TypInfo.h>
 #include <winmm/format/wave_format.h>
 
 #include <string>
@@ -13,22 +15,43 @@ namespace {
 TWave& wave_of(TComponentEditor& e) { return static_cast<TWave&>(e.Component()); }
 } // namespace
 
-int TWaveComponentEditor::GetVerbCount() { return 1; }
+namespace {
+enum verb { load_sound, play, stop, verb_count };
+constexpr const char* verb_names[verb_count] = {"Load sound…", "Play", "Stop"};
+} // namespace
+
+int TWaveComponentEditor::GetVerbCount() { return verb_count; }
 
 std::string TWaveComponentEditor::GetVerb(int Index) {
-  return Index == 0 ? "Play" : TComponentEditor::GetVerb(Index);
+  return Index >= 0 && Index < verb_count ? verb_names[Index] : TComponentEditor::GetVerb(Index);
 }
 
 void TWaveComponentEditor::ExecuteVerb(int Index) {
-  if (Index != 0) {
-    TComponentEditor::ExecuteVerb(Index);
+  auto& wave = wave_of(*this);
+  switch (Index) {
+  case load_sound: {
+    // The same dialog as the inspector's ellipsis, so both load alike.
+    const auto* prop = GetPropInfo(wave, "WaveLoadFile");
+    if (!prop)
+      throw EComponentError(wave.Name() + " has no WaveLoadFile");
+    TPersistent* const selection[] = {&wave};
+    auto editor = CreatePropertyEditor(GetEditorClass(*prop, wave.ClassType()), Designer(), selection, "WaveLoadFile");
+    editor->Activate();
+    editor->Edit();
     return;
   }
-  auto& wave = wave_of(*this);
-  // Play does nothing without an image, and the player's last word would be another sound's.
-  if (wave.Image().empty())
-    throw EComponentError(wave.Name() + " holds no sound: choose its WaveLoadFile first");
-  wave.Play();
+  case play:
+    // Play does nothing without an image, and the player's last word would be another sound's.
+    if (wave.Image().empty())
+      throw EComponentError(wave.Name() + " holds no sound: choose its WaveLoadFile first");
+    wave.Play();
+    return;
+  case stop:
+    wave.Stop();
+    return;
+  default:
+    TComponentEditor::ExecuteVerb(Index);
+  }
 }
 
 void TWaveComponentEditor::GetInformation(const TGetInformationProc& Proc) {

@@ -9,7 +9,8 @@ class TWaveComponentEditor : public TComponentEditor {
 public:
   using TComponentEditor::TComponentEditor;
 
-  // One verb, "Play": the component's own Play.
+  // "Load sound…" (the default: WaveLoadFile's open-file dialog), "Play" (the
+  // component's own Play) and "Stop" (its own Stop).
   int GetVerbCount() override;
   std::string GetVerb(int Index) override;
   void ExecuteVerb(int Index) override;

@@ -314,7 +314,7 @@ void design_surface::mouseReleaseEvent(QMouseEvent* e) {
     // Back home first: a refused move leaves them where they were.
     move_dragged_items();
     if (!delta.isNull() && has_movable_selection())
-      emit move_requested(delta);
+      emit drag_move_requested(delta);
   }
 }
 
@@ -396,6 +396,13 @@ void design_surface::step_selection(bool forward) {
     emit select_requested({m_form()});
   else
     emit select_requested({all[std::size_t(next)]});
+}
+
+void design_surface::mouseDoubleClickEvent(QMouseEvent* e) {
+  auto* hit = e->button() == Qt::LeftButton && !m_placing ? component_at(e->position().toPoint()) : nullptr;
+  if (!hit)
+    return QWidget::mouseDoubleClickEvent(e);
+  emit default_verb_requested(hit);
 }
 
 void design_surface::contextMenuEvent(QContextMenuEvent* e) {

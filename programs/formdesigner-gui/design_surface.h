@@ -51,6 +51,8 @@ signals:
   void select_requested(std::vector<TComponent*> components);
   // Moving the selected components (never the form) by delta.
   void move_requested(QPoint delta);
+  // The same, at the end of a drag by the mouse: the receiver may snap it to a grid.
+  void drag_move_requested(QPoint delta);
   // A click while placing.
   void place_requested(QPoint at);
   // Return while placing: wherever there is room.
@@ -58,6 +60,8 @@ signals:
   // Escape while placing.
   void placing_cancelled();
   void context_menu_requested(QPoint global);
+  // A double-click on a component: its editor's default verb.
+  void default_verb_requested(TComponent* component);
   // Anything dropped from outside: the receiver takes what it can and says why not.
   void drop_received(const QMimeData* mime, QPoint at);
 
@@ -66,6 +70,7 @@ protected:
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
   void contextMenuEvent(QContextMenuEvent*) override;
   void dragEnterEvent(QDragEnterEvent*) override;

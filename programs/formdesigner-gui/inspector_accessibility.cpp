@@ -22,13 +22,15 @@ struct place {
   int column;
 };
 
-// The control a screen reader should meet in a cell: a value list, or the ellipsis
-// rather than the row that holds it.
-QWidget* control_in(QWidget* cell_widget) {
+// The controls a screen reader should meet in a cell: a value list, or the buttons
+// (Play, Stop, the ellipsis) rather than the row that holds them.
+QList<QWidget*> controls_in(QWidget* cell_widget) {
   if (!cell_widget || qobject_cast<QComboBox*>(cell_widget))
-    return cell_widget;
-  auto* button = cell_widget->findChild<QAbstractButton*>();
-  return button ? static_cast<QWidget*>(button) : cell_widget;
+    return {cell_widget};
+  QList<QWidget*> buttons;
+  for (auto* b : cell_widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+    buttons << b;
+  return buttons.isEmpty() ? QList<QWidget*>{cell_widget} : buttons;
 }
 
 class inspector_cell : public owned_accessible<QTableWidget> {
@@ -39,17 +41,28 @@ public:
     return owner() && m_at.column < owner()->columnCount() && m_at.row < owner()->rowCount();
   }
 
-  QWidget* control() const {
-    return isValid() && m_at.row >= 0 ? control_in(owner()->cellWidget(m_at.row, m_at.column)) : nullptr;
+  QList<QWidget*> controls() const {
+    if (!isValid() || m_at.row < 0)
+      return {};
+    auto* cell = owner()->cellWidget(m_at.row, m_at.column);
+    return cell ? controls_in(cell) : QList<QWidget*>{};
   }
-  int childCount() const override { return control() ? 1 : 0; }
+  int childCount() const override { return int(controls().size()); }
   QAccessibleInterface* child(int i) const override {
-    return i == 0 && control() ? QAccessible::queryAccessibleInterface(control()) : nullptr;
+    const auto c = controls();
+    return i >= 0 && i < c.size() ? QAccessible::queryAccessibleInterface(c[i]) : nullptr;
   }
-  int indexOfChild(const QAccessibleInterface* c) const override { return c && c == child(0) ? 0 : -1; }
+  int indexOfChild(const QAccessibleInterface* c) const override {
+    for (int i = 0; c && i < childCount(); ++i)
+      if (child(i) == c)
+        return i;
+    return -1;
+  }
   QAccessibleInterface* childAt(int x, int y) const override {
-    auto* c = child(0);
-    return c && c->rect().contains(x, y) ? c : nullptr;
+    for (int i = 0; i < childCount(); ++i)
+      if (auto* c = child(i); c->rect().contains(x, y))
+        return c;
+    return nullptr;
   }
 
   QAccessible::Role role() const override {

@@ -3,6 +3,7 @@
 
 #include "inspector_accessibility.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,6 +107,16 @@ void inspector_panel::show_rows(const std::string& heading, const std::vector<in
       auto* line = new QHBoxLayout(holder);
       line->setContentsMargins(0, 0, 0, 0);
       line->addStretch(1);
+      if (row.name == m_actions_row)
+        for (auto* action : m_row_actions) {
+          auto* button = new QToolButton(holder);
+          button->setDefaultAction(action);
+          button->setObjectName(action->objectName() + QStringLiteral("_button"));
+          button->setAccessibleName(QString(action->text()).remove(u'&'));
+          button->setAccessibleDescription(action->statusTip());
+          button->setFocusPolicy(Qt::NoFocus); // the action's own key reaches it
+          line->addWidget(button);
+        }
       auto* dots = new QToolButton(holder);
       dots->setText(QStringLiteral("…"));
       dots->setObjectName(QStringLiteral("ellipsis_") + qs(row.name));
@@ -142,7 +153,12 @@ std::string inspector_panel::value_of(const std::string& name) const {
 QAbstractButton* inspector_panel::ellipsis_of(const std::string& name) const {
   const int r = row_of(name);
   auto* holder = r < 0 ? nullptr : cellWidget(r, value_column);
-  return holder ? holder->findChild<QAbstractButton*>() : nullptr;
+  return holder ? holder->findChild<QAbstractButton*>(QStringLiteral("ellipsis_") + qs(name)) : nullptr;
+}
+
+void inspector_panel::set_row_actions(const std::string& name, QList<QAction*> actions) {
+  m_actions_row = name;
+  m_row_actions = std::move(actions);
 }
 
 void inspector_panel::on_item_changed(QTableWidgetItem* item) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
 
 namespace formdesigner::window {
 
@@ -30,6 +31,9 @@ public:
   std::string value_of(const std::string& name) const;
   // The ellipsis button of a dialog row, null for other rows.
   QAbstractButton* ellipsis_of(const std::string& name) const;
+  const std::vector<inspector_row>& rows() const noexcept { return m_rows; }
+  // Buttons for these actions beside the value of the row of that name, whenever it shows.
+  void set_row_actions(const std::string& name, QList<QAction*> actions);
 
 signals:
   void value_edited(std::string name, std::string value);
@@ -39,6 +43,8 @@ private:
   void on_item_changed(QTableWidgetItem* item);
 
   std::vector<inspector_row> m_rows;
+  std::string m_actions_row;
+  QList<QAction*> m_row_actions;
   std::string m_heading;
 };
 

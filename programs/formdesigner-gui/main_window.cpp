@@ -2,30 +2,48 @@
 #include "main_window.h"
 
 #include "component_item.h"
+#include "cancellable_work.h"
+#include "clipboard_mime.h"
 #include "design_surface.h"
 #include "elided_label.h"
 #include "inspector_panel.h"
+#include "layout_commands.h"
 #include "palette_panel.h"
+#include "sound_preview_view.h"
+#include "structure_view.h"
+#include "test_form_dialog.h"
+
+#include <clipboard.h>
+#include <product_version.h>
 #include "sound_drop.h"
 
 #include <vcl/Component.h>
+#include <vcl/Exceptions.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 
@@ -94,7 +112,11 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   bold.setBold(true);
   m_inspector_heading->setFont(bold);
   stack->addWidget(m_inspector_heading);
-  stack->addWidget(m_inspector, 1);
+  stack->addWidget(m_inspector, 3);
+  m_preview = new sound_preview_view;
+  stack->addWidget(m_preview);
+  m_structure = new structure_view;
+  stack->addWidget(m_structure, 1);
   auto* split = new QSplitter;
   split->setObjectName(QStringLiteral("panels"));
   split->setChildrenCollapsible(false);
@@ -127,8 +149,11 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   m_audition_watch->setInterval(200);
   connect(m_audition_watch, &QTimer::timeout, this, [this] {
     update_status();
-    if (!m_core.audition().playing)
+    if (!m_core.audition().playing) {
       m_audition_watch->stop();
+      m_preview->set_playing(false);
+      update_actions();
+    }
   });
 
   connect(m_palette, &palette_panel::armed_changed, this, [this](TClass c) { m_surface->set_placing(c != nullptr); });
@@ -136,13 +161,27 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
     attempt([&] { m_core.drop(c->ClassName); });
     m_surface->setFocus();
   });
-  connect(m_surface, &design_surface::place_requested, this, [this](QPoint at) { place_armed(position_at(at)); });
+  connect(m_surface, &design_surface::place_requested, this,
+          [this](QPoint at) { place_armed(on_grid(position_at(at))); });
+  connect(m_surface, &design_surface::drag_move_requested, this, [this](QPoint delta) {
+    // The component the drag ends on lands on the grid; the others keep their distance to it.
+    if (auto* lead = m_core.selection().back(); lead != &m_core.form() && snapping()) {
+      const auto from = designer::designer_core::position_of(*lead);
+      const auto to = on_grid(position_at(QPoint(from.left, from.top) + delta));
+      delta = QPoint(to.left - from.left, to.top - from.top);
+    }
+    attempt([&] { m_core.move_selection(delta.x(), delta.y()); });
+  });
   connect(m_surface, &design_surface::place_anywhere_requested, this, [this] { place_armed(std::nullopt); });
   connect(m_surface, &design_surface::placing_cancelled, m_palette, &palette_panel::disarm);
   connect(m_surface, &design_surface::select_requested, this,
           [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
   connect(m_surface, &design_surface::move_requested, this,
           [this](QPoint delta) { attempt([&] { m_core.move_selection(delta.x(), delta.y()); }); });
+  connect(m_surface, &design_surface::default_verb_requested, this, [this](TComponent* c) {
+    if (attempt([&] { m_core.select({c}); }) && !m_core.verbs(*c).empty())
+      run_verb(0);
+  });
   connect(m_surface, &design_surface::context_menu_requested, this, [this](QPoint at) { m_context->popup(at); });
   connect(m_surface, &design_surface::drop_received, this,
           [this](const QMimeData* mime, QPoint at) { drop_files(*mime, at); });
@@ -152,6 +191,8 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
     if (!attempt([&] {
           if (name == "Name" && sel.size() == 1)
             m_core.rename(*sel.front(), value);
+          else if (name == "Left" || name == "Top")
+            move_chosen_to(name == "Left", value);
           else
             m_core.set_property(name, value);
         }))
@@ -160,9 +201,17 @@ main_window::main_window(designer::designer_core& core, window_prompts prompts, 
   connect(m_inspector, &inspector_panel::dialog_requested, this,
           [this](std::string name) { attempt([&] { m_core.edit_property(name); }); });
 
+  connect(m_structure, &structure_view::select_requested, this,
+          [this](std::vector<TComponent*> chosen) { attempt([&] { m_core.select(std::move(chosen)); }); });
+  connect(m_structure, &structure_view::rename_requested, this, [this](std::string from, std::string to) {
+    attempt([&] { m_core.rename(m_core.find_component(from), to); });
+  });
+
   QWidget::setTabOrder(m_palette, m_surface);
   QWidget::setTabOrder(m_surface, m_inspector);
-  resize(900, 560);
+  QWidget::setTabOrder(m_inspector, &m_structure->filter());
+  QWidget::setTabOrder(&m_structure->filter(), &m_structure->tree());
+  resize(900, 680); // room for the inspector, the preview and the structure view
 }
 
 void main_window::attach() {
@@ -214,8 +263,43 @@ void main_window::make_actions() {
   add_action("edit_redo", QStringLiteral("&Redo"), QStringLiteral("Does the undone change again"),
              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
              &main_window::edit_redo);
+  add_action("edit_cut", QStringLiteral("Cu&t"), QStringLiteral("Moves the selected components to the clipboard"),
+             {QKeySequence::Cut}, &main_window::edit_cut);
+  add_action("edit_copy", QStringLiteral("&Copy"), QStringLiteral("Copies the selected components to the clipboard"),
+             {QKeySequence::Copy}, &main_window::edit_copy);
+  add_action("edit_paste", QStringLiteral("&Paste"),
+             QStringLiteral("Adds the components on the clipboard, or in text copied from an editor"),
+             {QKeySequence::Paste}, &main_window::edit_paste);
+  add_action("edit_duplicate", QStringLiteral("D&uplicate"),
+             QStringLiteral("Adds a copy of the selected components beside them"),
+             {QKeySequence(Qt::CTRL | Qt::Key_D)}, &main_window::edit_duplicate);
   add_action("edit_select_all", QStringLiteral("Select &All"), QStringLiteral("Selects every component"),
              {QKeySequence(Qt::CTRL | Qt::Key_A)}, &main_window::edit_select_all);
+  add_action("file_test", QStringLiteral("&Test Form…"),
+             QStringLiteral("Reads the form's saved bytes as an application does, and plays what it read"),
+             {QKeySequence(Qt::CTRL | Qt::Key_T)}, &main_window::file_test);
+  add_action("layout_align_left", QStringLiteral("Align &Left"),
+             QStringLiteral("Moves the selected components to the left edge of the leftmost"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left)}, &main_window::align_left);
+  add_action("layout_align_top", QStringLiteral("Align &Top"),
+             QStringLiteral("Moves the selected components to the top edge of the topmost"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)}, &main_window::align_top);
+  add_action("layout_distribute_across", QStringLiteral("Distribute &Across"),
+             QStringLiteral("Spaces the selected components evenly between the leftmost and the rightmost"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right)}, &main_window::distribute_across);
+  add_action("layout_distribute_down", QStringLiteral("Distribute &Down"),
+             QStringLiteral("Spaces the selected components evenly between the topmost and the lowest"),
+             {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down)}, &main_window::distribute_down);
+  auto* snap = add_action("layout_snap", QStringLiteral("&Snap to Grid"),
+                          QStringLiteral("Places and drags components onto the grid"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_G)}, &main_window::toggle_snap);
+  snap->setCheckable(true);
+  snap->setChecked(QSettings().value(QStringLiteral("layout/snap_to_grid"), true).toBool());
+  add_action("help_contents", QStringLiteral("&Manual"), QStringLiteral("Shows the manual page of the designer"),
+             {QKeySequence::HelpContents}, &main_window::help_contents);
+  add_action("help_about", QStringLiteral("&About"), QStringLiteral("Shows the designer's version and licence"),
+             {QKeySequence(Qt::CTRL | Qt::Key_F1)},
+             &main_window::help_about);
   add_action("edit_property_dialog", QStringLiteral("Property &Dialog…"),
              QStringLiteral("Opens the dialog of the inspector's current property"),
              {QKeySequence(Qt::CTRL | Qt::Key_Return)}, &main_window::run_current_dialog);
@@ -231,6 +315,8 @@ void main_window::make_actions() {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_surface->addAction(a);
   }
+  m_inspector->set_row_actions("WaveLoadFile", {play, stop});
+  m_structure->tree().addAction(del);
 }
 
 void main_window::make_menus_and_tools() {
@@ -243,15 +329,28 @@ void main_window::make_menus_and_tools() {
   file->addSeparator();
   file->addActions({a("file_save"), a("file_save_as")});
   file->addSeparator();
+  file->addAction(a("file_test"));
+  file->addSeparator();
   file->addAction(a("file_quit"));
 
   auto* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   edit->addActions({a("edit_undo"), a("edit_redo")});
   edit->addSeparator();
+  edit->addActions({a("edit_cut"), a("edit_copy"), a("edit_paste"), a("edit_duplicate")});
+  edit->addSeparator();
   edit->addActions({a("edit_delete"), a("edit_select_all"), a("edit_property_dialog")});
 
   auto* sound = menuBar()->addMenu(QStringLiteral("&Sound"));
   sound->addActions({a("sound_play"), a("sound_stop")});
+
+  auto* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
+  layout->addActions({a("layout_align_left"), a("layout_align_top"), a("layout_distribute_across"),
+                      a("layout_distribute_down")});
+  layout->addSeparator();
+  layout->addAction(a("layout_snap"));
+
+  auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addActions({a("help_contents"), a("help_about")});
 
   auto* tools = addToolBar(QStringLiteral("Tools"));
   tools->setObjectName(QStringLiteral("toolbar"));
@@ -273,9 +372,52 @@ void main_window::make_menus_and_tools() {
 
   m_context = new QMenu(this);
   m_context->setObjectName(QStringLiteral("surface_menu"));
-  m_context->addActions({a("sound_play"), a("sound_stop")});
-  m_context->addSeparator();
-  m_context->addActions({a("edit_delete"), a("edit_select_all")});
+  m_context->setAccessibleName(QStringLiteral("Component menu"));
+  m_context->setAccessibleDescription(QStringLiteral("The selected component's verbs and the edit commands"));
+  connect(m_context, &QMenu::aboutToShow, this, &main_window::fill_context_menu);
+}
+
+void main_window::fill_context_menu() {
+  const auto a = [this](const char* n) { return action(QString::fromLatin1(n)); };
+  m_context->clear();
+  if (auto* c = single_selected()) {
+    const auto verbs = m_core.verbs(*c);
+    for (int i = 0; i < static_cast<int>(verbs.size()); ++i) {
+      const auto text = qs(verbs[static_cast<std::size_t>(i)]);
+      auto* verb = m_context->addAction(text);
+      verb->setObjectName(QStringLiteral("verb_%1").arg(i));
+      if (i == 0) { // the default, which a double-click runs
+        QFont bold = verb->font();
+        bold.setBold(true);
+        verb->setFont(bold);
+      }
+      if (text == QStringLiteral("Stop"))
+        verb->setEnabled(m_core.audition().playing);
+      connect(verb, &QAction::triggered, this, [this, i] { run_verb(i); });
+    }
+    if (!verbs.empty())
+      m_context->addSeparator();
+  }
+  m_context->addActions({a("edit_cut"), a("edit_copy"), a("edit_paste"), a("edit_delete"), a("edit_select_all")});
+}
+
+void main_window::run_verb(int index) {
+  auto* c = single_selected();
+  if (!c)
+    return;
+  // Play without a sound is said in the status bar, as the Play command says it. Named
+  // first: a change that fails may leave other components than c.
+  const auto verbs = m_core.verbs(*c);
+  const bool play = index >= 0 && index < static_cast<int>(verbs.size()) && verbs[std::size_t(index)] == "Play";
+  try {
+    m_core.run_verb(*c, index);
+  } catch (const std::exception& e) {
+    if (play)
+      statusBar()->showMessage(qs(e.what()), 5000);
+    else
+      show_error(e.what());
+  }
+  update_actions();
 }
 
 template <class F> bool main_window::attempt(F f) {
@@ -312,13 +454,16 @@ void main_window::form_replaced() {
 
 void main_window::form_changed() {
   m_surface->refresh();
+  m_structure->show_form(m_core.form(), m_core.components());
   selection_changed();
   update_actions();
 }
 
 void main_window::selection_changed() {
   scroll_to_selection();
+  m_structure->show_selection(m_core.selection());
   refresh_inspector();
+  refresh_preview();
   update_status();
   update_actions();
 }
@@ -343,6 +488,14 @@ void main_window::modified_changed(bool modified) {
 void main_window::file_changed() { update_title(); }
 
 void main_window::audition_changed() {
+  const auto heard = m_core.audition();
+  if (heard.playing) {
+    auto* c = single_selected();
+    m_preview->set_playing(c && c->Name() == heard.component);
+    m_audition_watch->start();
+  } else {
+    m_preview->set_playing(false);
+  }
   update_status();
   update_actions();
 }
@@ -358,8 +511,66 @@ void main_window::refresh_inspector() {
   } catch (const std::exception& e) {
     statusBar()->showMessage(qs(e.what()), 5000);
   }
+  add_position_rows(rows);
   m_inspector->show_rows(heading, rows);
   m_inspector_heading->set_full_text(QStringLiteral("Object Inspector: %1").arg(qs(heading)));
+}
+
+void main_window::add_position_rows(std::vector<designer::inspector_row>& rows) const {
+  const auto chosen = chosen_components();
+  if (chosen.empty())
+    return;
+  // Where a component sits is no published property: the form stores it as Left and Top
+  // all the same, and the inspector shows it beside the others.
+  const auto row = [&](const char* name, auto coordinate) {
+    designer::inspector_row r;
+    r.name = name;
+    const auto first = coordinate(designer::designer_core::position_of(*chosen.front()));
+    r.all_equal = std::all_of(chosen.begin(), chosen.end(), [&](TComponent* c) {
+      return coordinate(designer::designer_core::position_of(*c)) == first;
+    });
+    r.value = r.all_equal ? std::to_string(first) : std::string();
+    r.edit_limit = 5;
+    return r;
+  };
+  const auto after_name = std::find_if(rows.begin(), rows.end(), [](auto& r) { return r.name == "Name"; });
+  const auto at = after_name == rows.end() ? rows.begin() : after_name + 1;
+  rows.insert(at, {row("Left", [](designer::design_position p) { return p.left; }),
+                   row("Top", [](designer::design_position p) { return p.top; })});
+}
+
+void main_window::move_chosen_to(bool left, const std::string& value) {
+  const char* name = left ? "Left" : "Top";
+  int v = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (error != std::errc() || end != value.data() + value.size() || v < 0 || v > 0xFFFF)
+    throw EPropertyError(std::string(name) + " takes a whole number from 0 to 65535, not \"" + value + "\"");
+  std::vector<std::pair<TComponent*, designer::design_position>> moves;
+  for (auto* c : chosen_components()) {
+    auto p = designer::designer_core::position_of(*c);
+    (left ? p.left : p.top) = static_cast<std::uint16_t>(v);
+    moves.emplace_back(c, p);
+  }
+  m_core.move(moves);
+}
+
+void main_window::refresh_preview() {
+  auto* c = single_selected();
+  if (!c || !m_core.can_play(*c)) {
+    m_preview_key.clear();
+    m_preview->show_component_after_paint(nullptr);
+    return;
+  }
+  // A move or a rename leaves the sound as it was: copying and decoding it again would
+  // only cost time.
+  std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(c));
+  for (const auto& r : m_inspector->rows())
+    if (r.name != "Name" && r.name != "Left" && r.name != "Top")
+      key += "\n" + r.name + "=" + r.value;
+  if (key == m_preview_key)
+    return;
+  m_preview_key = key;
+  m_preview->show_component_after_paint([this, key] { return key == m_preview_key ? single_selected() : nullptr; });
 }
 
 TComponent* main_window::single_selected() const {
@@ -380,9 +591,17 @@ void main_window::update_actions() {
   show_step(*a("edit_undo"), QStringLiteral("Undo"), m_core.can_undo(), m_core.can_undo() ? m_core.undo_text() : "");
   show_step(*a("edit_redo"), QStringLiteral("Redo"), m_core.can_redo(), m_core.can_redo() ? m_core.redo_text() : "");
   const auto& sel = m_core.selection();
-  a("edit_delete")->setEnabled(!(sel.size() == 1 && sel.front() == &m_core.form()));
+  const bool components_chosen = !(sel.size() == 1 && sel.front() == &m_core.form());
+  for (const char* n : {"edit_delete", "edit_cut", "edit_copy", "edit_duplicate"})
+    a(n)->setEnabled(components_chosen);
+  const auto several = chosen_components().size();
+  a("layout_align_left")->setEnabled(several >= 2);
+  a("layout_align_top")->setEnabled(several >= 2);
+  a("layout_distribute_across")->setEnabled(several >= 3);
+  a("layout_distribute_down")->setEnabled(several >= 3);
   auto* c = single_selected();
   a("sound_play")->setEnabled(c && m_core.can_play(*c));
+  a("sound_stop")->setEnabled(m_core.audition().playing);
 }
 
 void main_window::show_step(QAction& action, const QString& verb, bool can, const std::string& step) {
@@ -459,8 +678,31 @@ bool main_window::save_interactively(bool ask_where) {
 }
 
 bool main_window::save_to(const std::string& path, bool as_text) {
-  if (!attempt([&] { m_core.save(path, as_text); }))
+  // A save only reads the form, so the window may paint it meanwhile; it hears of the
+  // save once it is over, on its own thread.
+  m_core.remove_observer(*this);
+  const bool watching = m_audition_watch->isActive();
+  m_audition_watch->stop();
+  const auto failure =
+      run_cancellable(this, QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
+                      m_progress_delay_ms, [&](const std::atomic<bool>& cancel) { m_core.save(path, as_text, &cancel); },
+                      true);
+  m_core.add_observer(*this);
+  if (watching)
+    m_audition_watch->start();
+  modified_changed(m_core.modified());
+  file_changed();
+  update_actions();
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+      statusBar()->showMessage(QStringLiteral("Save cancelled: %1 was left as it was").arg(qs(path)), 5000);
+    } catch (const std::exception& e) {
+      show_error(e.what());
+    }
     return false;
+  }
   statusBar()->showMessage(QStringLiteral("Saved %1 to %2").arg(qs(m_core.form().Name()), qs(path)), 5000);
   return true;
 }
@@ -479,8 +721,28 @@ void main_window::file_open() {
 
 void main_window::open_path(const std::string& path) {
   designer::open_result r;
-  if (!attempt([&] { r = m_core.open(path); }))
+  // The old form goes while the new one is read: the panels that show it paint nothing
+  // until the window hears of the new form, on its own thread.
+  m_core.remove_observer(*this);
+  const bool watching = m_audition_watch->isActive();
+  m_audition_watch->stop();
+  centralWidget()->setUpdatesEnabled(false);
+  const auto failure = run_cancellable(this, QStringLiteral("Opening %1…").arg(qs(path)), m_progress_delay_ms,
+                                       [&](const std::atomic<bool>&) { r = m_core.open(path); }, false);
+  centralWidget()->setUpdatesEnabled(true);
+  m_core.add_observer(*this);
+  if (watching)
+    m_audition_watch->start();
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      show_error(e.what()); // the form shown before is still the core's
+    }
+    update_actions();
     return;
+  }
+  form_replaced();
   warn_of_refusals(r);
 }
 
@@ -572,11 +834,94 @@ void main_window::edit_undo() { attempt([&] { m_core.undo(); }); }
 void main_window::edit_redo() { attempt([&] { m_core.redo(); }); }
 
 void main_window::edit_delete() {
-  auto sel = m_core.selection();
-  std::erase(sel, &m_core.form());
+  const auto sel = chosen_components();
   if (!sel.empty())
     attempt([&] { m_core.remove(sel); });
 }
+
+std::vector<TComponent*> main_window::chosen_components() const {
+  auto sel = m_core.selection();
+  std::erase(sel, &m_core.form());
+  return sel;
+}
+
+void main_window::edit_copy() {
+  if (const auto chosen = chosen_components(); !chosen.empty())
+    attempt([&] { QGuiApplication::clipboard()->setMimeData(mime_of_components(chosen).release()); });
+}
+
+void main_window::edit_cut() {
+  const auto chosen = chosen_components();
+  if (chosen.empty())
+    return;
+  if (attempt([&] { QGuiApplication::clipboard()->setMimeData(mime_of_components(chosen).release()); }))
+    attempt([&] { m_core.remove(chosen); });
+}
+
+void main_window::edit_paste() {
+  const auto* mime = QGuiApplication::clipboard()->mimeData();
+  const auto text = mime ? pasted_text(*mime) : std::nullopt;
+  if (!text) {
+    statusBar()->showMessage(QStringLiteral("The clipboard holds no components"), 5000);
+    return;
+  }
+  attempt([&] { insert_text(*text, "The clipboard", "Paste"); });
+}
+
+void main_window::edit_duplicate() {
+  // Beside the originals, and the clipboard keeps what it holds.
+  if (const auto chosen = chosen_components(); !chosen.empty())
+    attempt([&] { insert_text(designer::components_as_text(chosen), "The selection", "Duplicate"); });
+}
+
+void main_window::insert_text(const std::string& text, const std::string& source, const std::string& verb) {
+  designer::clipboard_components got;
+  try {
+    got = designer::components_from_text(text);
+  } catch (const EReadError& e) {
+    throw EReadError(source + " holds no components the designer can read: " + e.Message());
+  }
+  std::vector<designer::design_position> taken;
+  for (auto* c : m_core.components())
+    taken.push_back(designer::designer_core::position_of(*c));
+  const auto n = got.forms.size();
+  m_core.insert_components(got.forms, designer::paste_offset(taken, got.positions),
+                           n == 1 ? verb : verb + " " + std::to_string(n) + " components");
+}
+
+void main_window::arrange_selection(arrangement how, const char* text) {
+  std::vector<placed> now;
+  for (auto* c : chosen_components())
+    now.emplace_back(c, designer::designer_core::position_of(*c));
+  const auto moves = arrange(now, how);
+  if (moves.empty())
+    return;
+  attempt([&] {
+    designer::designer_core::change_group step(m_core, text);
+    m_core.move(moves);
+  });
+}
+
+bool main_window::snapping() const { return action(QStringLiteral("layout_snap"))->isChecked(); }
+
+int main_window::grid_step() {
+  // A step outside 1..256 in the settings file is a slip of the hand: the default serves.
+  const int step = QSettings().value(QStringLiteral("layout/grid_step"), 8).toInt();
+  return step >= 1 && step <= 256 ? step : 8;
+}
+
+designer::design_position main_window::on_grid(designer::design_position p) const {
+  return snapping() ? snapped(p, grid_step()) : p;
+}
+
+void main_window::toggle_snap() {
+  QSettings().setValue(QStringLiteral("layout/snap_to_grid"), snapping());
+}
+
+void main_window::align_left() { arrange_selection(arrangement::align_left, "Align Left"); }
+void main_window::align_top() { arrange_selection(arrangement::align_top, "Align Top"); }
+void main_window::distribute_across() { arrange_selection(arrangement::distribute_across, "Distribute Across"); }
+void main_window::distribute_down() { arrange_selection(arrangement::distribute_down, "Distribute Down"); }
 
 void main_window::edit_select_all() { attempt([&] { m_core.select(m_core.components()); }); }
 
@@ -598,11 +943,49 @@ void main_window::place_armed(std::optional<designer::design_position> at) {
 // ---- Sound
 
 void main_window::play_selected() {
-  if (auto* c = single_selected(); c && attempt([&] { m_core.play(*c); }))
-    m_audition_watch->start();
+  auto* c = single_selected();
+  if (!c)
+    return;
+  // Nothing to hear is no error: the status bar says so and the work goes on.
+  try {
+    m_core.play(*c);
+  } catch (const std::exception& e) {
+    statusBar()->showMessage(qs(e.what()), 5000);
+  }
 }
 
-void main_window::stop_playing() { m_core.stop(); }
+void main_window::stop_playing() {
+  m_core.stop();
+  m_preview->set_playing(false); // the player may still say it plays, for a moment
+}
+
+void main_window::file_test() {
+  // One test at a time: a new one reads the form as it is now.
+  delete m_test_dialog;
+  m_test_dialog = nullptr;
+  if (!attempt([&] { m_test_dialog = new test_form_dialog(m_core, this); }))
+    return;
+  m_test_dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(m_test_dialog, &test_form_dialog::told, this, [this](const QString& t) { statusBar()->showMessage(t, 5000); });
+  m_test_dialog->show();
+}
+
+// ---- Help
+
+void main_window::help_contents() {
+  // The desktop's help browser reads man: addresses; without one the box says where to look.
+  if (!m_open_url(QUrl(QStringLiteral("man:formdesigner-gui(1)"))))
+    m_prompts.show_box(box_kind::information, "Manual",
+                       "The manual is the page formdesigner-gui(1): run \"man formdesigner-gui\" in a terminal, "
+                       "or read the README's section on the window.");
+}
+
+void main_window::help_about() {
+  m_prompts.show_box(box_kind::information, "About Wave Form Designer",
+                     std::string("Wave Form Designer ") + product_version +
+                         "\nDesigns forms of TWave sound components.\n\n"
+                         "Copyright (c) 2026 The Wave authors.\nReleased under the MIT License.");
+}
 
 // ---- Drag and drop
 
@@ -620,7 +1003,7 @@ void main_window::drop_files(const QMimeData& mime, QPoint at) {
     for (const auto& file : files) {
       const QPoint where = at + QPoint(beside * int(added.size()), 0);
       try {
-        const auto one = m_core.drop_sound_files({file}, position_at(where));
+        const auto one = m_core.drop_sound_files({file}, on_grid(position_at(where)));
         added.insert(added.end(), one.begin(), one.end());
       } catch (const std::exception& e) {
         refused.emplace_back(e.what());

@@ -2,6 +2,7 @@
 #include "window_prompts.h"
 
 #include "file_dialogs.h"
+#include "sound_folder.h"
 
 #include <vcl/OpenDialog.h>
 
@@ -87,12 +88,13 @@ window_prompts qt_prompts(QWidget* parent) {
     remember(dialog.selectedFiles().front());
     return save_choice{dialog.selectedFiles().front().toStdString(), is_text_filter(dialog.selectedNameFilter())};
   };
-  p.choose_file = [owner, last_dir, remember](const TOpenDialog& d) -> std::optional<std::string> {
+  // The platform's open dialog picks sounds (WaveLoadFile): it keeps a folder of its own.
+  p.choose_file = [owner, last_dir](const TOpenDialog& d) -> std::optional<std::string> {
     extension_dialog dialog(owner);
-    configure_open_dialog(dialog, d, *last_dir);
+    configure_open_dialog(dialog, d, sound_folder(*last_dir));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return std::nullopt;
-    remember(dialog.selectedFiles().front());
+    remember_sound_folder(dialog.selectedFiles().front());
     return dialog.selectedFiles().front().toStdString();
   };
   return p;

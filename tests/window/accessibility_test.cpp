@@ -141,8 +141,11 @@ void accessibility_test::the_ellipsis_is_a_button_named_for_its_property() {
   QVERIFY(name && value);
   QCOMPARE(name->text(QAccessible::Name), QStringLiteral("WaveLoadFile"));
   QCOMPARE(name->role(), QAccessible::Cell);
-  QCOMPARE(value->childCount(), 1);
-  QCOMPARE(value->child(0), dots);
+  // Play and Stop sit beside it, the ellipsis last.
+  QCOMPARE(value->childCount(), 3);
+  QCOMPARE(value->child(0)->text(QAccessible::Name), QStringLiteral("Play"));
+  QCOMPARE(value->child(1)->text(QAccessible::Name), QStringLiteral("Stop"));
+  QCOMPARE(value->child(2), dots);
   QCOMPARE(table->child(0)->role(), QAccessible::ColumnHeader);
   QCOMPARE(table->child(0)->text(QAccessible::Name), QStringLiteral("Property"));
   // The current cell has focus while the inspector has.

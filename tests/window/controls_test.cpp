@@ -4,6 +4,7 @@
 
 #include <file_dialogs.h>
 #include <scratch_dir.h>
+#include <sound_folder.h>
 
 #include <vcl/OpenDialog.h>
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 
@@ -25,6 +27,7 @@ private slots:
   void name_filters_data();
   void name_filters();
   void open_dialog_takes_title_filter_extension_and_directory();
+  void the_sound_folder_is_kept_apart_across_sessions();
   void a_name_typed_without_extension_gets_the_editors_data();
   void a_name_typed_without_extension_gets_the_editors();
   void every_action_has_a_shortcut();
@@ -65,6 +68,21 @@ void controls_test::open_dialog_takes_title_filter_extension_and_directory() {
   QCOMPARE(dialog.directory().absolutePath(), QDir(dir).absolutePath());
   QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
   QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+}
+
+void controls_test::the_sound_folder_is_kept_apart_across_sessions() {
+  using namespace formdesigner::window;
+  test_support::scratch_dir sounds;
+  const QString forms = QString::fromStdString(private_home());
+  QSettings().remove(QStringLiteral("dialogs"));
+  QCOMPARE(sound_folder(forms), forms); // nothing noted: where forms are
+  remember_sound_folder(QString::fromStdString(sounds / "chime.wav"));
+  QSettings().sync();
+  QCOMPARE(QSettings().value(QStringLiteral("dialogs/sound_folder")).toString(), QString::fromStdString(sounds.str()));
+  QCOMPARE(sound_folder(forms), QString::fromStdString(sounds.str()));
+  // A folder gone since is no place to open in.
+  remember_sound_folder(QString::fromStdString(sounds.str() + "/gone/x.wav"));
+  QCOMPARE(sound_folder(forms), forms);
 }
 
 void controls_test::a_name_typed_without_extension_gets_the_editors_data() {

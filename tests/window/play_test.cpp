@@ -4,10 +4,13 @@
 
 #include <alsa_sandbox.h>
 #include <scratch_dir.h>
+#include <sound_preview_view.h>
 
 #include <winmm/PlaySound.h>
 
+#include <QAbstractButton>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -31,6 +34,8 @@ private slots:
   void play_sends_the_sound_to_alsa();
   void play_is_offered_only_for_a_sound();
   void the_players_word_on_a_sound_shows_in_the_status_bar();
+  void the_play_line_moves_and_stop_is_offered_while_it_plays();
+  void play_without_a_sound_says_so_in_the_status_bar();
 };
 
 void play_test::play_sends_the_sound_to_alsa_data() {
@@ -59,8 +64,11 @@ void play_test::play_sends_the_sound_to_alsa() {
     QTest::mouseClick(button, Qt::LeftButton);
   } else {
     auto* menu = w.window->findChild<QMenu*>(QStringLiteral("surface_menu"));
-    QVERIFY(menu && menu->actions().contains(w.window->action(QStringLiteral("sound_play"))));
-    menu->actions().front()->trigger();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    auto* verb = menu->findChild<QAction*>(QStringLiteral("verb_1"));
+    QVERIFY(verb && verb->text() == QStringLiteral("Play"));
+    verb->trigger();
   }
   QVERIFY(w.prompts.unexpected.empty());
   QVERIFY(w.prompts.boxes.size() == 1); // the load's message only
@@ -103,6 +111,43 @@ void play_test::the_players_word_on_a_sound_shows_in_the_status_bar() {
   QTRY_VERIFY2(w.window->sound_status().contains(QStringLiteral("Player: not a playable wave image")),
                qPrintable(w.window->sound_status()));
   QCOMPARE(take_capture(capture_path).samples.size(), std::size_t(0));
+}
+
+void play_test::the_play_line_moves_and_stop_is_offered_while_it_plays() {
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.files.push_back(wav_file("looped.wav", mono8, sample_count));
+  w.click_ellipsis("WaveLoadFile");
+  w.core.set_property("Loop", "True"); // plays until stopped
+  auto* stop = w.window->action(QStringLiteral("sound_stop"));
+  QVERIFY(!stop->isEnabled());
+  auto& preview = w.window->preview();
+  QTRY_VERIFY(preview.preview());
+  QCOMPARE(preview.play_position(), -1.0);
+  // The inspector's Play beside WaveLoadFile.
+  auto* play_button = w.inspector().findChild<QAbstractButton*>(QStringLiteral("sound_play_button"));
+  QVERIFY(play_button && play_button->isEnabled());
+  QTest::mouseClick(play_button, Qt::LeftButton);
+  QVERIFY(stop->isEnabled());
+  QTRY_VERIFY_WITH_TIMEOUT(preview.play_position() > 0, 10000);
+  auto* stop_button = w.inspector().findChild<QAbstractButton*>(QStringLiteral("sound_stop_button"));
+  QVERIFY(stop_button && stop_button->isEnabled());
+  QTest::mouseClick(stop_button, Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(!stop->isEnabled(), 10000);
+  QTRY_COMPARE(preview.play_position(), -1.0);
+  wait_for_sound_end();
+  take_capture(capture_path);
+}
+
+void play_test::play_without_a_sound_says_so_in_the_status_bar() {
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.click("Wave1");
+  QTest::keyClick(&w.surface(), Qt::Key_Space);
+  QVERIFY(w.prompts.boxes.empty());
+  QVERIFY2(w.window->statusBar()->currentMessage().contains(QStringLiteral("Wave1 holds no sound")),
+           qPrintable(w.window->statusBar()->currentMessage()));
+  QVERIFY(!w.window->action(QStringLiteral("sound_stop"))->isEnabled());
 }
 
 QTEST_MAIN(play_test)

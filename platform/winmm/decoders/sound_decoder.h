@@ -49,7 +49,7 @@ struct decode_result {
   std::string damage;
 };
 
-class sound_decoder {
+class WAVE_EXPORT sound_decoder {
 public:
   virtual ~sound_decoder() = default;
   // Decodes the next frames of `data` (the whole data chunk, passed anew on every call so
@@ -113,6 +113,6 @@ private:
 };
 
 // The family that takes this format, or null when none does.
-const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
+WAVE_EXPORT const decoder_family* find_decoder_family(const wave_format_chunk& format) noexcept;
 
 } // namespace winmm

@@ -25,10 +25,10 @@ struct sound_stream {
 
 // Reads the image in place, through byte_reader only; decodes nothing. Throws only
 // std::bad_alloc.
-std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image);
+WAVE_EXPORT std::variant<sound_stream, unplayable> parse_sound_image(std::span<const std::byte> image);
 
 // The stream's decoder, ending where the file says the sound ends; null with the reason.
 // The format's extra bytes lie in the image: call it while the image is held.
-std::unique_ptr<sound_decoder> make_sound_decoder(const sound_stream& stream, std::string& error);
+WAVE_EXPORT std::unique_ptr<sound_decoder> make_sound_decoder(const sound_stream& stream, std::string& error);
 
 } // namespace winmm

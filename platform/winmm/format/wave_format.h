@@ -2,6 +2,7 @@
 // ids, format tags, encoding names, and a bounded scan of an image's chunks.
 #pragma once
 
+#include <WaveExport.h>
 #include <winmm/MMSystem.h>
 
 #include <array>
@@ -88,7 +89,7 @@ struct scan_failure {
 
 // Walks the chunks of a WAV image in place, never outside it: RIFF, RF64 or BW64. Chunks
 // past the end are believed only as far as the image goes. Throws only std::bad_alloc.
-std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
+WAVE_EXPORT std::variant<wave_layout, scan_failure> scan_wave_image(std::span<const std::byte> image);
 // What of the layout's reading deserves a warning (a RIFF size too small, a data size of
 // 0 over data), in words for the user; empty when nothing does.
 std::string layout_warning(const wave_layout& layout);

@@ -1,0 +1,82 @@
+"""The clipboard between two designer processes: one copies a TWave with its sound, the
+other pastes it, on a private virtual X server. Both save their form as text; the two
+files must be the same bytes. Skips (77) only when Xvfb is not installed.
+
+usage: clipboard_process_test.py CLIPBOARD_PEER"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+if not shutil.which("Xvfb"):
+    print("SKIP: Xvfb is not installed")
+    sys.exit(SKIP)
+
+peer = sys.argv[1]
+work = tempfile.mkdtemp(prefix="clipboard-process-test-")
+env = dict(os.environ)
+for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+    env.pop(k, None)
+env.update(HOME=work + "/home", XDG_RUNTIME_DIR=work + "/runtime", QT_QPA_PLATFORM="xcb")
+os.makedirs(env["HOME"])
+os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
+started = []
+
+
+def stop_all():
+    for p in reversed(started):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def fail(why):
+    print("FAIL: " + why)
+    stop_all()
+    sys.exit(1)
+
+
+r, w = os.pipe()
+started.append(subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                env=env, pass_fds=(w,), stderr=subprocess.DEVNULL))
+os.close(w)
+display = os.read(r, 16).decode().strip()
+os.close(r)
+if not display:
+    fail("Xvfb gave no display")
+env["DISPLAY"] = ":" + display
+
+samples = bytes((i * 37) & 0xFF for i in range(3000))
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+sound = os.path.join(work, "chime.wav")
+with open(sound, "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+
+source, pasted = os.path.join(work, "source.dfm"), os.path.join(work, "pasted.dfm")
+copier = subprocess.Popen([peer, "copy", sound, source], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          text=True)
+started.append(copier)
+if copier.stdout.readline().strip() != "copied":
+    fail("the copying designer did not copy")
+paster = subprocess.run([peer, "paste", pasted], env=env, timeout=30)
+copier.stdin.close()
+if paster.returncode != 0:
+    fail("the pasting designer failed: %d" % paster.returncode)
+with open(source, "rb") as a, open(pasted, "rb") as b:
+    want, got = a.read(), b.read()
+if b"WaveData = {" not in want:
+    fail("the source form holds no sound")
+if want != got:
+    fail("the pasted form differs from the copied one:\n%s\n---\n%s" % (want.decode()[:400], got.decode()[:400]))
+print("PASS: a TWave and its sound went from one designer to another through the clipboard")
+stop_all()
