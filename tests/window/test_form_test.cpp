@@ -25,15 +25,6 @@ namespace {
 const std::string& capture_path = route_alsa(alsa_route::CaptureFile);
 const format mono8{1, 1, 8000, 8000, 1, 8};
 
-QStringList rows_of(const test_form_dialog& d) {
-  QStringList out;
-  for (int i = 0; i < d.components().topLevelItemCount(); ++i) {
-    auto* item = d.components().topLevelItem(i);
-    out << QStringLiteral("%1 %2 %3").arg(item->text(0), item->text(1), item->text(2));
-  }
-  return out;
-}
-
 } // namespace
 
 class test_form_test : public QObject {

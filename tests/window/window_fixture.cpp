@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,15 @@ test_support::bytes designer_window::saved(bool as_text) const {
 void designer_window::settle() {
   for (int i = 0; i < 3; ++i)
     QCoreApplication::processEvents();
+}
+
+QStringList rows_of(const test_form_dialog& d) {
+  QStringList out;
+  for (int i = 0; i < d.components().topLevelItemCount(); ++i) {
+    auto* item = d.components().topLevelItem(i);
+    out << QStringLiteral("%1 %2 %3").arg(item->text(0), item->text(1), item->text(2));
+  }
+  return out;
 }
 
 std::string wav_file(const std::string& name, const test_support::format& f, std::size_t sample_bytes) {

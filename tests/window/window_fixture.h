@@ -7,6 +7,7 @@
 #include <inspector_panel.h>
 #include <main_window.h>
 #include <palette_panel.h>
+#include <test_form_dialog.h>
 #include <window_prompts.h>
 
 #include <designer_core.h>
@@ -14,6 +15,7 @@
 #include <wav_builder.h>
 
 #include <QPoint>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -81,6 +83,9 @@ struct designer_window {
   // Lets queued calls (the inspector's edits) run.
   static void settle();
 };
+
+// The test dialog's rows: name, class and format of each component as read.
+QStringList rows_of(const test_form_dialog& d);
 
 // A WAV file with these format values and samples, written in a scratch directory of
 // the test's own.
