@@ -942,6 +942,19 @@ TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
   EXPECT_EQ(core.form().Name(), "main");
 }
 
+// Both front ends open through the core, so both say what to do with a sound.
+TEST_F(DesignerCore, OpeningASoundSaysHowToPutItInAFormAndKeepsTheForm) {
+  core.save(form_path, false);
+  try {
+    core.open(chime_path);
+    FAIL() << "a sound opened as a form";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind(chime_path + " is a sound, not a form.", 0), 0u) << e.Message();
+  }
+  EXPECT_EQ(core.file_name(), form_path);
+  EXPECT_NE(core.component_named("Wave1"), nullptr);
+}
+
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {
   core.select({&wave(1)});
   ui.answer = text_path;
