@@ -18,8 +18,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace window_test;
 using namespace test_support;
@@ -47,15 +49,17 @@ const std::array<sound, 3> sounds{{
 // Align Left on Wave1 and Wave2, then Align Top on Wave2 and Wave3.
 const std::array<design_position, 3> aligned{{{40, 16}, {40, 64}, {200, 64}}};
 
-void run(designer_window& w, const char* action) {
-  auto* a = w.window->action(QString::fromLatin1(action));
-  QVERIFY2(a->isEnabled(), action);
-  a->trigger();
+// Shortcuts reach the active window only.
+void activate(designer_window& w) {
+  w.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
 }
 
 void save_as(designer_window& w, const std::string& path, bool as_text) {
+  activate(w);
   w.prompts.save_as.push_back(save_choice{path, as_text});
-  run(w, "file_save_as");
+  QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY2(w.prompts.save_as.empty(), path.c_str()); // the Save As dialog was asked
   QVERIFY2(!w.core.modified(), path.c_str());
 }
 
@@ -81,10 +85,11 @@ void preview(designer_window& w, const sound& s) {
 
 std::string terminal_script(const std::array<std::string, 3>& files, const scratch_dir& dir) {
   std::string s;
+  // The line after edit answers its file dialog, as the window's dialog was answered.
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const auto& w = sounds[i];
     s += "drop TWave\nmove " + std::string(w.name) + " " + std::to_string(w.placed.left) + " " +
-         std::to_string(w.placed.top) + "\nset WaveLoadFile " + files[i] + "\n";
+         std::to_string(w.placed.top) + "\nedit WaveLoadFile\n" + files[i] + "\n";
   }
   // The terminal has no align command: the components go where aligning put them.
   for (std::size_t i = 0; i < sounds.size(); ++i)
@@ -93,6 +98,11 @@ std::string terminal_script(const std::array<std::string, 3>& files, const scrat
   s += "test\nsave " + (dir / "first.dfm") + "\nsave --text " + (dir / "first.txt") + "\n";
   s += "copy Wave2\nnew\npaste\nsave " + (dir / "second.dfm") + "\nsave --text " + (dir / "second.txt") + "\n";
   return s;
+}
+
+bool begins_with(const bytes& b, std::string_view head) {
+  const auto h = to_bytes(head);
+  return b.size() >= h.size() && std::equal(h.begin(), h.end(), b.begin());
 }
 
 void same_file(const std::string& window_file, const std::string& terminal_file) {
@@ -122,6 +132,14 @@ private slots:
   void a_form_of_three_sounds_saves_as_the_terminal_saves_it();
 };
 
+// A helper's QVERIFY leaves the helper only.
+#define CHECKED(call)                                                                                                  \
+  do {                                                                                                                 \
+    call;                                                                                                              \
+    if (QTest::currentTestFailed())                                                                                    \
+      return;                                                                                                          \
+  } while (false)
+
 void walkthrough_test::a_form_of_three_sounds_saves_as_the_terminal_saves_it() {
   scratch_dir gui;
   scratch_dir terminal;
@@ -130,11 +148,13 @@ void walkthrough_test::a_form_of_three_sounds_saves_as_the_terminal_saves_it() {
     files[i] = wav_file(std::string(sounds[i].name) + ".wav", sounds[i].f, sounds[i].bytes);
 
   designer_window first;
+  CHECKED(activate(first));
   auto* palette_wave = first.window->palette().button_for(designer::designer_core::find_palette_class("TWave"));
   QVERIFY(palette_wave);
   for (std::size_t i = 0; i < sounds.size(); ++i) {
     const auto& s = sounds[i];
-    if (i + 1 < sounds.size()) {
+    const bool last = i + 1 == sounds.size();
+    if (!last) {
       QTest::mouseClick(palette_wave, Qt::LeftButton);
       QTest::mouseClick(&first.surface(), Qt::LeftButton, Qt::NoModifier, s.clicked);
     } else {
@@ -148,25 +168,30 @@ void walkthrough_test::a_form_of_three_sounds_saves_as_the_terminal_saves_it() {
     QCOMPARE(designer::designer_core::position_of(c), s.placed);
     QCOMPARE(first.core.selection(), std::vector<TComponent*>{&c});
     first.prompts.files.push_back(files[i]);
-    first.click_ellipsis("WaveLoadFile");
+    if (!last) {
+      first.click_ellipsis("WaveLoadFile");
+    } else {
+      // Its default verb runs the same editor.
+      QTest::mouseDClick(&first.surface(), Qt::LeftButton, Qt::NoModifier, first.centre_of(s.name));
+      designer_window::settle();
+    }
+    QVERIFY2(first.prompts.files.empty(), s.name); // the dialog ran
     QCOMPARE(first.inspector().value_of("WaveSize"), std::to_string(s.bytes));
   }
   QCOMPARE(first.prompts.boxes.size(), sounds.size()); // each load's message, nothing else
 
   first.click("Wave1");
   first.click("Wave2", Qt::ControlModifier);
-  run(first, "layout_align_left");
+  QTest::keyClick(first.window.get(), Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
   // A click on one of the selection keeps the selection: start from the one outside it.
   first.click("Wave3");
   first.click("Wave2", Qt::ControlModifier);
-  run(first, "layout_align_top");
+  QTest::keyClick(first.window.get(), Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier);
   for (std::size_t i = 0; i < sounds.size(); ++i)
     QCOMPARE(designer::designer_core::position_of(first.core.find_component(sounds[i].name)), aligned[i]);
 
   for (const auto& s : sounds)
-    preview(first, s);
-  if (const char* shots = std::getenv("WAVE_SCREENSHOT_DIR"))
-    first.window->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/walkthrough.png"));
+    CHECKED(preview(first, s));
 
   QTest::keyClick(first.window.get(), Qt::Key_T, Qt::ControlModifier);
   auto* test = first.window->test_dialog();
@@ -178,32 +203,52 @@ void walkthrough_test::a_form_of_three_sounds_saves_as_the_terminal_saves_it() {
   QCOMPARE(test->verdict().text(), QStringLiteral("An application reads the whole form."));
   test->close();
 
-  // The shortcuts reach the active window only.
-  first.window->activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(first.window.get()));
+  CHECKED(activate(first));
   first.click("Wave2");
   QTest::keyClick(first.window.get(), Qt::Key_C, Qt::ControlModifier);
   designer_window second;
-  QVERIFY(QTest::qWaitForWindowActive(second.window.get()));
+  CHECKED(activate(second));
   QTest::keyClick(second.window.get(), Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(second.core.components().size(), std::size_t(1));
   QCOMPARE(designer::designer_core::position_of(second.core.find_component("Wave2")), aligned[1]);
-  preview(second, sounds[1]);
+  CHECKED(preview(second, sounds[1]));
 
-  save_as(first, gui / "first.dfm", false);
-  save_as(first, gui / "first.txt", true);
-  save_as(second, gui / "second.dfm", false);
-  save_as(second, gui / "second.txt", true);
+  CHECKED(save_as(first, gui / "first.dfm", false));
+  CHECKED(save_as(first, gui / "first.txt", true));
+  CHECKED(save_as(second, gui / "second.dfm", false));
+  CHECKED(save_as(second, gui / "second.txt", true));
   for (auto* w : {&first, &second})
     QVERIFY2(w->prompts.unexpected.empty(), w->prompts.first_unexpected());
+  if (const char* shots = std::getenv("WAVE_SCREENSHOT_DIR")) {
+    const QString dir = QString::fromLocal8Bit(shots);
+    QVERIFY(first.window->grab().save(dir + QStringLiteral("/walkthrough.png")));
+    QVERIFY(second.window->grab().save(dir + QStringLiteral("/walkthrough-second.png")));
+  }
+  // Both kinds were asked for: a text save that wrote binary would match itself.
+  for (const char* form : {"first", "second"}) {
+    QVERIFY(begins_with(read_file(gui / (std::string(form) + ".dfm")), "TPF0"));
+    QVERIFY(begins_with(read_file(gui / (std::string(form) + ".txt")), "object Form1: TForm\n"));
+  }
 
-  const auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH}, terminal_script(files, terminal));
+  // The terminal gets a state of its own: nothing the window remembered reaches it.
+  scratch_dir state;
+  std::vector<std::string> args;
+  for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    const auto dir = state / v;
+    std::filesystem::create_directory(dir);
+    args.push_back(std::string(v) + "=" + dir);
+  }
+  args.insert(args.end(), {FORMDESIGNER_PATH, "--package", MIRLOCK_PATH});
+  const auto r = run_program("/usr/bin/env", args, terminal_script(files, terminal));
   QVERIFY2(r.exit_code == 0, (r.out + r.err).c_str());
-  QVERIFY2(r.out.find("as an application reads it") != std::string::npos &&
-               r.out.find("raises") == std::string::npos && r.out.find("Pasted Wave2: TWave at 40, 64") != std::string::npos,
+  QVERIFY2(r.out.find("Form1 (TForm) as an application reads it") != std::string::npos &&
+               r.out.find("raises") == std::string::npos,
            r.out.c_str());
+  for (const auto& s : sounds)
+    QVERIFY2(r.out.find("  " + std::string(s.name) + ": TWave\n") != std::string::npos, r.out.c_str());
+  QVERIFY2(r.out.find("Pasted Wave2: TWave at 40, 64") != std::string::npos, r.out.c_str());
   for (const char* name : {"first.dfm", "first.txt", "second.dfm", "second.txt"})
-    same_file(gui / name, terminal / name);
+    CHECKED(same_file(gui / name, terminal / name));
 }
 
 QTEST_MAIN(walkthrough_test)
