@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace formdesigner::window {
@@ -112,9 +113,20 @@ void sound_preview_view::paintEvent(QPaintEvent*) {
       painter.setPen(palette().midlight().color());
       painter.drawLine(area.left(), static_cast<int>(middle), area.right(), static_cast<int>(middle));
       painter.setPen(palette().highlight().color());
+      const auto y = [&](float v) { return static_cast<int>(middle - std::clamp(v, -1.0f, 1.0f) * half); };
+      std::optional<designer::sample_range> before;
       for (int x = 0; x < area.width(); ++x) {
-        const auto& r = columns[static_cast<std::size_t>(x) * p->channels + static_cast<std::size_t>(c)];
-        const auto y = [&](float v) { return static_cast<int>(middle - std::clamp(v, -1.0f, 1.0f) * half); };
+        auto r = columns[static_cast<std::size_t>(x) * p->channels + static_cast<std::size_t>(c)];
+        // A column reaches to its neighbour's range, so a sound of fewer frames than
+        // columns draws as a line, not as dots.
+        if (before) {
+          const auto drawn = r;
+          r.min = std::min(r.min, before->max);
+          r.max = std::max(r.max, before->min);
+          before = drawn;
+        } else {
+          before = r;
+        }
         painter.drawLine(area.left() + x, y(r.max), area.left() + x, y(r.min));
       }
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 using namespace window_test;
 using namespace test_support;
@@ -80,6 +81,7 @@ private slots:
   void what_cannot_be_drawn_is_said();
   void the_preview_follows_the_selection();
   void the_waveform_is_drawn();
+  void a_sound_of_fewer_frames_than_columns_draws_a_line();
 };
 
 void preview_test::each_encoding_shows_its_waveform_data() {
@@ -185,6 +187,30 @@ void preview_test::the_waveform_is_drawn() {
     QCOMPARE(picture.pixelColor(60, y), ink);
     QVERIFY(picture.pixelColor(180, y) != ink);
   }
+}
+
+void preview_test::a_sound_of_fewer_frames_than_columns_draws_a_line() {
+  designer_window w;
+  // Eight frames rising in big steps, each many columns wide.
+  bytes samples;
+  for (int i = 0; i < 8; ++i)
+    samples.push_back(static_cast<std::byte>(16 + 32 * i));
+  load_and_preview(w, "steps.wav", riff("WAVE", {fmt_chunk({1, 1, 8000, 8000, 1, 8}), chunk("data", samples)}));
+  auto& view = w.window->preview();
+  view.resize(240, 96);
+  const QImage picture = view.grab().toImage();
+  const QColor ink = view.palette().highlight().color();
+  std::vector<int> inked_rows;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.pixelColor(x, y) == ink) {
+        inked_rows.push_back(y);
+        break;
+      }
+  QVERIFY(inked_rows.size() > 40);
+  // Every row between the lowest and the highest step is crossed.
+  for (std::size_t i = 1; i < inked_rows.size(); ++i)
+    QVERIFY2(inked_rows[i] == inked_rows[i - 1] + 1, qPrintable(QStringLiteral("no ink at row %1").arg(inked_rows[i - 1] + 1)));
 }
 
 QTEST_MAIN(preview_test)
