@@ -160,8 +160,9 @@ int run_window(const options& opt, designer::designer_core& core, std::future<st
   window.set_prompts(formdesigner::window::qt_prompts(&window));
   formdesigner::window::termination_signals watch([&](int sig) { window.end_by_signal(sig); });
   window.show();
+  // Outlives the block: the timers and the connection below call take from exec().
+  bool taken = false;
   if (!opt.screenshot.empty() || opt.exit_when_shown) {
-    bool taken = false;
     const auto take = [&] {
       if (std::exchange(taken, true))
         return;
