@@ -123,7 +123,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The player opens these at run time, where dpkg-shlibdeps cannot see them; each version
 # is the oldest that has every function the player binds. Sound needs libasound; the
 # codec libraries only the encodings they decode, so the rest plays without them.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libasound2 (>= 1.0.27)")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libasound2 (>= 1.1.2)")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libgsm1 (>= 1.0.18), libmpg123-0 (>= 1.28.0)")
 # The loader's cache is refreshed by trigger alone (cmake/deb/finish_packages.cmake takes
 # out the ldconfig calls CPack writes).

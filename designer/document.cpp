@@ -2,6 +2,7 @@
 #include "core_state.h"
 #include "file_names.h"
 #include "recent_files.h"
+#include "sound_file_hint.h"
 #include "state_files.h"
 
 #include <vcl/ComponentNames.h>
@@ -79,7 +80,13 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) { return read_form_file(file_path(name), true); }
+open_result designer_core::open(const std::string& name) {
+  const auto path = file_path(name);
+  // The reader's own refusal of a sound would not say what to do with it.
+  if (auto hint = sound_given_as_form(path); !hint.empty())
+    throw EFOpenError(hint);
+  return read_form_file(path, true);
+}
 
 open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
   const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;

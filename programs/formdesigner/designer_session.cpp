@@ -386,8 +386,6 @@ void designer_session::show_open_result(const designer::open_result& r) {
 }
 
 void designer_session::open(const std::string& name) {
-  if (auto hint = designer::sound_given_as_form(designer::file_path(name)); !hint.empty())
-    throw EFOpenError(hint);
   show_open_result(m_core.open(name));
 }
 

@@ -1,5 +1,6 @@
 // The designer core with the real mirlock package: every kind of change undone and
 // redone byte for byte, the selection, the inspector's rows, recovery and recent files.
+#include <clipboard.h>
 #include <designer_core.h>
 
 #include "mirlock_environment.h"
@@ -394,6 +395,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     testing::Values(
         refusal_case{"UnknownClass", [](auto& core) { core.drop("TButton"); }, "No component TButton on the palette"},
+        refusal_case{"PasteAWholeForm",
+                     [](auto& core) {
+                       core.insert_components(
+                           designer::components_from_text("object Other: TForm\n  object W: TWave\n  end\nend\n").forms, 0,
+                           "Paste");
+                     },
+                     "Other is a whole form (TForm), not components: open its file, or copy the components inside it"},
         refusal_case{"DeleteTheForm", [](auto& core) { core.remove({&core.form()}); },
                      "The form itself cannot be deleted; a new form starts another"},
         refusal_case{"RenameToATakenName",
@@ -932,6 +940,19 @@ TEST_F(DesignerCore, ANameAsLongAsAFormStoresIsTakenAndSaved) {
   EXPECT_NE(core.component_named(longest), nullptr);
   EXPECT_EQ(core.find_component("bell").Name(), "Bell");
   EXPECT_EQ(core.form().Name(), "main");
+}
+
+// Both front ends open through the core, so both say what to do with a sound.
+TEST_F(DesignerCore, OpeningASoundSaysHowToPutItInAFormAndKeepsTheForm) {
+  core.save(form_path, false);
+  try {
+    core.open(chime_path);
+    FAIL() << "a sound opened as a form";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message().rfind(chime_path + " is a sound, not a form.", 0), 0u) << e.Message();
+  }
+  EXPECT_EQ(core.file_name(), form_path);
+  EXPECT_NE(core.component_named("Wave1"), nullptr);
 }
 
 TEST_F(DesignerCore, OpenSaysWhichComponentsRefusedTheirValues) {

@@ -48,6 +48,7 @@ private slots:
   void unsaved_changes_are_asked_about_data();
   void unsaved_changes_are_asked_about();
   void nothing_is_asked_without_changes();
+  void opening_a_sound_says_how_to_put_it_in_a_form();
   void save_as_text_or_binary_by_the_chosen_filter_data();
   void save_as_text_or_binary_by_the_chosen_filter();
   void recovery_copy_after_a_signal_is_offered_at_the_next_start_data();
@@ -126,6 +127,19 @@ void file_test::unsaved_changes_are_asked_about() {
   QCOMPARE(std::filesystem::exists(file), has_file || saved);
   if (std::filesystem::exists(file))
     QCOMPARE(has_wave(file), saved);
+}
+
+void file_test::opening_a_sound_says_how_to_put_it_in_a_form() {
+  const auto sound = wav_file("opened.wav", {1, 1, 8000, 16000, 2, 16}, 64);
+  designer_window w;
+  const auto form = w.core.form().Name();
+  w.prompts.forms.push_back(sound);
+  w.window->action(QStringLiteral("file_open"))->trigger();
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
+  QCOMPARE(w.prompts.boxes.size(), std::size_t{1});
+  QVERIFY2(w.prompts.boxes[0].text.starts_with(sound + " is a sound, not a form."), w.prompts.boxes[0].text.c_str());
+  QCOMPARE(w.core.form().Name(), form);
+  QVERIFY(w.core.file_name().empty());
 }
 
 void file_test::nothing_is_asked_without_changes() {
