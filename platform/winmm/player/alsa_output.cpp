@@ -276,7 +276,7 @@ void alsa_output::fade_out() {
   // a quantum ahead), so the first period goes again unchanged and the fade follows it:
   // wherever the server's reading is, it goes on into the same frames.
   const auto taken = static_cast<std::size_t>(back);
-  const std::size_t fade_frames = std::max<std::size_t>(m_format.rate * fade_time.count() / 1000, 1);
+  const std::size_t fade_frames = std::max<std::size_t>(m_format.rate * static_cast<std::size_t>(fade_time.count()) / 1000, 1);
   const std::size_t guard = std::min(m_period_frames, taken > fade_frames ? taken - fade_frames : 0);
   const std::size_t rewrite = std::min(taken, guard + fade_frames);
   const auto from = m_history.end() - static_cast<std::ptrdiff_t>(taken * m_frame_bytes);
