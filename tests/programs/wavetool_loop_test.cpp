@@ -2,6 +2,7 @@
 // stops, the device closes, and wavetool ends by the signal. ALSA writes into a FIFO that
 // the test reads, so a loop never runs ahead of the test.
 #include "alsa_sandbox.h"
+#include "fade_check.h"
 #include "run_program.h"
 #include "wav_builder.h"
 
@@ -58,7 +59,7 @@ TEST_P(WavetoolPlayInterrupted, StopsTheSoundClosesTheDeviceAndEndsByTheSignal) 
   if (!c.loop) {
     EXPECT_LT(got.size(), samples.size());
   }
-  EXPECT_EQ(got, repeated(samples, got.size()));
+  EXPECT_TRUE(starts_with_fading(repeated(samples, got.size()), got));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WavetoolPlayInterrupted,

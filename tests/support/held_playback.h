@@ -3,6 +3,7 @@
 #pragma once
 
 #include "alsa_sandbox.h"
+#include "fade_check.h"
 
 #include <winmm/PlaySound.h>
 

@@ -62,7 +62,7 @@ TEST_F(PlayComponent, LoopRepeatsUntilStop) {
   append(got, read_to_end(reader));
   EXPECT_FALSE(w->Playing());
   EXPECT_TRUE(w->HasWaveData());
-  EXPECT_EQ(got, repeated(samples, got.size()));
+  EXPECT_TRUE(starts_with_fading(repeated(samples, got.size()), got));
 }
 
 // A data chunk ahead of the format chunk fails the component's parse but not the player's.
@@ -111,7 +111,7 @@ TEST_P(PlayRelease, StopsThisComponentsSound) {
   GetParam().drop(w);
   const bytes got = read_to_end(reader);
   EXPECT_LT(got.size(), samples.size());
-  EXPECT_TRUE(starts_with(samples, got));
+  EXPECT_TRUE(starts_with_fading(samples, got));
 }
 
 TEST_P(PlayRelease, LeavesAnotherComponentsSoundPlaying) {

@@ -109,7 +109,7 @@ TEST_F(PlayHold, NewSoundStopsTheOneThatPlays) {
   ASSERT_GT(got.size(), b.samples.size());
   const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size()));
   EXPECT_LT(head.size(), a.samples.size());
-  EXPECT_TRUE(starts_with(a.samples, head)) << "a's sound, cut off";
+  EXPECT_TRUE(starts_with_fading(a.samples, head)) << "a's sound, cut off";
   EXPECT_TRUE(
       std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
 }
@@ -121,7 +121,7 @@ TEST_F(PlayHold, NullSoundStopsWhateverPlays) {
   EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
   const bytes got = read_to_end(reader);
   EXPECT_LT(got.size(), a.samples.size());
-  EXPECT_TRUE(starts_with(a.samples, got));
+  EXPECT_TRUE(starts_with_fading(a.samples, got));
   EXPECT_EQ(last_sound_status().error, "");
 }
 
@@ -157,7 +157,7 @@ TEST_F(PlayHold, ReleasedImageStopsAndIsNeverReadAgain) {
     a.release();
     const bytes got = read_to_end(reader);
     EXPECT_LT(got.size(), samples.size());
-    EXPECT_TRUE(starts_with(samples, got));
+    EXPECT_TRUE(starts_with_fading(samples, got));
   }
 }
 
@@ -187,7 +187,7 @@ TEST_F(PlayHold, ReplayedCompressedSoundStartsAgainFromTheTop) {
   const bytes got = read_to_end(reader);
   ASSERT_GT(got.size(), a.samples.size());
   const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(a.samples.size()));
-  EXPECT_TRUE(starts_with(a.samples, head));
+  EXPECT_TRUE(starts_with_fading(a.samples, head));
   EXPECT_TRUE(std::equal(a.samples.begin(), a.samples.end(), got.end() - static_cast<std::ptrdiff_t>(a.samples.size())));
 }
 
@@ -215,7 +215,7 @@ TEST_P(PlayLoop, RepeatsTheSoundSampleForSampleUntilStopped) {
   EXPECT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
   append(got, read_to_end(reader));
 
-  EXPECT_EQ(got, repeated(a.samples, got.size()));
+  EXPECT_TRUE(starts_with_fading(repeated(a.samples, got.size()), got));
   EXPECT_EQ(last_sound_status().error, "");
   EXPECT_FALSE(last_sound_status().playing);
 }
@@ -238,7 +238,7 @@ TEST_F(PlayHold, LoopEndsWhenReplacedOrReleased) {
   append(got, read_to_end(reader));
   ASSERT_GT(got.size(), b.samples.size());
   const bytes head(got.begin(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size()));
-  EXPECT_EQ(head, repeated(a.samples, head.size()));
+  EXPECT_TRUE(starts_with_fading(repeated(a.samples, head.size()), head));
   EXPECT_TRUE(std::equal(b.samples.begin(), b.samples.end(), got.end() - static_cast<std::ptrdiff_t>(b.samples.size())));
 
   ASSERT_NE(PlaySoundA(a.sound(), nullptr, looping), 0);
@@ -247,7 +247,7 @@ TEST_F(PlayHold, LoopEndsWhenReplacedOrReleased) {
   EXPECT_FALSE(sound_image_playing(b.sound()));
   a.release();
   append(got, read_to_end(reader));
-  EXPECT_EQ(got, repeated(a.samples, got.size()));
+  EXPECT_TRUE(starts_with_fading(repeated(a.samples, got.size()), got));
   EXPECT_FALSE(last_sound_status().playing);
 }
 

@@ -273,6 +273,58 @@ TEST_F(PipeWire, ALoopReachesTheSinkSeamToSeamUntilStopped) {
       << "each pass should follow the last sample for sample";
 }
 
+// A stopped sound falls to silence over a few milliseconds at the sink, and what comes
+// before the fall is the sound as it went on, nothing of it heard twice or skipped: the
+// left channel holds a steady level, the right one counts the frames.
+TEST_F(PipeWire, AStoppedSoundFallsSmoothlyToSilence) {
+  constexpr std::int16_t level = 16000;
+  const std::size_t frames = 2 * rate;
+  bytes samples;
+  for (std::size_t f = 0; f < frames; ++f) {
+    put_u16(samples, static_cast<std::uint16_t>(level));
+    put_u16(samples, static_cast<std::uint16_t>(f % 30000));
+  }
+  const bytes sound = pcm_wav({1, 2, rate, rate * 4, 4, 16}, samples);
+  server().record_sink(stereo);
+  ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(sound.data()), nullptr, async_memory), 0);
+  for (int i = 0; last_sound_status().frames_written < rate / 4; ++i) {
+    ASSERT_LT(i, 2000) << "the sound never got going: " << last_sound_status().error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_NE(PlaySoundA(nullptr, nullptr, 0), 0);
+  wait_for_sound_end();
+  EXPECT_EQ(last_sound_status().error, "");
+  const auto got = server().stop_recording();
+
+  ASSERT_EQ(got.channels, 2u);
+  const std::size_t first = got.first_sound_frame();
+  const std::size_t recorded = got.samples.size() / 2;
+  ASSERT_LT(first, recorded) << "nothing reached the sink";
+  const auto left = [&](std::size_t f) { return static_cast<int>(got.samples[2 * f]); };
+  const auto right = [&](std::size_t f) { return static_cast<int>(got.samples[2 * f + 1]); };
+  std::size_t f = first;
+  while (f < recorded && left(f) == level) {
+    ASSERT_EQ(right(f), static_cast<int>((f - first) % 30000)) << "frame " << f - first << " out of turn";
+    ++f;
+  }
+  EXPECT_LT(f - first, frames) << "stopped before its end";
+  const std::size_t fall_start = f;
+  const double count_at_fall = static_cast<double>((fall_start - first) % 30000);
+  for (; f < recorded && left(f) != 0; ++f) {
+    ASSERT_LE(std::abs(left(f) - left(f - 1)), level / 32) << "a step at frame " << f - first;
+    ASSERT_LE(left(f), left(f - 1)) << "louder again at frame " << f - first;
+    // The count goes on under the fall, scaled as the level is.
+    const double scale = left(f) / static_cast<double>(level);
+    EXPECT_NEAR(right(f), (count_at_fall + static_cast<double>(f - fall_start)) * scale, 3.0)
+        << "frame " << f - first << " is not the one after the last";
+  }
+  // Between 2 and 20 ms.
+  EXPECT_GE(f - fall_start, rate / 500);
+  EXPECT_LE(f - fall_start, rate / 50);
+  for (; f < recorded; ++f)
+    ASSERT_EQ(left(f), 0) << "sound again after the fall, at frame " << f - first;
+}
+
 TEST_F(PipeWire, ServerKilledMidSoundEndsItWithAReasonAndLaterPlaysWork) {
   const std::size_t frames = rate * 30;
   const bytes long_sound = s16_stereo_sound(frames);

@@ -32,6 +32,8 @@ void bind_alsa(dynamic_library& lib, alsa_library& f) {
   WINMM_BIND(lib, f, snd_pcm_resume);
   WINMM_BIND(lib, f, snd_pcm_drain);
   WINMM_BIND(lib, f, snd_pcm_drop);
+  WINMM_BIND(lib, f, snd_pcm_rewindable);
+  WINMM_BIND(lib, f, snd_pcm_rewind);
   WINMM_BIND(lib, f, snd_pcm_state);
   WINMM_BIND(lib, f, snd_pcm_avail);
   WINMM_BIND(lib, f, snd_pcm_delay);

@@ -32,6 +32,8 @@ struct alsa_library {
   decltype(&::snd_pcm_resume) snd_pcm_resume;
   decltype(&::snd_pcm_drain) snd_pcm_drain;
   decltype(&::snd_pcm_drop) snd_pcm_drop;
+  decltype(&::snd_pcm_rewindable) snd_pcm_rewindable;
+  decltype(&::snd_pcm_rewind) snd_pcm_rewind;
   decltype(&::snd_pcm_state) snd_pcm_state;
   decltype(&::snd_pcm_avail) snd_pcm_avail;
   decltype(&::snd_pcm_delay) snd_pcm_delay;

@@ -2,6 +2,7 @@
 #include "winmm/player/alsa_output.h"
 
 #include "winmm/player/alsa_library.h"
+#include "winmm/player/sample_gain.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,8 @@ constexpr std::chrono::milliseconds drain_poll{5};
 constexpr std::chrono::milliseconds resume_poll{10};
 constexpr std::chrono::milliseconds start_limit{4000};
 constexpr std::chrono::milliseconds stall_margin{1000};
+// Long enough that a stop does not click, short enough to sound at once.
+constexpr std::chrono::milliseconds fade_time{5};
 using clock_type = std::chrono::steady_clock;
 
 struct hw_params_freer {
@@ -181,7 +184,7 @@ std::unique_ptr<alsa_output> alsa_output::open(const sound_format& format, const
   if (!channel_map && speakers && speakers->count == format.channels && offer_channel_map(alsa, raw, *speakers))
     channel_map = device_channel_map(alsa, raw);
   return std::unique_ptr<alsa_output>(
-      new alsa_output(std::move(pcm), format.frame_bytes, period, buffer_ms, channel_map));
+      new alsa_output(std::move(pcm), format, period, buffer, buffer_ms, channel_map));
 }
 
 alsa_output::~alsa_output() = default;
@@ -216,6 +219,7 @@ output_result alsa_output::write(std::span<const std::byte> frames, const stop_c
       m_has_played = m_has_played || waited;
     }
     if (n >= 0) {
+      remember(frames.first(static_cast<std::size_t>(n) * m_frame_bytes));
       frames = frames.subspan(static_cast<std::size_t>(n) * m_frame_bytes);
     } else if (n == -EAGAIN) {
       if (clock_type::now() - last_progress > stall_limit()) {
@@ -250,8 +254,52 @@ output_result alsa_output::write(std::span<const std::byte> frames, const stop_c
   return output_result::Done;
 }
 
+void alsa_output::remember(std::span<const std::byte> written) {
+  m_history.insert(m_history.end(), written.begin(), written.end());
+  // Trimmed now and then rather than on every write.
+  const std::size_t keep = m_buffer_frames * m_frame_bytes;
+  if (m_history.size() > 2 * keep)
+    m_history.erase(m_history.begin(), m_history.end() - static_cast<std::ptrdiff_t>(keep));
+}
+
+void alsa_output::fade_out() {
+  auto* pcm = m_pcm.get();
+  const auto& alsa = library();
+  // A device that takes nothing back (none of ours, but ALSA allows it) is cut at once,
+  // as every stopped sound was before: restart() drops what it holds.
+  const auto unplayed = alsa.snd_pcm_rewindable(pcm);
+  const auto held = static_cast<snd_pcm_sframes_t>(m_history.size() / m_frame_bytes);
+  const auto back = unplayed > 0 ? alsa.snd_pcm_rewind(pcm, static_cast<snd_pcm_uframes_t>(std::min(unplayed, held))) : 0;
+  if (back <= 0)
+    return;
+  // A sound server may already hold frames the device counts as unplayed (PipeWire reads
+  // a quantum ahead), so the first period goes again unchanged and the fade follows it:
+  // wherever the server's reading is, it goes on into the same frames.
+  const auto taken = static_cast<std::size_t>(back);
+  const std::size_t fade_frames = std::max<std::size_t>(m_format.rate * static_cast<std::size_t>(fade_time.count()) / 1000, 1);
+  const std::size_t guard = std::min(m_period_frames, taken > fade_frames ? taken - fade_frames : 0);
+  const std::size_t rewrite = std::min(taken, guard + fade_frames);
+  const auto from = m_history.end() - static_cast<std::ptrdiff_t>(taken * m_frame_bytes);
+  std::vector<std::byte> again(from, from + static_cast<std::ptrdiff_t>(rewrite * m_frame_bytes));
+  m_history.erase(from, m_history.end());
+  sample_gain(1.0).apply(std::span(again).subspan(guard * m_frame_bytes), m_format, 0.0, rewrite - guard);
+  std::string ignored; // the sound is over either way
+  if (write(again, [](std::chrono::milliseconds) { return false; }, ignored) != output_result::Done)
+    return;
+  // Played out before the device is dropped, which would cut it; a device that does not
+  // play it is given up on after its buffer's time.
+  const auto give_up = clock_type::now() + m_buffer_time + fade_time;
+  drain(
+      [&](std::chrono::milliseconds wait) {
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(wait, give_up - clock_type::now()));
+        return clock_type::now() >= give_up;
+      },
+      ignored);
+}
+
 bool alsa_output::restart() noexcept {
   const auto& alsa = library();
+  m_history.clear();
   alsa.snd_pcm_drop(m_pcm.get());
   return alsa.snd_pcm_prepare(m_pcm.get()) >= 0;
 }

@@ -274,7 +274,7 @@ std::unique_ptr<alsa_output> sound_player::take_parked(const sound_format& forma
 
 void sound_player::park(std::unique_ptr<alsa_output> out, const sound_format& format,
                         const std::string& device) {
-  // A stopped sound is silent at once, as if the device had closed.
+  // Whatever a stopped sound left unplayed beyond its fade is dropped.
   if (!out->restart())
     return;
   m_parked = std::move(out);
@@ -335,6 +335,11 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
       return must_stop(id);
     };
     sample_gain gain(target_gain.load());
+    // A sound cut short fades out rather than stopping dead, and the device is kept.
+    const auto cut = [&] {
+      out->fade_out();
+      park(std::move(out), format, device);
+    };
     for (bool first = true;; first = false) {
       const std::span<std::byte> frames(m_buffer.data(), result->frames * format.frame_bytes);
       if (order)
@@ -356,7 +361,7 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
         written = out->write(frames, stop, error);
       }
       if (written == output_result::Stopped)
-        park(std::move(out), format, device);
+        cut();
       if (written != output_result::Done)
         return {error, {}};
       {
@@ -368,10 +373,15 @@ sound_player::outcome sound_player::play_reading(std::uint64_t id) noexcept {
         break;
       m_buffer.resize(out->period_frames() * format.frame_bytes);
       result = decode_period(id, decoder, out->period_frames(), pass_frames);
-      if (!result)
+      if (!result) {
+        cut();
         return {};
+      }
     }
-    if (out->drain(stop, error) != output_result::Failed)
+    const auto drained = out->drain(stop, error);
+    if (drained == output_result::Stopped)
+      cut();
+    else if (drained == output_result::Done)
       park(std::move(out), format, device);
     return {error, result->damage};
   } catch (const std::exception& e) {
