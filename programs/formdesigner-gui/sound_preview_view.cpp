@@ -41,6 +41,7 @@ sound_preview_view::~sound_preview_view() = default;
 QSize sound_preview_view::sizeHint() const { return {240, 96}; }
 
 void sound_preview_view::show_component_after_paint(std::function<vcl::TComponent*()> pick) {
+  m_shown = nullptr;
   m_task.reset();
   set_playing(false);
   m_message = QStringLiteral("Computing…");
@@ -52,14 +53,16 @@ void sound_preview_view::show_component_after_paint(std::function<vcl::TComponen
 
 void sound_preview_view::start(vcl::TComponent& component) {
   // Queued: the task's own thread calls back, and the view may be gone by then.
+  m_shown = nullptr;
   m_task = std::make_unique<designer::preview_task>(
       component, [this] { QMetaObject::invokeMethod(this, &sound_preview_view::on_finished, Qt::QueuedConnection); });
 }
 
 void sound_preview_view::on_finished() {
-  const auto* p = preview();
+  const auto* p = m_task ? m_task->result() : nullptr;
   if (!p)
     return;
+  m_shown = p;
   m_message = message_of(*p);
   setAccessibleDescription(m_message.isEmpty()
                                ? QStringLiteral("Waveform of %1 channels, %2 frames").arg(p->channels).arg(p->frames)
@@ -68,7 +71,7 @@ void sound_preview_view::on_finished() {
   emit preview_ready();
 }
 
-const designer::sound_preview* sound_preview_view::preview() const { return m_task ? m_task->result() : nullptr; }
+const designer::sound_preview* sound_preview_view::preview() const { return m_shown; }
 
 QString sound_preview_view::message() const { return m_message; }
 

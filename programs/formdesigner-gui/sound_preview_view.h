@@ -54,6 +54,9 @@ private:
   void follow_player();
 
   std::unique_ptr<designer::preview_task> m_task;
+  // The task's result once this thread has heard of it: until then the view says
+  // "Computing…", and callers see no preview.
+  const designer::sound_preview* m_shown = nullptr;
   std::function<vcl::TComponent*()> m_pick;
   QTimer* m_follow;
   double m_position = -1;
