@@ -1,11 +1,12 @@
 // The designer core's work behind the window: the inspector's rows for a large
 // selection, an undoable change and its undo on a form that holds a big sound, and a
 // long run of steps into the undo history (each should cost the same, however many
-// came before: 100,000 in well under a second).
+// came before: 100,000 in well under a second), and a save of a big sound.
 #include <designer_core.h>
 #include <package_loader.h>
 
 #include <vcl/Dialogs.h>
+#include <vcl/FormFiles.h>
 #include <vcl/OpenDialog.h>
 
 #include <benchmark/benchmark.h>
@@ -106,6 +107,29 @@ void BM_MoveOn64MiBSound(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveOn64MiBSound)->Unit(benchmark::kMicrosecond);
+
+// A save of a form holding a 200 MB sound: what the window's thread spends on it (the
+// form's bytes, taken before the worker writes them), beside the whole save, and beside
+// the form written straight to its file as a save did when its worker read the form.
+enum class save_part { bytes, whole, straight };
+
+template <save_part part> void BM_SaveOf200MBSound(benchmark::State& state) {
+  designer::designer_core core{std::string()};
+  fill(core, 1, write_sound(200'000'000));
+  const auto path = (fs::temp_directory_path() / "designer-bench-save.dfm").string();
+  for (auto _ : state) {
+    if constexpr (part == save_part::bytes)
+      benchmark::DoNotOptimize(core.prepare_save(path, false));
+    else if constexpr (part == save_part::whole)
+      core.save(path, false);
+    else
+      WriteFormFile(path, core.form(), false);
+  }
+  fs::remove(path);
+}
+BENCHMARK(BM_SaveOf200MBSound<save_part::bytes>)->Name("BM_SaveOf200MBSound/window_thread")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOf200MBSound<save_part::whole>)->Name("BM_SaveOf200MBSound/whole")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOf200MBSound<save_part::straight>)->Name("BM_SaveOf200MBSound/straight")->Unit(benchmark::kMillisecond);
 
 // Steps recorded one after another on one TWave: moves (a name and two positions each)
 // of one that holds a small sound, or Tag edits (two snapshots each) of one that holds

@@ -77,6 +77,7 @@ void change_record::push(designer_core& core, const std::string& text, part p,
                          const std::vector<std::string>& selection_before) {
   auto& state = *core.m;
   const bool modified_before = core.modified();
+  ++state.changes;
   if (state.group) {
     state.group->parts.push_back(std::move(p));
     state.group->selection_after = names_of(core.selection());

@@ -4,6 +4,7 @@
 #include "designer_core.h"
 #include "undo_history.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct designer_core::impl {
   bool group_modified_before = false;
   // Inside a change: an editor's Modified() is part of it.
   int changing = 0;
+  // Every change of the form, undo and redo included: a save tells by it whether the
+  // form it wrote is still the form.
+  std::uint64_t changes = 0;
   std::string auditioned;
   // A recovered form's file holds older work, or another form: the first save over it
   // is a replacement to ask about.

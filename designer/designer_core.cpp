@@ -80,6 +80,7 @@ design_position designer_core::position_of(const TComponent& c) noexcept { retur
 std::vector<inspector_row> designer_core::rows() { return inspector_rows(m_selection, this); }
 
 void designer_core::Modified() {
+  ++m->changes;
   if (m->changing > 0 || m->changed_outside)
     return;
   m->changed_outside = true;

@@ -28,6 +28,10 @@
 #include <string_view>
 #include <vector>
 
+namespace vcl {
+class TMemoryStream;
+} // namespace vcl
+
 namespace designer {
 
 namespace detail {
@@ -69,6 +73,24 @@ struct open_result {
   std::vector<std::string> refused;
   // Anything else the front end should tell (a recovery copy that could not be removed).
   std::vector<std::string> notes;
+};
+
+// A form's bytes on their way to a file (designer_core::prepare_save).
+struct save_image {
+  std::string path;
+  bool as_text = false;
+  // The form in the binary form format, as it was when the save began.
+  std::shared_ptr<const vcl::TMemoryStream> bytes;
+  // The core's count of changes then.
+  std::uint64_t changes = 0;
+};
+
+// A form read from its file, not yet the core's (designer_core::read_form).
+struct form_read {
+  std::string path;
+  bool as_text = false;
+  std::unique_ptr<TComponent> form;
+  open_result result;
 };
 
 // Where a recovery copy went, or why it could not go anywhere.
@@ -119,6 +141,9 @@ public:
   // Unsaved changes: the form differs from its file (an undo back to the saved state
   // clears the mark again).
   bool modified() const noexcept;
+  // Goes up with every change of the form (undo, redo and a new form included), so a
+  // front end can tell whether the form changed across a wait.
+  std::uint64_t change_count() const noexcept;
 
   // These drop unsaved changes without asking: the front end asks first (modified()).
   // A new empty form, Form1. Clears the undo history.
@@ -127,11 +152,24 @@ public:
   // it raises, leaving the current form, and EReadError for a form with a name rename
   // would refuse (an unnamed component, say). Clears the undo history.
   open_result open(const std::string& path);
+  // The same open in two steps, for a front end that reads on another thread:
+  // read_form reads and checks the file, touching nothing of the core's, on any thread;
+  // adopt, on the core's thread, makes what it read the form.
+  static form_read read_form(const std::string& path);
+  open_result adopt(form_read read);
   // Saves through SaveFileSafely; the file and format become the form's. Refuses a file
   // that holds something other than a form (EFCreateError). Whether to replace another
   // existing form file is the front end's question (replaces_another_file). A set cancel
   // flag aborts the save (EAbort) and leaves the file as it was.
   void save(const std::string& path, bool as_text, const std::atomic<bool>* cancel = nullptr);
+  // The same save in three steps, for a front end that writes on another thread while
+  // its own thread goes on painting and editing: prepare_save takes the form's bytes (and
+  // refuses what save refuses); write_save needs nothing but them, on any thread; then
+  // note_saved, on the core's thread again, takes the file as the form's own, and clears
+  // the unsaved mark only when nothing changed since the bytes were taken.
+  save_image prepare_save(const std::string& path, bool as_text) const;
+  static void write_save(const save_image& image, const std::atomic<bool>* cancel = nullptr);
+  void note_saved(const save_image& image);
   // The refusal save makes, for a front end to check before it asks its own questions:
   // EFCreateError when path holds something other than a form.
   static void check_save_target(const std::string& path);
@@ -294,6 +332,7 @@ private:
   // open, and note the file as a recent one unless told not to: a recovery copy is
   // removed once read.
   open_result read_form_file(const std::string& path, bool note_as_recent);
+  open_result adopt(form_read read, bool note_as_recent);
   void notify_selection();
   void apply(const detail::step& s, bool backwards);
   // Undo (backwards) or redo one step.

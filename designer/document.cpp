@@ -8,9 +8,12 @@
 #include <vcl/ComponentNames.h>
 #include <vcl/Exceptions.h>
 #include <vcl/FormFiles.h>
+#include <vcl/FormText.h>
 #include <vcl/Forms.h>
+#include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -57,10 +60,13 @@ bool designer_core::modified() const noexcept {
   return m->changed_outside || !m->history.at_saved();
 }
 
+std::uint64_t designer_core::change_count() const noexcept { return m->changes; }
+
 void designer_core::replace_form(std::unique_ptr<TComponent> form) {
   stop();
   m_selection = {form.get()};
   m_form = std::move(form);
+  ++m->changes;
   m->history.clear();
   m->group.reset();
   m->changed_outside = false;
@@ -80,61 +86,108 @@ void designer_core::new_form() {
   });
 }
 
-open_result designer_core::open(const std::string& name) {
+open_result designer_core::open(const std::string& name) { return adopt(read_form(name)); }
+
+form_read designer_core::read_form(const std::string& name) {
   const auto path = file_path(name);
   // The reader's own refusal of a sound would not say what to do with it.
   if (auto hint = sound_given_as_form(path); !hint.empty())
     throw EFOpenError(hint);
-  return read_form_file(path, true);
-}
-
-open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
-  const bool as_text = GetFormFileFormat(path) == TFormFileFormat::ffText;
+  form_read read{path, GetFormFileFormat(path) == TFormFileFormat::ffText, nullptr, {}};
   // A component that refuses its value (an image that does not parse) keeps what it
   // was given, and the rest of the form still opens.
-  open_result result;
-  auto form = ReadFormFile(path, [&](TComponent& component, const Exception& e) {
-    result.refused.push_back(component.Name() + ": " + e.Message());
+  read.form = ReadFormFile(path, [&](TComponent& component, const Exception& e) {
+    read.result.refused.push_back(component.Name() + ": " + e.Message());
     return true;
   });
   // Names find components: the reader lets an application's unnamed ones through, but
   // the designer could not tell them apart.
-  for (int i = -1; i < form->ComponentCount(); ++i) {
-    const auto& c = i < 0 ? *form : *form->Components(i);
-    if (auto problem = component_name_problem(*form, c.Name(), &c); !problem.empty())
+  const auto& form = *read.form;
+  for (int i = -1; i < form.ComponentCount(); ++i) {
+    const auto& c = i < 0 ? form : *form.Components(i);
+    if (auto problem = component_name_problem(form, c.Name(), &c); !problem.empty())
       throw EReadError(path + ": " + (c.Name().empty() ? "a " + std::string(c.ClassName()) : c.Name()) + ": " +
                        problem + "; name it in the text form");
   }
-  form->SetDesigning(true);
-  replace_form(std::move(form));
-  m_file_name = path;
-  m_as_text = as_text;
+  return read;
+}
+
+open_result designer_core::adopt(form_read read) { return adopt(std::move(read), true); }
+
+open_result designer_core::read_form_file(const std::string& path, bool note_as_recent) {
+  return adopt(read_form(path), note_as_recent);
+}
+
+open_result designer_core::adopt(form_read read, bool note_as_recent) {
+  if (!read.form)
+    throw EReadError(read.path + ": nothing was read");
+  read.form->SetDesigning(true);
+  replace_form(std::move(read.form));
+  m_file_name = read.path;
+  m_as_text = read.as_text;
   if (note_as_recent)
-    note_recent_file(m->state_dir, path);
+    note_recent_file(m->state_dir, read.path);
   m->tell([](designer_observer& o) {
     o.form_replaced();
     o.file_changed();
     o.selection_changed();
     o.modified_changed(false);
   });
-  return result;
+  return std::move(read.result);
 }
 
 void designer_core::check_save_target(const std::string& path) { refuse_to_replace_other_data(path); }
 
 void designer_core::save(const std::string& path, bool as_text, const std::atomic<bool>* cancel) {
+  const auto image = prepare_save(path, as_text);
+  write_save(image, cancel);
+  note_saved(image);
+}
+
+save_image designer_core::prepare_save(const std::string& path, bool as_text) const {
   refuse_to_replace_other_data(path);
-  WriteFormFile(path, *m_form, as_text, {.Cancel = cancel});
+  auto bytes = std::make_shared<TMemoryStream>();
+  bytes->WriteComponent(m_form.get());
+  return {path, as_text, std::move(bytes), m->changes};
+}
+
+void designer_core::write_save(const save_image& image, const std::atomic<bool>* cancel) {
+  const auto bytes = image.bytes->Bytes();
+  SaveFileSafely(
+      image.path,
+      [&](TStream& out) {
+        if (image.as_text) {
+          TCustomMemoryStream in(bytes);
+          ObjectBinaryToText(in, out);
+          return;
+        }
+        // In pieces, so that a cancel is heard while a big sound is written.
+        constexpr std::size_t piece = std::size_t{1} << 20;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+          const auto n = std::min(piece, bytes.size() - at);
+          out.WriteBuffer(bytes.data() + at, static_cast<std::int32_t>(n));
+        }
+      },
+      {.Cancel = cancel});
+}
+
+void designer_core::note_saved(const save_image& image) {
   const bool was_modified = modified();
-  m_file_name = path;
-  m_as_text = as_text;
-  m->history.mark_saved();
-  m->changed_outside = false;
+  m_file_name = image.path;
+  m_as_text = image.as_text;
+  // A change made while the file was written is not in it: the form stays unsaved, and
+  // no undo leads back to what the file holds, since the steps cannot tell.
+  if (image.changes == m->changes) {
+    m->history.mark_saved();
+    m->changed_outside = false;
+  } else {
+    m->history.forget_saved();
+  }
   m->file_holds_other_work = false;
-  note_recent_file(m->state_dir, path);
+  note_recent_file(m->state_dir, image.path);
   m->tell([](designer_observer& o) { o.file_changed(); });
-  if (was_modified)
-    m->tell([](designer_observer& o) { o.modified_changed(false); });
+  if (was_modified != modified())
+    m->tell([&](designer_observer& o) { o.modified_changed(modified()); });
 }
 
 // A regular file that is not the form's own: a person may have typed its name by

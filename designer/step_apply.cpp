@@ -73,6 +73,7 @@ void designer_core::step_over(bool backwards) {
   if (backwards ? !can_undo() : !can_redo())
     throw EComponentError(backwards ? "Nothing to undo" : "Nothing to redo");
   const bool modified_before = modified();
+  ++m->changes;
   apply(m->history.next(backwards), backwards);
   m->history.turn(backwards);
   m->tell([](designer_observer& o) {

@@ -1,6 +1,8 @@
 // Long work of the window's (a save) on a thread of its own, under a busy cursor, with a
-// progress dialog once it has run a while; the window keeps painting meanwhile, but
-// nothing the person does reaches it.
+// progress dialog once it has run a while. The window keeps painting meanwhile, and
+// queued calls still reach it (an editor that hands in its value as the dialog takes the
+// focus), so the work must touch nothing the window's thread may: it gets what it needs
+// beforehand and hands its result back.
 #pragma once
 
 #include <QString>

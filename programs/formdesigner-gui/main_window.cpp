@@ -678,18 +678,31 @@ bool main_window::save_interactively(bool ask_where) {
 }
 
 bool main_window::save_to(const std::string& path, bool as_text) {
-  // A save only reads the form, so the window may paint it meanwhile; it hears of the
-  // save once it is over, on its own thread.
-  m_core.remove_observer(*this);
-  const bool watching = m_audition_watch->isActive();
-  m_audition_watch->stop();
-  const auto failure =
-      run_cancellable(this, QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
-                      m_progress_delay_ms, [&](const std::atomic<bool>& cancel) { m_core.save(path, as_text, &cancel); },
-                      true);
-  m_core.add_observer(*this);
-  if (watching)
-    m_audition_watch->start();
+  // The worker writes the form's bytes as they were when the save began and touches
+  // nothing else, so the window goes on painting and hearing the form meanwhile; an edit
+  // that comes in the meantime is not in the file, and the form stays unsaved.
+  std::exception_ptr failure;
+  std::optional<designer::save_image> image;
+  {
+    const busy_cursor busy; // the bytes of a big form take a moment
+    try {
+      image = m_core.prepare_save(path, as_text);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (!failure)
+    failure = run_cancellable(
+        this, QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)), m_progress_delay_ms,
+        [&](const std::atomic<bool>& cancel) { designer::designer_core::write_save(*image, &cancel); }, true);
+  if (!failure) {
+    try {
+      m_core.note_saved(*image);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  image.reset();
   modified_changed(m_core.modified());
   file_changed();
   update_actions();
@@ -720,19 +733,24 @@ void main_window::file_open() {
 }
 
 void main_window::open_path(const std::string& path) {
+  // The worker reads into a form of its own: the window goes on showing the core's form
+  // until the new one takes its place, here.
+  designer::form_read read;
+  const auto changes = m_core.change_count();
+  auto failure = run_cancellable(
+      this, QStringLiteral("Opening %1…").arg(qs(path)), m_progress_delay_ms,
+      [&](const std::atomic<bool>&) { read = designer::designer_core::read_form(path); }, false);
+  // An edit that came in meanwhile was not part of what the person agreed to drop.
+  if (!failure && m_core.change_count() != changes && !may_drop_changes())
+    return;
   designer::open_result r;
-  // The old form goes while the new one is read: the panels that show it paint nothing
-  // until the window hears of the new form, on its own thread.
-  m_core.remove_observer(*this);
-  const bool watching = m_audition_watch->isActive();
-  m_audition_watch->stop();
-  centralWidget()->setUpdatesEnabled(false);
-  const auto failure = run_cancellable(this, QStringLiteral("Opening %1…").arg(qs(path)), m_progress_delay_ms,
-                                       [&](const std::atomic<bool>&) { r = m_core.open(path); }, false);
-  centralWidget()->setUpdatesEnabled(true);
-  m_core.add_observer(*this);
-  if (watching)
-    m_audition_watch->start();
+  if (!failure) {
+    try {
+      r = m_core.adopt(std::move(read));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   if (failure) {
     try {
       std::rethrow_exception(failure);
@@ -742,7 +760,6 @@ void main_window::open_path(const std::string& path) {
     update_actions();
     return;
   }
-  form_replaced();
   warn_of_refusals(r);
 }
 

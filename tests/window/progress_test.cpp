@@ -15,9 +15,12 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 
 using namespace window_test;
 using namespace test_support;
+
+Q_DECLARE_METATYPE(unsaved_answer)
 
 class progress_test : public QObject {
   Q_OBJECT
@@ -26,6 +29,10 @@ private slots:
 
   void cancel_stops_the_save_and_keeps_the_old_file_data();
   void cancel_stops_the_save_and_keeps_the_old_file();
+  void an_edit_during_a_save_stays_unsaved_data();
+  void an_edit_during_a_save_stays_unsaved();
+  void an_edit_during_an_open_is_asked_about_data();
+  void an_edit_during_an_open_is_asked_about();
   void a_big_form_opens_beside_a_progress_dialog();
 };
 
@@ -76,6 +83,112 @@ void progress_test::cancel_stops_the_save_and_keeps_the_old_file() {
   } else {
     QVERIFY(read_file(form) == w.saved());
     QVERIFY(!w.window->isWindowModified());
+  }
+}
+
+namespace {
+
+// Runs edit once, from the window's event loop, while work of the window's is under way
+// (its busy cursor is up), and its dialog, when dialog_too, shows.
+struct edit_meanwhile {
+  edit_meanwhile(designer_window& w, bool dialog_too, std::function<void()> edit) {
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&w, dialog_too, edit = std::move(edit), this] {
+      if (done || !QApplication::overrideCursor())
+        return;
+      const auto* p = w.window->findChild<QProgressDialog*>(QStringLiteral("work_progress"));
+      if (dialog_too && !(p && p->isVisible()))
+        return;
+      done = true;
+      edit();
+    });
+    timer.start();
+  }
+  QTimer timer;
+  bool done = false;
+};
+
+} // namespace
+
+void progress_test::an_edit_during_a_save_stays_unsaved_data() {
+  QTest::addColumn<int>("delay_ms");
+  QTest::addColumn<bool>("as_text");
+  QTest::newRow("before the dialog shows") << 60000 << false;
+  QTest::newRow("beside the dialog") << 0 << false;
+  QTest::newRow("beside the dialog, text") << 0 << true;
+}
+
+// An editor hands in its value as the progress dialog takes the focus: the file holds
+// the form as it was when Save was chosen, and the rename is neither in it nor lost.
+void progress_test::an_edit_during_a_save_stays_unsaved() {
+  QFETCH(int, delay_ms);
+  QFETCH(bool, as_text);
+  scratch_dir dir;
+  const auto form = dir / "big.dfm";
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
+  w.click_ellipsis("WaveLoadFile");
+  w.prompts.boxes.clear();
+  const auto before = w.saved(as_text);
+  w.window->set_progress_delay(delay_ms);
+  w.prompts.save_as.push_back(save_choice{form, as_text});
+  edit_meanwhile meanwhile(w, delay_ms == 0, [&] { emit w.inspector().value_edited("Name", "Renamed"); });
+  w.window->action(QStringLiteral("file_save_as"))->trigger();
+  w.settle();
+  QVERIFY(meanwhile.done);
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
+  QVERIFY(w.prompts.boxes.empty());
+  QVERIFY(read_file(form) == before);
+  QCOMPARE(w.core.form().Components(0)->Name(), std::string("Renamed"));
+  QCOMPARE(w.core.file_name(), form);
+  QVERIFY(w.core.modified());
+  QVERIFY(w.window->isWindowModified());
+  // The next save takes the rename along and leaves nothing unsaved.
+  w.window->action(QStringLiteral("file_save"))->trigger();
+  QVERIFY(read_file(form) == w.saved(as_text));
+  QVERIFY(read_file(form) != before);
+  QVERIFY(!w.core.modified());
+  QVERIFY(!w.window->isWindowModified());
+}
+
+void progress_test::an_edit_during_an_open_is_asked_about_data() {
+  QTest::addColumn<unsaved_answer>("answer");
+  QTest::newRow("discarded") << unsaved_answer::discard;
+  QTest::newRow("kept") << unsaved_answer::cancel;
+}
+
+// The person agreed to drop the form before the open; an edit that came in while the
+// new form was read is asked about again.
+void progress_test::an_edit_during_an_open_is_asked_about() {
+  QFETCH(unsaved_answer, answer);
+  scratch_dir dir;
+  const auto form = dir / "big.dfm";
+  {
+    designer_window w;
+    w.core.drop_sound_files({wav_file("opened.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20)}, {8, 8});
+    w.core.save(form, false);
+  }
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.core.save(dir / "small.dfm", false);
+  w.window->set_progress_delay(0);
+  edit_meanwhile meanwhile(w, true, [&] { emit w.inspector().value_edited("Name", "Renamed"); });
+  w.prompts.forms.push_back(form);
+  w.prompts.unsaved.push_back(answer);
+  w.window->action(QStringLiteral("file_open"))->trigger();
+  w.settle();
+  QVERIFY(meanwhile.done);
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
+  QVERIFY(w.prompts.unsaved.empty());
+  if (answer == unsaved_answer::discard) {
+    QCOMPARE(w.core.file_name(), form);
+    QVERIFY(!w.core.modified());
+    QCOMPARE(GetOrdProp(w.core.find_component("Wave1"), "WaveSize"), std::int64_t{48} << 20);
+  } else {
+    QCOMPARE(w.core.file_name(), dir / "small.dfm");
+    QVERIFY(w.core.modified());
+    QCOMPARE(w.core.form().Components(0)->Name(), std::string("Renamed"));
   }
 }
 
