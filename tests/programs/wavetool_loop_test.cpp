@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include <signal.h>
 
@@ -48,7 +46,7 @@ TEST_P(WavetoolPlayInterrupted, StopsTheSoundClosesTheDeviceAndEndsByTheSignal) 
   ASSERT_EQ(kill(wavetool.pid(), c.signal_number), 0);
   // Not read meanwhile, the pipe stays full and holds the player where it is, so that the
   // stop lands long before the end of a single play.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(wavetool.wait_until_taken(c.signal_number));
   append(got, reader.read_until_closed());
   const auto r = wavetool.wait();
 
