@@ -17,6 +17,38 @@ _wavetool_devices()
     done < <("$1" devices 2>/dev/null)
 }
 
+# A word as the shell will pass it: quotes and backslashes removed, a leading ~/ made
+# $HOME/. Never evaluated: a word holding $ or ` is left as typed, so that completing a
+# line runs nothing written on it.
+_wavetool_dequote()
+{
+    local word=$1 out='' c quote='' i
+    if [[ $word == *[\$\`]* ]]; then
+        printf '%s' "$word"
+        return
+    fi
+    [[ $word == '~/'* ]] && word=$HOME/${word#'~/'}
+    for ((i = 0; i < ${#word}; i++)); do
+        c=${word:i:1}
+        if [[ $quote == "'" ]]; then
+            [[ $c == "'" ]] && quote='' || out+=$c
+        elif [[ $c == '\' ]]; then
+            ((i++))
+            c=${word:i:1}
+            # Inside double quotes a backslash escapes only \ and ".
+            [[ $quote == '"' && $c != [\\\"] ]] && out+='\'
+            out+=$c
+        elif [[ $c == '"' ]]; then
+            [[ $quote ]] && quote='' || quote='"'
+        elif [[ $c == "'" && -z $quote ]]; then
+            quote="'"
+        else
+            out+=$c
+        fi
+    done
+    printf '%s' "$out"
+}
+
 _wavetool()
 {
     local cur prev words cword split
@@ -33,6 +65,14 @@ _wavetool()
         COMPREPLY=($(compgen -W 'info embed extract convert play devices --help --version' -- "$cur"))
         return
     fi
+
+    # After '--' every word is a file, whatever it starts with.
+    for ((i = cmd_at + 1; i < cword; i++)); do
+        if [[ ${words[i]} == -- ]]; then
+            [[ $cmd == devices ]] || _filedir
+            return
+        fi
+    done
 
     local options='--help' takes_value=''
     case $cmd in
@@ -63,7 +103,7 @@ _wavetool()
             # The TWave components of the forms already on the line, as info lists them.
             local names='' w skip=''
             for ((i = cmd_at + 1; i < cword; i++)); do
-                w=${words[i]}
+                w=$(_wavetool_dequote "${words[i]}")
                 if [[ -n $skip ]]; then
                     skip=''
                 elif [[ " $takes_value " == *" $w "* ]]; then

@@ -7,6 +7,7 @@
 #include <vcl/ComponentNames.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Exceptions.h>
+#include <vcl/Forms.h>
 #include <vcl/Palette.h>
 #include <vcl/Streams.h>
 #include <vcl/SysUtils.h>
@@ -150,6 +151,10 @@ std::vector<TComponent*> designer_core::insert_components(const std::vector<std:
   for (const auto& bytes : forms) {
     TCustomMemoryStream in(bytes);
     std::unique_ptr<TComponent> c(in.ReadComponent(nullptr));
+    // A form file's whole text, copied out of an editor.
+    if (dynamic_cast<const TForm*>(c.get()))
+      throw EComponentError(c->Name() + " is a whole form (" + std::string(c->ClassName()) +
+                            "), not components: open its file, or copy the components inside it");
     if (find_palette_class(c->ClassName()) != c->ClassType())
       throw EComponentError("No component " + std::string(c->ClassName()) + " on the palette");
     read.push_back(std::move(c));

@@ -121,24 +121,6 @@ float sample_at(const std::byte* p, winmm::sample_encoding e) {
   return 0;
 }
 
-std::size_t sample_bytes(winmm::sample_encoding e) {
-  using winmm::sample_encoding;
-  switch (e) {
-  case sample_encoding::U8:
-    return 1;
-  case sample_encoding::S16:
-    return 2;
-  case sample_encoding::S24Packed:
-    return 3;
-  case sample_encoding::S32:
-  case sample_encoding::Float32:
-    return 4;
-  case sample_encoding::Float64:
-    return 8;
-  }
-  return 1;
-}
-
 // Gathers frames into runs, halving the number of runs whenever it reaches the cap.
 class range_builder {
 public:
@@ -202,7 +184,7 @@ void decode_into(sound_preview& p, const winmm::sound_stream& s, const std::stop
   }
   p.channels = s.output.channels;
   p.rate = s.output.rate;
-  const std::size_t step = sample_bytes(s.output.encoding);
+  const std::size_t step = winmm::sample_bytes(s.output.encoding);
   std::vector<std::byte> out(frames_per_decode * s.output.frame_bytes);
   std::vector<float> frame(p.channels);
   range_builder ranges(p);

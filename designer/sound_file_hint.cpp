@@ -21,6 +21,15 @@ std::string shell_word(const std::string& text) {
   return out + "'";
 }
 
+// As wavetool embed takes it as a FILE: a name that would read as an option or as
+// NAME=FILE gets a directory in front.
+std::string embed_operand(const std::string& path) {
+  const auto eq = path.find('=');
+  if (path.starts_with('-') || (eq != std::string::npos && path.substr(0, eq).find('/') == std::string::npos))
+    return "./" + path;
+  return path;
+}
+
 } // namespace
 
 std::string sound_given_as_form(const std::string& path) {
@@ -36,7 +45,7 @@ std::string sound_given_as_form(const std::string& path) {
   if (std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(head.data() + 8, "WAVE", 4) != 0)
     return {};
   return path + " is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to " + path +
-         ", or make a form of it with: wavetool embed " + shell_word(path);
+         ", or make a form of it with: wavetool embed " + shell_word(embed_operand(path));
 }
 
 } // namespace designer

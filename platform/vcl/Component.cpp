@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "Reader.h"
+#include "SysUtils.h"
 #include "Writer.h"
 
 #include <algorithm>
@@ -54,8 +55,9 @@ TComponent* TComponent::Components(int Index) const {
 TComponent* TComponent::FindComponent(std::string_view AName) const noexcept {
   if (AName.empty())
     return nullptr;
+  // Names are unique without case in an owner, so this finds at most one.
   for (auto* c : FComponents)
-    if (c->FName == AName)
+    if (SameText(c->FName, AName))
       return c;
   return nullptr;
 }

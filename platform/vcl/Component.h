@@ -73,6 +73,7 @@ public:
   TComponent* Owner() const noexcept { return FOwner; }
   int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const;
+  // The owned component named AName, case ignored as names compare; null for none.
   TComponent* FindComponent(std::string_view AName) const noexcept;
   void InsertComponent(TComponent& AComponent);
   void RemoveComponent(TComponent& AComponent);

@@ -1,6 +1,7 @@
 // formdesigner-gui: the form designer in a window.
 #include "deferred_icon_style.h"
 #include "main_window.h"
+#include "sound_preview_view.h"
 #include "termination_signals.h"
 #include "window_prompts.h"
 
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -159,12 +161,25 @@ int run_window(const options& opt, designer::designer_core& core, std::future<st
   formdesigner::window::termination_signals watch([&](int sig) { window.end_by_signal(sig); });
   window.show();
   if (!opt.screenshot.empty() || opt.exit_when_shown) {
-    QTimer::singleShot(0, &window, [&] {
+    bool taken = false;
+    const auto take = [&] {
+      if (std::exchange(taken, true))
+        return;
       const QPixmap painted = window.grab();
       if (!opt.screenshot.empty() && !painted.save(QString::fromStdString(opt.screenshot), "PNG"))
         std::fprintf(stderr, "formdesigner-gui: cannot write %s\n", opt.screenshot.c_str());
       window.close_without_asking();
-    });
+    };
+    // A picture shows the selected sound's waveform, not "Computing…"; a start that is
+    // only timed ends at the first paint.
+    auto* preview = window.findChild<formdesigner::window::sound_preview_view*>();
+    if (!opt.screenshot.empty() && preview && preview->isVisible() && !preview->preview()) {
+      QObject::connect(preview, &formdesigner::window::sound_preview_view::preview_ready, &window, take,
+                       Qt::QueuedConnection);
+      QTimer::singleShot(5000, &window, take);
+    } else {
+      QTimer::singleShot(0, &window, take);
+    }
   } else {
     QTimer::singleShot(0, &window, [&] { window.offer_recovery(); });
   }

@@ -26,8 +26,9 @@ constexpr const char* help = "Usage: wavetool embed [-o FORM] [--text] [NAME=]FI
                              "whose name holds '=' is written with a directory in front (./a=b.wav). '-' as\n"
                              "FILE reads stdin. The form is binary unless --text is given.\n"
                              "\n"
-                             "  -o FORM   the form file to write (replaced if it exists; '-' for stdout);\n"
-                             "            without it the form goes to Form1.dfm, which must not exist yet\n"
+                             "  -o FORM   the form file to write (a form there is replaced; '-' for stdout);\n"
+                             "            without it the form goes to Form1.dfm, which must not exist yet;\n"
+                             "            a file that holds something other than a form is not replaced\n"
                              "  --text    write the text form instead of the binary one\n"
                              "\n"
                              "Every FILE is loaded before anything is written; when one is not an acceptable\n"
@@ -89,6 +90,11 @@ int run(const command_line& line) {
     output = default_output;
   }
 
+  std::vector<std::string> inputs;
+  for (const auto& e : entries)
+    inputs.push_back(e.path);
+  refuse_to_replace_other_kind(output, true, inputs);
+
   TForm form(nullptr);
   form.SetName(form_name);
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -107,8 +113,7 @@ int run(const command_line& line) {
   if (status != exit_ok)
     return status;
   TSaveOptions save;
-  for (const auto& e : entries)
-    save.Inputs.push_back(e.path);
+  save.Inputs = std::move(inputs);
   WriteFormFile(output, form, line.has("--text"), save);
   return exit_ok;
 }

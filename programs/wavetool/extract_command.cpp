@@ -22,14 +22,15 @@ constexpr const char* help = "Usage: wavetool extract FORM [--component NAME] -o
                              "reads the form from stdin, '-o -' writes the image to stdout. OUT.wav must not\n"
                              "be the form itself, under any name (a link, say).\n"
                              "\n"
-                             "  -o OUT.wav          the file to write (replaced if it exists)\n"
+                             "  -o OUT.wav          the file to write (replaced if it exists, unless it holds\n"
+                             "                      a form)\n"
                              "  --component NAME    the TWave whose image to write\n"
                              "\n"
                              "Other components whose image does not parse do not stand in the way. Exits 1\n"
                              "when the component holds no image or its image is not an acceptable wave image\n"
                              "(nothing is written then), 2 when a file cannot be read or written or the form\n"
                              "is malformed, 64 on a wrong command line, an unknown component or OUT.wav being\n"
-                             "the form.\n";
+                             "the form or holding a form.\n";
 
 constexpr option options[] = {{"-o", true}, {"--component", true}};
 
@@ -42,6 +43,7 @@ int run(const command_line& line) {
   const auto& form_path = line.operands[0];
   const std::string component = line.value("--component");
 
+  refuse_to_replace_other_kind(output, false, {form_path});
   const auto form = read_form(form_path);
   const auto waves = waves_in(*form.root);
   TWave* wave = component.empty() ? (waves.size() == 1 ? waves[0] : nullptr) : find_wave(waves, component);

@@ -11,11 +11,33 @@
 #include <winmm/PlaySound.h>
 #include <winmm/format/wave_format.h>
 
+#include <filesystem>
 #include <variant>
 
 namespace wavetool {
 
 bool is_form_file(const std::string& path) { return GetFormFileFormat(path) != TFormFileFormat::ffNone; }
+
+void refuse_to_replace_other_kind(const std::string& output, bool writing_form,
+                                  const std::vector<std::string>& inputs) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (IsStreamInput(output) || !fs::is_regular_file(output, ec) || fs::file_size(output, ec) == 0 || ec)
+    return;
+  for (const auto& input : inputs)
+    if (fs::equivalent(output, input, ec))
+      return;
+  bool form = false;
+  try {
+    form = is_form_file(output);
+  } catch (const EFOpenError&) {
+    return; // cannot tell; the write itself reports what it meets
+  }
+  if (form == writing_form)
+    return;
+  throw usage_error(output + (writing_form ? " holds something other than a form" : " holds a form") +
+                    "; it is not replaced. Remove it first, or write under another name");
+}
 
 load_outcome load_wave(TWave& wave, const std::string& path, image_use use) {
   load_outcome outcome;

@@ -16,6 +16,13 @@ namespace wavetool {
 // True for a binary or text form file, false for anything else (a WAV file, say).
 bool is_form_file(const std::string& path);
 
+// Refuses (usage_error) to replace an existing file of the other kind than the one about
+// to be written: a sound or a text where a form goes, a form where a sound goes. Such a
+// file is the user's data named by mistake (convert a.dfm b.wav). An output that is one of
+// the inputs is left to the save's own check, which says so.
+void refuse_to_replace_other_kind(const std::string& output, bool writing_form,
+                                  const std::vector<std::string>& inputs);
+
 // How a loaded image is used, which decides what is said about it.
 enum class image_use {
   stored,  // embedded in a form: the parser's word holds

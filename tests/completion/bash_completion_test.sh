@@ -15,9 +15,12 @@ source "$completion"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
+export HOME=$dir
 # A tiny WAV file, a form of two TWave components made from it, a directory.
 printf 'RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x04\0\0\0\x80\x80\x80\x80' >a.wav
 "$wavetool" embed -o sounds.dfm Chime=a.wav a.wav || exit 1
+cp sounds.dfm 'my sounds.dfm'
+: >-x.wav
 mkdir sub
 # The program as the user names it: the real wavetool, with a device list of its own.
 mkdir bin
@@ -65,9 +68,19 @@ check 'capture_one' bin/wt play --loop -D c
 check 'default' bin/wt play --device = d
 check 'Chime Wave1' bin/wt play sounds.dfm --component ''
 check 'Chime' bin/wt extract -o x.wav sounds.dfm --component C
-check 'a.wav bin sounds.dfm sub' bin/wt info ''
+# The form's name as typed: escaped, quoted, under ~; never run.
+check 'Chime Wave1' bin/wt play 'my\ sounds.dfm' --component ''
+check 'Chime Wave1' bin/wt play '"my sounds.dfm"' --component ''
+check 'Chime Wave1' bin/wt play "'my sounds.dfm'" --component ''
+check 'Chime Wave1' bin/wt play '~/sounds.dfm' --component ''
+check '' bin/wt play '$(touch ran)' --component ''
+[[ -e ran ]] && { echo "FAIL: completing a line ran a command on it"; failures=$((failures + 1)); }
+# After '--' a word starting with '-' is a file.
+check '-x.wav' bin/wt play -- -
+check '-x.wav' bin/wt info --json -- -x
+check '-x.wav a.wav bin my sounds.dfm sounds.dfm sub' bin/wt info ''
 check 'sounds.dfm sub' bin/wt play -q s
-check 'a.wav bin sounds.dfm sub' bin/wt embed -o ''
+check '-x.wav a.wav bin my sounds.dfm sounds.dfm sub' bin/wt embed -o ''
 check 'a.wav' bin/wt embed -o x.dfm Chime = a
 check 'sounds.dfm' bin/wt embed so
 check '' bin/wt devices ''

@@ -1,5 +1,6 @@
 // The designer core with the real mirlock package: every kind of change undone and
 // redone byte for byte, the selection, the inspector's rows, recovery and recent files.
+#include <clipboard.h>
 #include <designer_core.h>
 
 #include "mirlock_environment.h"
@@ -394,6 +395,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     testing::Values(
         refusal_case{"UnknownClass", [](auto& core) { core.drop("TButton"); }, "No component TButton on the palette"},
+        refusal_case{"PasteAWholeForm",
+                     [](auto& core) {
+                       core.insert_components(
+                           designer::components_from_text("object Other: TForm\n  object W: TWave\n  end\nend\n").forms, 0,
+                           "Paste");
+                     },
+                     "Other is a whole form (TForm), not components: open its file, or copy the components inside it"},
         refusal_case{"DeleteTheForm", [](auto& core) { core.remove({&core.form()}); },
                      "The form itself cannot be deleted; a new form starts another"},
         refusal_case{"RenameToATakenName",

@@ -252,6 +252,22 @@ TEST(StartUp, ASoundGivenAsTheFormSaysHowToPutItInOne) {
                    sound.path() + "\n");
 }
 
+// The command it suggests takes the file as a file: never as an option, nor as NAME=FILE.
+TEST(StartUp, TheSuggestedEmbedNamesTheSoundAsWavetoolReadsIt) {
+  ASSERT_TRUE(private_dirs);
+  temp_file sound(pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(40)), "beep.wav");
+  const std::pair<std::string, std::string> cases[] = {
+      {"-beep.wav", "./-beep.wav"}, {"a=b.wav", "'./a=b.wav'"}, {"my beep.wav", "'my beep.wav'"}, {"beep.wav", "beep.wav"}};
+  for (const auto& [name, shown] : cases) {
+    if (name != "beep.wav")
+      fs::copy_file(sound.path(), sound.dir() + "/" + name);
+    const run_options here{{}, {}, sound.dir()};
+    auto r = run_program(FORMDESIGNER_PATH, {"--package", MIRLOCK_PATH, "--", name}, here);
+    EXPECT_EQ(r.exit_code, 2) << name;
+    EXPECT_TRUE(r.err.ends_with(", or make a form of it with: wavetool embed " + shown + "\n")) << r.err;
+  }
+}
+
 TEST(Recover, RefusesWhatIsNoRecoveryCopy) {
   ASSERT_TRUE(private_dirs);
   temp_file sound(pcm_wav({1, 2, 8000, 32000, 4, 16}, pattern(40)), "beep.wav");

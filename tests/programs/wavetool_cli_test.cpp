@@ -53,7 +53,7 @@ protected:
     write(dir + "/mixed.dfm", mixed);
     r = run_program(WAVETOOL_PATH, {"convert", dir + "/mixed.dfm", dir + "/mixed.txt"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    for (const char* name : {"good.wav", "two.dfm", "mixed.dfm"})
+    for (const char* name : {"good.wav", "stereo.wav", "bad.wav", "two.dfm", "mixed.dfm", "mixed.txt"})
       s_inputs.emplace_back(name, read_file(dir + "/" + name));
   }
   static void TearDownTestSuite() {
@@ -160,6 +160,21 @@ const cli_case cli_cases[] = {
     {{"convert", "{dir}/link.dfm", "{dir}/two.dfm"},
      64,
      "wavetool convert: \"{dir}/two.dfm\" is the same file as the input \"{dir}/link.dfm\""},
+    // An output of the other kind is data named by mistake; a form over a form is a replacement.
+    {{"embed", "-o", "{dir}/stereo.wav", "{dir}/good.wav"},
+     64,
+     "wavetool embed: {dir}/stereo.wav holds something other than a form; it is not replaced. Remove it first, "
+     "or write under another name"},
+    {{"convert", "{dir}/two.dfm", "{dir}/bad.wav"},
+     64,
+     "wavetool convert: {dir}/bad.wav holds something other than a form; it is not replaced. Remove it first, "
+     "or write under another name"},
+    {{"extract", "{dir}/two.dfm", "--component", "Snd", "-o", "{dir}/mixed.txt"},
+     64,
+     "wavetool extract: {dir}/mixed.txt holds a form; it is not replaced. Remove it first, or write under another "
+     "name"},
+    {{"convert", "{dir}/two.dfm", "{dir}/replaced.txt"}, 0, ""},
+    {{"convert", "{dir}/mixed.dfm", "{dir}/replaced.txt"}, 0, ""},
     {{"embed", "-o", "{dir}/x.dfm", "{dir}/bad.wav"}, 1, "wavetool embed: {dir}/bad.wav: Not a valid Wave File"},
     {{"embed", "-o", "{dir}/x.dfm", "{dir}/bad.wav", "{dir}/missing.wav"},
      2,
@@ -209,6 +224,8 @@ TEST_F(WavetoolCli, EachCommandLineSaysWhatIsWrongFirstAndExitsWithItsStatus) {
   EXPECT_EQ(read_file(dir() + "/snd.wav"), read_file(dir() + "/stereo.wav"));
   EXPECT_EQ(read_file(dir() + "/snd2.wav"), read_file(dir() + "/stereo.wav"));
   EXPECT_TRUE(std::filesystem::exists(dir() + "/y.dfm"));
+  EXPECT_EQ(read_file(dir() + "/replaced.txt"),
+            to_bytes(run_program(WAVETOOL_PATH, {"convert", dir() + "/mixed.dfm", "-"}).out));
   EXPECT_TRUE(std::filesystem::is_symlink(dir() + "/sym.dfm"));
   expect_inputs_untouched();
 }

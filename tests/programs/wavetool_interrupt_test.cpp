@@ -50,7 +50,7 @@ TEST_P(WavetoolInterrupted, DuringAWriteLeavesNoTemporaryFileAndTheOldTargetAsIt
   // Large enough that the text form takes a while to write.
   temp_file input(pcm_wav({1, 2, 44100, 176400, 4, 16}, pattern(16u << 20)), "big.wav");
   const std::string target = input.dir() + "/out.dfm";
-  const bytes old = to_bytes("the user's old form\n");
+  const bytes old = to_bytes("object Form1: TForm\nend\n"); // the user's old form
   // The old target, and nothing else beside the input.
   const auto stage = [&] {
     for (const auto& name : files_in(input.dir()))

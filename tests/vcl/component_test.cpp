@@ -53,6 +53,9 @@ TEST(ComponentNames, MustBeIdentifiersAndUniqueInTheOwner) {
   a->SetName("WAVE1");
   EXPECT_EQ(root.FindComponent("WAVE1"), a);
   EXPECT_EQ(root.FindComponent("Wave2"), b);
+  EXPECT_EQ(root.FindComponent("wave1"), a) << "found as names compare, without case";
+  EXPECT_EQ(root.FindComponent("WAVE2"), b);
+  EXPECT_EQ(root.FindComponent("Wave3"), nullptr);
   EXPECT_EQ(root.FindComponent(""), nullptr);
 
   auto* stray = new TComponent(nullptr);

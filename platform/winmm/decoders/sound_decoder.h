@@ -21,6 +21,24 @@ inline constexpr std::size_t max_channels = 8;
 // The PCM layouts ALSA is handed, little-endian.
 enum class sample_encoding { U8, S16, S24Packed, S32, Float32, Float64 };
 
+// The bytes one sample of the encoding takes.
+constexpr std::size_t sample_bytes(sample_encoding e) noexcept {
+  switch (e) {
+  case sample_encoding::U8:
+    return 1;
+  case sample_encoding::S16:
+    return 2;
+  case sample_encoding::S24Packed:
+    return 3;
+  case sample_encoding::S32:
+  case sample_encoding::Float32:
+    return 4;
+  case sample_encoding::Float64:
+    return 8;
+  }
+  return 1;
+}
+
 struct sound_format {
   sample_encoding encoding = sample_encoding::U8;
   std::uint16_t channels = 0;

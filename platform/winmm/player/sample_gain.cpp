@@ -58,23 +58,6 @@ void scale_sample(std::byte* p, sample_encoding e, double g) noexcept {
   }
 }
 
-std::size_t sample_size(sample_encoding e) noexcept {
-  switch (e) {
-  case sample_encoding::U8:
-    return 1;
-  case sample_encoding::S16:
-    return 2;
-  case sample_encoding::S24Packed:
-    return 3;
-  case sample_encoding::S32:
-  case sample_encoding::Float32:
-    return 4;
-  case sample_encoding::Float64:
-    return 8;
-  }
-  return 1;
-}
-
 } // namespace
 
 void sample_gain::apply(std::span<std::byte> frames, const sound_format& format, double target,
@@ -83,7 +66,7 @@ void sample_gain::apply(std::span<std::byte> frames, const sound_format& format,
     m_target = target;
     m_step = ramp_frames ? (target - m_current) / static_cast<double>(ramp_frames) : target - m_current;
   }
-  const std::size_t size = sample_size(format.encoding);
+  const std::size_t size = sample_bytes(format.encoding);
   const std::size_t count = format.frame_bytes ? frames.size() / format.frame_bytes : 0;
   for (std::size_t f = 0; f < count; ++f) {
     if (m_current != m_target) {
