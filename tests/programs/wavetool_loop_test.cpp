@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <signal.h>
 
 namespace {
@@ -39,8 +38,10 @@ TEST_P(WavetoolPlayInterrupted, StopsTheSoundClosesTheDeviceAndEndsByTheSignal) 
     args.push_back("--loop");
   started_program wavetool(WAVETOOL_PATH, args);
 
-  // A loop is heard several times over; a single play is cut well before its end.
-  const std::size_t before_signal = c.loop ? 4 * samples.size() + 1 : samples.size() / 4;
+  // A loop is heard several times over; a single play is cut well before its end, so far
+  // that wavetool's stop reaches the player first even when wavetool waits a long time
+  // for the processor between taking the signal and stopping.
+  const std::size_t before_signal = c.loop ? 4 * samples.size() + 1 : 500'000;
   bytes got = reader.read_at_least(before_signal);
   ASSERT_GE(got.size(), before_signal);
   ASSERT_EQ(kill(wavetool.pid(), c.signal_number), 0);
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, WavetoolPlayInterrupted,
                          testing::Values(interrupt_case{"LoopInterrupted", true, 4 * 501, SIGINT, 130},
                                          interrupt_case{"LoopTerminated", true, 4 * 77, SIGTERM, 143},
                                          interrupt_case{"LoopHungUp", true, 4 * 1500, SIGHUP, 129},
-                                         interrupt_case{"OnceInterrupted", false, 2'000'000, SIGINT, 130}),
+                                         interrupt_case{"OnceInterrupted", false, 16'000'000, SIGINT, 130}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // An ignored signal (nohup, a background job) stays ignored: the sound plays on.
