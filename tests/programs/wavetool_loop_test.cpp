@@ -36,7 +36,14 @@ TEST_P(WavetoolPlayInterrupted, StopsTheSoundClosesTheDeviceAndEndsByTheSignal) 
   std::vector<std::string> args{"play", file.path()};
   if (c.loop)
     args.push_back("--loop");
+  // The signal as a terminal sends it, even where this test was started with it ignored
+  // (a background job, nohup), which wavetool would rightly leave ignored.
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  struct sigaction old {};
+  ASSERT_EQ(sigaction(c.signal_number, &by_default, &old), 0); // inherited by the child
   started_program wavetool(WAVETOOL_PATH, args);
+  sigaction(c.signal_number, &old, nullptr);
 
   // A loop is heard several times over; a single play is cut well before its end, so far
   // that wavetool's stop reaches the player first even when wavetool waits a long time
