@@ -203,7 +203,9 @@ pid_t start_x_server() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+  // No reset when the last client leaves: one that connects during a reset is refused.
+  std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x800x24",
+                                "-nolisten", "tcp"};
   std::vector<char*> argv;
   for (auto& a : args)
     argv.push_back(a.data());
@@ -212,17 +214,21 @@ pid_t start_x_server() {
   const bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
-  char number[16] = {};
-  const auto got = spawned ? ::read(fds[0], number, sizeof number - 1) : -1;
+  // The number and its newline come in two writes; a server whose second write finds
+  // the pipe closed ends at once, so it is read to the newline.
+  std::string said;
+  char part[16];
+  ssize_t got = 0;
+  while (spawned && (said.empty() || said.back() != '\n') && (got = ::read(fds[0], part, sizeof part)) > 0)
+    said.append(part, static_cast<std::size_t>(got));
   ::close(fds[0]);
-  if (got <= 0) {
+  if (said.empty() || said.back() != '\n') {
     if (spawned)
       ::waitpid(pid, nullptr, 0);
     return 0;
   }
-  std::string display = ":" + std::string(number, static_cast<std::size_t>(got));
-  while (!display.empty() && (display.back() == '\n' || display.back() == ' '))
-    display.pop_back();
+  said.pop_back();
+  const std::string display = ":" + said;
   ::setenv("DISPLAY", display.c_str(), 1);
   std::fprintf(stderr, "on Xvfb %s\n", display.c_str());
   return pid;
@@ -245,12 +251,12 @@ int main(int argc, char** argv) {
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   ::setenv("QT_PLUGIN_PATH", PROBE_PLUGIN_DIR, 1);
   ::setenv("QT_QPA_GENERIC_PLUGINS", "firstpaintprobe", 1);
-  const pid_t xvfb = start_x_server();
-  if (xvfb <= 0)
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
+  const pid_t xvfb = start_x_server();
+  if (xvfb <= 0)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (xvfb > 0) {

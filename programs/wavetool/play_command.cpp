@@ -107,11 +107,16 @@ int play_and_wait(TWave& wave, const std::string& title, const std::string& show
   if (how.loop)
     wave.SetLoop(*how.loop);
   how.progress->start(shown_as, wave, wave.Loop());
-  wave.Play();
-  // Play set the player to the component's Volume; a sound starts at the gain it finds,
-  // so this reaches it within its first few milliseconds, or from its first frame.
-  if (how.volume != 1)
+  if (how.volume == 1) {
+    wave.Play();
+  } else if (const auto image = wave.Image(); image.data()) {
+    // As TWave::Play, but at the gain asked for times the component's Volume, set before
+    // the sound starts: a sound starts at the gain it finds, and a change made after
+    // Play came as late as this thread was next scheduled.
     set_sound_volume(how.volume * wave.Volume() / 100);
+    PlaySoundA(reinterpret_cast<LPCSTR>(image.data()), nullptr,
+               SND_MEMORY | SND_NODEFAULT | SND_ASYNC | (wave.Loop() ? SND_LOOP : 0));
+  }
   const int signal_number = signals.wait_for_sound_end([&] { how.progress->update(); });
   const auto played = last_sound_status();
   how.progress->finish(signal_number == 0 && played.error.empty());

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <signal.h>
 
 namespace {
@@ -40,16 +37,25 @@ TEST_P(WavetoolPlayInterrupted, StopsTheSoundClosesTheDeviceAndEndsByTheSignal) 
   std::vector<std::string> args{"play", file.path()};
   if (c.loop)
     args.push_back("--loop");
+  // The signal as a terminal sends it, even where this test was started with it ignored
+  // (a background job, nohup), which wavetool would rightly leave ignored.
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  struct sigaction old {};
+  ASSERT_EQ(sigaction(c.signal_number, &by_default, &old), 0); // inherited by the child
   started_program wavetool(WAVETOOL_PATH, args);
+  sigaction(c.signal_number, &old, nullptr);
 
-  // A loop is heard several times over; a single play is cut well before its end.
-  const std::size_t before_signal = c.loop ? 4 * samples.size() + 1 : samples.size() / 4;
+  // A loop is heard several times over; a single play is cut well before its end, so far
+  // that wavetool's stop reaches the player first even when wavetool waits a long time
+  // for the processor between taking the signal and stopping.
+  const std::size_t before_signal = c.loop ? 4 * samples.size() + 1 : 500'000;
   bytes got = reader.read_at_least(before_signal);
   ASSERT_GE(got.size(), before_signal);
   ASSERT_EQ(kill(wavetool.pid(), c.signal_number), 0);
   // Not read meanwhile, the pipe stays full and holds the player where it is, so that the
   // stop lands long before the end of a single play.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(wavetool.wait_until_taken(c.signal_number));
   append(got, reader.read_until_closed());
   const auto r = wavetool.wait();
 
@@ -66,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, WavetoolPlayInterrupted,
                          testing::Values(interrupt_case{"LoopInterrupted", true, 4 * 501, SIGINT, 130},
                                          interrupt_case{"LoopTerminated", true, 4 * 77, SIGTERM, 143},
                                          interrupt_case{"LoopHungUp", true, 4 * 1500, SIGHUP, 129},
-                                         interrupt_case{"OnceInterrupted", false, 2'000'000, SIGINT, 130}),
+                                         interrupt_case{"OnceInterrupted", false, 16'000'000, SIGINT, 130}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // An ignored signal (nohup, a background job) stays ignored: the sound plays on.

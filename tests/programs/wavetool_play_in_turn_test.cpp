@@ -54,7 +54,8 @@ TEST_P(WavetoolPlayInTurn, EachPlaysAfterTheOtherAndTheWorstStatusDecides) {
   append(expected, second);
   if (c.played_twice)
     append(expected, bytes(expected));
-  const auto got = reader.read_at_least(expected.size());
+  bytes got = reader.read_at_least(expected.size());
+  append(got, reader.read_until_closed()); // anything played beyond them
   const auto r = wavetool.wait();
   EXPECT_EQ(r.exit_code, c.exit_code);
   std::string err;

@@ -314,9 +314,9 @@ bytes level_frames(std::size_t frames, std::int16_t left, std::optional<std::int
 }
 
 // --volume scales what plays, by a factor or in decibels, times the TWave's own Volume;
-// above 1 the peaks clip. The first 5 ms may glide from the component's own level.
+// above 1 the peaks clip, from the first frame on.
 TEST(WavetoolPlay, VolumeScalesTheSoundAsAFactorOrInDecibels) {
-  const std::size_t frames = 2000, glide = 22050 / 200;
+  const std::size_t frames = 2000;
   temp_file file(pcm_wav(s16_stereo, level_frames(frames, 1000)), "level.wav");
   temp_file half(text_form_of(file, "    Volume = 50\n"), "half.txt");
   struct volume_case {
@@ -342,8 +342,7 @@ TEST(WavetoolPlay, VolumeScalesTheSoundAsAFactorOrInDecibels) {
     auto r = wavetool(args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const auto got = take_capture(capture_file).samples;
-    ASSERT_EQ(got.size(), 4 * frames);
-    EXPECT_EQ(bytes(got.begin() + 4 * glide, got.end()), level_frames(frames - glide, c.level, c.right));
+    EXPECT_EQ(got, level_frames(frames, c.level, c.right));
   }
   for (const char* wrong : {"loud", "-1", "-0.5dB5", "dB", "1e999", "nan", "0x1p3", ""}) {
     SCOPED_TRACE(wrong);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -132,11 +133,16 @@ bytes fifo_reader::read_available() {
 
 bytes fifo_reader::read_at_least(std::size_t size, int timeout_s) {
   bytes out;
+  std::byte chunk[4096];
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  // No more than asked for: a writer as fast as the reader would otherwise be followed to
+  // the end of its sound, and what the caller meant to do mid-sound would come too late.
   while (out.size() < size && std::chrono::steady_clock::now() < give_up) {
-    const auto got = read_available();
-    out.insert(out.end(), got.begin(), got.end());
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto n = read(m_fd, chunk, std::min(sizeof chunk, size - out.size()));
+    if (n > 0)
+      out.insert(out.end(), chunk, chunk + n);
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return out;
 }

@@ -49,7 +49,7 @@ public:
   ~fifo_reader();
   // Whatever is in the pipe now.
   bytes read_available();
-  // Reads until at least `size` bytes have come, or timeout_s seconds have passed.
+  // Reads until `size` bytes have come, and no more, or timeout_s seconds have passed.
   bytes read_at_least(std::size_t size, int timeout_s = 30);
   // Everything until the writer, which must have opened the pipe, closes it; gives up
   // after timeout_s seconds.

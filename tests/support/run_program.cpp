@@ -2,8 +2,12 @@
 #include "run_program.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -150,6 +154,25 @@ bool started_program::stop() {
   m_reaped = true;
   m_status = status;
   return false;
+}
+
+bool started_program::wait_until_taken(int signal_number) {
+  const std::uint64_t bit = std::uint64_t{1} << (signal_number - 1);
+  const auto pending = [&] {
+    std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+    std::uint64_t mask = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:"))
+        mask |= std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+    return (mask & bit) != 0;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pending()) {
+    if (std::chrono::steady_clock::now() > give_up)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 program_result started_program::wait() {

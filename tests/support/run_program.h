@@ -39,6 +39,9 @@ public:
   // Stops the program (SIGSTOP) and returns once it has stopped; false when it had
   // ended before it could be stopped. SIGCONT lets it go on.
   bool stop();
+  // Returns once the program has taken a signal sent to it (a handler or a signalfd),
+  // or has ended; false when it still holds the signal pending after 20 seconds.
+  bool wait_until_taken(int signal_number);
   // Waits for the end; out stays empty.
   program_result wait();
 

@@ -10,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 
+from private_display import x_server
+
 SKIP = 77
 
 if not shutil.which("Xvfb"):
@@ -25,6 +27,7 @@ env.update(HOME=work + "/home", XDG_RUNTIME_DIR=work + "/runtime", QT_QPA_PLATFO
 os.makedirs(env["HOME"])
 os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
 started = []
+x_log = work + "/xvfb.log"
 
 
 def stop_all():
@@ -41,16 +44,21 @@ def stop_all():
 
 def fail(why):
     print("FAIL: " + why)
+    if os.path.exists(x_log):
+        ended = started[0].poll()
+        with open(x_log) as f:
+            print("the X server (%s) said:\n%s" % ("running" if ended is None else "ended with %d" % ended, f.read()))
     stop_all()
     sys.exit(1)
 
 
-r, w = os.pipe()
-started.append(subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                env=env, pass_fds=(w,), stderr=subprocess.DEVNULL))
-os.close(w)
-display = os.read(r, 16).decode().strip()
-os.close(r)
+def start(args, **kw):
+    p = subprocess.Popen(args, env=env, **kw)
+    started.append(p)
+    return p
+
+
+display = x_server(start, x_log)
 if not display:
     fail("Xvfb gave no display")
 env["DISPLAY"] = ":" + display

@@ -7,12 +7,13 @@ usage: screen_reader_test.py FORMDESIGNER_GUI MIRLOCK WAVETOOL"""
 import os
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from private_display import x_server
 
 SKIP = 77
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -46,6 +47,7 @@ env.update(HOME=work + "/home", XDG_CONFIG_HOME=work + "/home/.config", XDG_STAT
 os.makedirs(env["HOME"])
 os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
 started = []
+x_log = work + "/xvfb.log"
 
 
 def start(args, **kw):
@@ -68,6 +70,10 @@ def stop_all():
 
 def fail(why):
     print("FAIL: " + why)
+    if os.path.exists(x_log):
+        ended = started[0].poll()
+        with open(x_log) as f:
+            print("the X server (%s) said:\n%s" % ("running" if ended is None else "ended with %d" % ended, f.read()))
     stop_all()
     sys.exit(1)
 
@@ -82,32 +88,10 @@ def wav(path):
 
 try:
     # A private X server and session bus; the bus launcher gives the accessibility bus.
-    def x_server():
-        """A display that takes connections: servers started side by side may pick the
-        same number, and the one that loses ends."""
-        for _ in range(5):
-            r, w = os.pipe()
-            xvfb = start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                         pass_fds=(w,), stderr=subprocess.DEVNULL)
-            os.close(w)
-            number = os.read(r, 16).decode().strip()
-            os.close(r)
-            deadline = time.monotonic() + 5
-            while number and xvfb.poll() is None and time.monotonic() < deadline:
-                with socket.socket(socket.AF_UNIX) as probe:
-                    try:
-                        probe.connect("/tmp/.X11-unix/X" + number)
-                        time.sleep(0.2)  # still there a moment later: not the loser of a race
-                        if xvfb.poll() is None:
-                            return number
-                    except OSError:
-                        time.sleep(0.05)
-            if xvfb.poll() is None:
-                xvfb.kill()
-                xvfb.wait()
+    number = x_server(start, x_log)
+    if not number:
         fail("Xvfb gave no display")
-
-    env["DISPLAY"] = ":" + x_server()
+    env["DISPLAY"] = ":" + number
     bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE)
     env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
     start([LAUNCHER, "--launch-immediately"])

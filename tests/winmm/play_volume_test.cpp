@@ -125,8 +125,10 @@ std::vector<std::int16_t> s16_samples(const bytes& b) {
 // in small steps: a jump of the whole difference would click.
 TEST_F(PlayVolume, AChangeWhileASoundPlaysGlides) {
   constexpr std::int16_t level = 16000;
+  // Longer than a pipe of the kernel's default size and the device's buffer together, so
+  // that the change lands mid-sound even where the pipe could not be made small.
   bytes samples;
-  for (int i = 0; i < 8000 * 4; ++i)
+  for (int i = 0; i < 8000 * 12; ++i)
     put_u16(samples, static_cast<std::uint16_t>(level));
   const bytes image = pcm_wav({1, 1, 8000, 16000, 2, 16}, samples);
   ASSERT_NE(PlaySoundA(reinterpret_cast<LPCSTR>(image.data()), nullptr, async_memory), 0);

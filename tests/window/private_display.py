@@ -1,0 +1,26 @@
+"""A virtual X server of the test's own, for the window tests that need a real display."""
+import os
+
+
+def x_server(start, log):
+    """The number of a display that takes connections, from an Xvfb started through
+    `start` (which keeps it to stop later), its messages in the file `log`; None when it
+    ended instead.
+
+    Xvfb picks a free number and writes it, then a newline, in two writes; one whose
+    second write finds the pipe closed ends at once, so the pipe is read to the newline.
+    It does not reset when its last client leaves: a client that connects during a reset
+    is refused, and a test's helpers come and go while the program under test starts."""
+    r, w = os.pipe()
+    with open(log, "w") as messages:
+        start(["Xvfb", "-displayfd", str(w), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+              pass_fds=(w,), stderr=messages)
+    os.close(w)
+    said = b""
+    while not said.endswith(b"\n"):
+        part = os.read(r, 16)
+        if not part:
+            break  # ended before it was ready
+        said += part
+    os.close(r)
+    return said.decode().strip() if said.endswith(b"\n") else None
