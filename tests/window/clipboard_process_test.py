@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from private_display import x_server
+from private_display import for_x_clients, x_server
 
 SKIP = 77
 
@@ -23,7 +23,8 @@ work = tempfile.mkdtemp(prefix="clipboard-process-test-")
 env = dict(os.environ)
 for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
     env.pop(k, None)
-env.update(HOME=work + "/home", XDG_RUNTIME_DIR=work + "/runtime", QT_QPA_PLATFORM="xcb")
+env.update(HOME=work + "/home", XDG_RUNTIME_DIR=work + "/runtime")
+for_x_clients(env)
 os.makedirs(env["HOME"])
 os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
 started = []

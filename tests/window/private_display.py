@@ -24,3 +24,15 @@ def x_server(start, log):
         said += part
     os.close(r)
     return said.decode().strip() if said.endswith(b"\n") else None
+
+
+def for_x_clients(env):
+    """Makes env one for Qt programs on that server. Under the address sanitizer:
+    libxkbcommon-x11 strndup()s key names that are not NUL-terminated, which strict
+    string checks take for an overflow; only that check is left out, and only for the
+    programs on the display."""
+    env["QT_QPA_PLATFORM"] = "xcb"
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] = ":".join(o for o in env["ASAN_OPTIONS"].split(":")
+                                       if not o.startswith("strict_string_checks"))
+    return env

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from private_display import x_server
+from private_display import for_x_clients, x_server
 
 SKIP = 77
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -102,13 +102,7 @@ try:
     form = work + "/Sounds.txt"
     subprocess.run([wavetool, "embed", "--text", "-o", form, "Chime=" + work + "/chime.wav"], env=env, check=True,
                    stdout=subprocess.DEVNULL)
-    app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    # Under the address sanitizer: libxkbcommon-x11 strndup()s key names that are not
-    # NUL-terminated, which strict string checks take for an overflow. Only that check
-    # is left out, and only for the program on the display.
-    if "ASAN_OPTIONS" in env:
-        app_env["ASAN_OPTIONS"] = ":".join(o for o in env["ASAN_OPTIONS"].split(":")
-                                           if not o.startswith("strict_string_checks"))
+    app_env = for_x_clients(dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
     app_log = open(work + "/app.log", "w+")
     app = subprocess.Popen([gui, "--package", mirlock, "--select", "Chime", form], env=app_env, stderr=app_log)
     started.append(app)
