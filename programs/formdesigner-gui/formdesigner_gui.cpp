@@ -36,26 +36,29 @@ constexpr int exit_startup_failed = 2; // a package was refused or the form coul
 constexpr int exit_usage = 64;
 
 constexpr const char* usage_text =
-    "Usage: formdesigner-gui [--package PATH]... [--select NAME] [--screenshot PNG | --exit-when-shown]\n"
-    "                        [--] [FORM]\n"
+    "Usage: formdesigner-gui [--package PATH]... [--select NAME]\n"
+    "                        [--screenshot PNG | --exit-when-shown] [--] [FORM]\n"
     "\n"
-    "The form designer in a window: loads each design-only package, calls its Register,\n"
-    "and shows the form in FORM (binary or text), else an empty form Form1.\n"
+    "The form designer in a window: loads each design-only package, calls its\n"
+    "Register, and shows the form in FORM (binary or text), else an empty form\n"
+    "Form1.\n"
     "\n"
     "Options:\n"
     "  --package PATH    load the design package at PATH (repeatable, in order);\n"
     "                    without it, the installed packages load\n"
     "  --select NAME     select the component NAME once the form is open\n"
-    "  --screenshot PNG  write a picture of the window to PNG once it is shown, and exit\n"
-    "  --exit-when-shown exit once the window is shown and painted (to time the start)\n"
+    "  --screenshot PNG  write a picture of the window to PNG once it is shown, and\n"
+    "                    exit\n"
+    "  --exit-when-shown exit once the window is shown and painted (to time the\n"
+    "                    start)\n"
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
     "Options with one dash (-platform NAME, -style NAME, ...) are Qt's own.\n"
     "\n"
-    "On SIGHUP or SIGTERM unsaved changes go to a recovery copy, as in formdesigner, and\n"
-    "the next start offers to restore it. Exit codes: 0 closed, 2 a package was refused or\n"
-    "FORM could not be opened, 64 wrong command line; ended by SIGHUP or SIGTERM, it dies\n"
-    "of that signal.\n";
+    "On SIGHUP or SIGTERM unsaved changes go to a recovery copy, as in formdesigner,\n"
+    "and the next start offers to restore it. Exit codes: 0 closed, 2 a package was\n"
+    "refused or FORM could not be opened, 64 wrong command line; ended by SIGHUP or\n"
+    "SIGTERM, it dies of that signal.\n";
 
 struct options {
   std::vector<std::string> packages;

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <thread>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 namespace formdesigner {
@@ -53,11 +54,12 @@ struct invocation {
 namespace {
 
 constexpr const char* help_footer =
-    "Unsaved changes are never dropped silently: at a terminal, quit, new, open and Ctrl-D ask\n"
-    "\"Save changes to Form1? [y/n/c]\"; in a script they are an error without --discard.\n"
-    "At a terminal a save over another existing file asks \"Replace FILE? [y/n]\" first.\n"
-    "Tab completes commands, classes, names, properties and files; Up and Down walk the\n"
-    "history; Ctrl-C cancels the line, a dialog, a question or a save.\n"
+    "Unsaved changes are never dropped silently: at a terminal, quit, new, open and\n"
+    "Ctrl-D ask \"Save changes to Form1? [y/n/c]\"; in a script they are an error\n"
+    "without --discard. At a terminal a save over another existing file asks\n"
+    "\"Replace FILE? [y/n]\" first. Tab completes commands, classes, names, properties\n"
+    "and files; Up and Down walk the history; Ctrl-C cancels the line, a dialog, a\n"
+    "question or a save.\n"
     "Blank lines and lines starting with # are ignored.\n";
 
 constexpr std::size_t any = 1000000;
@@ -323,18 +325,30 @@ const command_info* designer_session::find_command(std::string_view name) {
 }
 
 void designer_session::cmd_help(const invocation&) {
+  // As a terminal of 80 columns shows it, each help text wrapped beside its usage.
   constexpr std::size_t help_column = 29;
+  constexpr std::size_t width = 79;
   m_out << "Commands (case is ignored, as in names):\n";
   for (const auto& c : commands()) {
     if (!*c.help)
       continue;
-    std::string usage = std::string("  ") + c.usage;
-    usage += usage.size() < help_column ? std::string(help_column - usage.size(), ' ')
-                                        : "\n" + std::string(help_column, ' ');
-    m_out << usage;
-    for (const char* h = c.help; *h; ++h)
-      m_out << *h << (*h == '\n' ? std::string(help_column, ' ') : "");
-    m_out << '\n';
+    std::string line = std::string("  ") + c.usage;
+    if (line.size() >= help_column) {
+      m_out << line << '\n';
+      line.clear();
+    }
+    std::istringstream words(c.help);
+    bool first = true;
+    for (std::string word; words >> word; first = false) {
+      if (!first && line.size() + 1 + word.size() > width) {
+        m_out << line << '\n';
+        line.clear();
+        first = true;
+      }
+      line.resize(std::max(line.size(), help_column), ' ');
+      line += (first ? "" : " ") + word;
+    }
+    m_out << line << '\n';
   }
   m_out << help_footer;
 }

@@ -27,7 +27,7 @@ constexpr const char* usage_text =
     "  extract FORM [--component NAME] -o OUT.wav\n"
     "                   write a TWave's image from a form file to a WAV file\n"
     "  convert IN OUT   convert a form file from binary to text or back\n"
-    "  play [--component NAME] [--loop | --once] [-D DEVICE] [-q] FILE...\n"
+    "  play [--component NAME] [--loop | --once] [-D DEVICE] [-q] [-v GAIN] FILE...\n"
     "                   play WAV files, or the TWave components of form files, in\n"
     "                   turn and wait for their end (with --loop, until Ctrl-C), on\n"
     "                   ALSA's default or the DEVICE\n"
