@@ -83,12 +83,14 @@ for deb in dist/*.deb; do
   multiarch_field=$(dpkg-deb -I "$deb" control | sed -n 's/^Multi-Arch: //p')
   [ "$multiarch_field" = "$want_multiarch" ] ||
     { echo "$package: Multi-Arch is '$multiarch_field', not '$want_multiarch'" >&2; exit 1; }
+  # Listed whole first: grep -q leaving a pipe early would fail tar, and pipefail with it.
+  control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
   case $package in
     libwave[0-9]*)
-      dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx '\./symbols' || { echo "$package has no symbols file" >&2; exit 1; } ;;
+      grep -qx '\./symbols' <<<"$control_files" || { echo "$package has no symbols file" >&2; exit 1; } ;;
   esac
   # ldconfig runs from the trigger alone, never from a maintainer script.
-  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./(postinst|postrm)$' &&
+  grep -qE '^\./(postinst|postrm)$' <<<"$control_files" &&
     { echo "$package has a postinst or postrm" >&2; exit 1; }
 done
 if [ "$(printf '%s\n' "${synopses[@]}" | sort -u | wc -l)" != "${#synopses[@]}" ]; then
@@ -135,8 +137,9 @@ desktop-file-validate "$usr/share/applications/formdesigner-gui.desktop"
 # Only the window's package may pull in Qt.
 for deb in dist/*.deb; do
   case $(dpkg-deb -f "$deb" Package) in wave-designer) continue ;; esac
-  if dpkg-deb -f "$deb" Depends | grep -qi qt; then
-    echo "$deb depends on Qt: $(dpkg-deb -f "$deb" Depends)" >&2
+  depends=$(dpkg-deb -f "$deb" Depends)
+  if grep -qi qt <<<"$depends"; then
+    echo "$deb depends on Qt: $depends" >&2
     exit 1
   fi
 done
