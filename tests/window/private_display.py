@@ -30,9 +30,11 @@ def for_x_clients(env):
     """Makes env one for Qt programs on that server. Under the address sanitizer:
     libxkbcommon-x11 strndup()s key names that are not NUL-terminated, which strict
     string checks take for an overflow; only that check is left out, and only for the
-    programs on the display."""
+    programs on the display. Qt's D-Bus connection, kept until exit, is no leak of ours."""
     env["QT_QPA_PLATFORM"] = "xcb"
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] = ":".join(o for o in env["ASAN_OPTIONS"].split(":")
                                        if not o.startswith("strict_string_checks"))
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x_client_leaks.supp")
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS", ""), "suppressions=" + suppressions]))
     return env
