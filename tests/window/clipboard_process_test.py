@@ -5,12 +5,11 @@ files must be the same bytes. Skips (77) only when Xvfb is not installed.
 usage: clipboard_process_test.py CLIPBOARD_PEER"""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 
-from private_display import for_x_clients, x_server
+from private_display import for_x_clients, processes, write_wav, x_server
 
 SKIP = 77
 
@@ -27,54 +26,22 @@ env.update(HOME=work + "/home", XDG_RUNTIME_DIR=work + "/runtime")
 for_x_clients(env)
 os.makedirs(env["HOME"])
 os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
-started = []
 x_log = work + "/xvfb.log"
-
-
-def stop_all():
-    for p in reversed(started):
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-    shutil.rmtree(work, ignore_errors=True)
-
-
-def fail(why):
-    print("FAIL: " + why)
-    if os.path.exists(x_log):
-        ended = started[0].poll()
-        with open(x_log) as f:
-            print("the X server (%s) said:\n%s" % ("running" if ended is None else "ended with %d" % ended, f.read()))
-    stop_all()
-    sys.exit(1)
-
-
-def start(args, **kw):
-    p = subprocess.Popen(args, env=env, **kw)
-    started.append(p)
-    return p
-
+procs = processes(work, env, x_log)
+start, fail, stop_all = procs.start, procs.fail, procs.stop_all
 
 display = x_server(start, x_log)
 if not display:
     fail("Xvfb gave no display")
 env["DISPLAY"] = ":" + display
 
-samples = bytes((i * 37) & 0xFF for i in range(3000))
-fmt = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)
-body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
 sound = os.path.join(work, "chime.wav")
-with open(sound, "wb") as f:
-    f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+write_wav(sound, bytes((i * 37) & 0xFF for i in range(3000)))
 
 source, pasted = os.path.join(work, "source.dfm"), os.path.join(work, "pasted.dfm")
 copier = subprocess.Popen([peer, "copy", sound, source], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                           text=True)
-started.append(copier)
+procs.keep(copier)
 if copier.stdout.readline().strip() != "copied":
     fail("the copying designer did not copy")
 paster = subprocess.run([peer, "paste", pasted], env=env, timeout=30)

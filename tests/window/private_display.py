@@ -1,5 +1,9 @@
 """A virtual X server of the test's own, for the window tests that need a real display."""
 import os
+import shutil
+import struct
+import subprocess
+import sys
 
 
 def x_server(start, log):
@@ -38,3 +42,48 @@ def for_x_clients(env):
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "x_client_leaks.supp")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS", ""), "suppressions=" + suppressions]))
     return env
+
+
+class processes:
+    """What a test starts, under env: stop_all stops it, newest first, and removes the
+    test's scratch directory work; fail says why, and what the X server (the first one
+    started) wrote to x_log, then stops all and exits 1."""
+
+    def __init__(self, work, env, x_log):
+        self.work, self.env, self.x_log, self.started = work, env, x_log, []
+
+    def start(self, args, **kw):
+        return self.keep(subprocess.Popen(args, env=self.env, **kw))
+
+    def keep(self, p):
+        self.started.append(p)
+        return p
+
+    def stop_all(self):
+        for p in reversed(self.started):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def fail(self, why):
+        print("FAIL: " + why)
+        if os.path.exists(self.x_log):
+            ended = self.started[0].poll()
+            with open(self.x_log) as f:
+                print("the X server (%s) said:\n%s" % ("running" if ended is None else "ended with %d" % ended,
+                                                       f.read()))
+        self.stop_all()
+        sys.exit(1)
+
+
+def write_wav(path, samples):
+    """A mono 8-bit 8000 Hz PCM file of these sample bytes."""
+    fmt = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)

@@ -6,14 +6,12 @@ the AT-SPI registry, as Orca does. Skips (77) only when the tools are not instal
 usage: screen_reader_test.py FORMDESIGNER_GUI MIRLOCK WAVETOOL"""
 import os
 import shutil
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-from private_display import for_x_clients, x_server
+from private_display import for_x_clients, processes, write_wav, x_server
 
 SKIP = 77
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -46,44 +44,9 @@ env.update(HOME=work + "/home", XDG_CONFIG_HOME=work + "/home/.config", XDG_STAT
            XDG_RUNTIME_DIR=work + "/runtime")
 os.makedirs(env["HOME"])
 os.mkdir(env["XDG_RUNTIME_DIR"], 0o700)
-started = []
 x_log = work + "/xvfb.log"
-
-
-def start(args, **kw):
-    p = subprocess.Popen(args, env=env, **kw)
-    started.append(p)
-    return p
-
-
-def stop_all():
-    for p in reversed(started):
-        if p.poll() is None:
-            p.send_signal(signal.SIGTERM)
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-    shutil.rmtree(work, ignore_errors=True)
-
-
-def fail(why):
-    print("FAIL: " + why)
-    if os.path.exists(x_log):
-        ended = started[0].poll()
-        with open(x_log) as f:
-            print("the X server (%s) said:\n%s" % ("running" if ended is None else "ended with %d" % ended, f.read()))
-    stop_all()
-    sys.exit(1)
-
-
-def wav(path):
-    samples = bytes(range(64)) * 4
-    fmt = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+procs = processes(work, env, x_log)
+start, fail, stop_all = procs.start, procs.fail, procs.stop_all
 
 
 try:
@@ -98,14 +61,14 @@ try:
     os.environ.clear()
     os.environ.update(env)
 
-    wav(work + "/chime.wav")
+    write_wav(work + "/chime.wav", bytes(range(64)) * 4)
     form = work + "/Sounds.txt"
     subprocess.run([wavetool, "embed", "--text", "-o", form, "Chime=" + work + "/chime.wav"], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     app_env = for_x_clients(dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
     app_log = open(work + "/app.log", "w+")
     app = subprocess.Popen([gui, "--package", mirlock, "--select", "Chime", form], env=app_env, stderr=app_log)
-    started.append(app)
+    procs.keep(app)
 
     Atspi.init()
 
