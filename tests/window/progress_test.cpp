@@ -108,6 +108,15 @@ struct edit_meanwhile {
   bool done = false;
 };
 
+// A form file holding one TWave of a 48 MiB sound, big enough that its open shows progress.
+std::string big_form_file(const scratch_dir& dir) {
+  const auto form = dir / "big.dfm";
+  designer_window w;
+  w.core.drop_sound_files({wav_file("opened.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20)}, {8, 8});
+  w.core.save(form, false);
+  return form;
+}
+
 } // namespace
 
 void progress_test::an_edit_during_a_save_stays_unsaved_data() {
@@ -163,12 +172,7 @@ void progress_test::an_edit_during_an_open_is_asked_about_data() {
 void progress_test::an_edit_during_an_open_is_asked_about() {
   QFETCH(unsaved_answer, answer);
   scratch_dir dir;
-  const auto form = dir / "big.dfm";
-  {
-    designer_window w;
-    w.core.drop_sound_files({wav_file("opened.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20)}, {8, 8});
-    w.core.save(form, false);
-  }
+  const auto form = big_form_file(dir);
   designer_window w;
   w.double_click_palette("TWave");
   w.core.save(dir / "small.dfm", false);
@@ -194,12 +198,7 @@ void progress_test::an_edit_during_an_open_is_asked_about() {
 
 void progress_test::a_big_form_opens_beside_a_progress_dialog() {
   scratch_dir dir;
-  const auto form = dir / "big.dfm";
-  {
-    designer_window w;
-    w.core.drop_sound_files({wav_file("opened.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20)}, {8, 8});
-    w.core.save(form, false);
-  }
+  const auto form = big_form_file(dir);
   designer_window w;
   w.window->set_progress_delay(0);
   bool saw_dialog = false;
