@@ -187,20 +187,24 @@ private:
   void binary(TStream& s, int indent) {
     m_out.put('{');
     std::byte block[hex_bytes_per_line * 1024];
+    // A line is put whole: a character at a time cost more than the conversion itself.
+    const auto digits_at = 1 + static_cast<std::size_t>(indent + 2);
+    std::string line(digits_at + 2 * hex_bytes_per_line, ' ');
+    line[0] = '\n';
     for (;;) {
       const auto got = s.Read(block, sizeof block);
       if (got <= 0)
         break;
       for (std::size_t i = 0; i < static_cast<std::size_t>(got); i += hex_bytes_per_line) {
-        m_out.put('\n');
-        m_out.indent(indent + 2);
-        for (std::size_t j = i; j < std::min(i + hex_bytes_per_line, static_cast<std::size_t>(got)); ++j) {
-          const auto b = static_cast<unsigned>(block[j]);
-          m_out.put(hex_digits[b >> 4]);
-          m_out.put(hex_digits[b & 15]);
+        const auto n = std::min(hex_bytes_per_line, static_cast<std::size_t>(got) - i);
+        char* digit = line.data() + digits_at;
+        for (std::size_t j = 0; j < n; ++j) {
+          const auto b = static_cast<unsigned>(block[i + j]);
+          *digit++ = hex_digits[b >> 4];
+          *digit++ = hex_digits[b & 15];
         }
+        m_out.put(std::string_view(line.data(), digits_at + 2 * n));
       }
-      m_out.maybe_flush();
     }
     m_out.put('\n');
     m_out.indent(indent);

@@ -1,19 +1,20 @@
 // RIFF/WAVE fixtures built in code.
 #include "wav_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace test_support {
 
 bytes to_bytes(std::string_view s) {
-  bytes b;
-  for (char c : s)
-    b.push_back(static_cast<std::byte>(c));
+  bytes b(s.size());
+  if (!s.empty())
+    std::memcpy(b.data(), s.data(), s.size());
   return b;
 }
 
@@ -129,10 +130,18 @@ bytes repeated(const bytes& once, std::size_t size) {
 
 bytes pattern(std::size_t count, std::uint8_t seed) {
   bytes b(count);
+  // v -> 5v + 3 (mod 256) goes through all 256 values before it repeats, so one period is
+  // computed and then copied: tests ask for tens of MiB, in unoptimised sanitized builds too.
+  const std::size_t period = std::min<std::size_t>(count, 256);
   std::uint8_t v = seed;
-  for (auto& x : b) {
-    x = static_cast<std::byte>(v);
+  for (std::size_t i = 0; i < period; ++i) {
+    b[i] = static_cast<std::byte>(v);
     v = static_cast<std::uint8_t>(v * 5 + 3);
+  }
+  for (std::size_t done = period; done < count;) {
+    const std::size_t n = std::min(done, count - done);
+    std::memcpy(b.data() + done, b.data(), n);
+    done += n;
   }
   return b;
 }
@@ -155,13 +164,13 @@ temp_file::~temp_file() {
 }
 
 bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in)
     throw std::runtime_error("cannot read " + path);
-  std::vector<char> c((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  bytes b(c.size());
-  for (std::size_t i = 0; i < c.size(); ++i)
-    b[i] = static_cast<std::byte>(c[i]);
+  bytes b(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size())))
+    throw std::runtime_error("cannot read " + path);
   return b;
 }
 
