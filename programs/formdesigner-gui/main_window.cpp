@@ -42,10 +42,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <charconv>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace formdesigner::window {
 
@@ -692,9 +693,9 @@ bool main_window::save_to(const std::string& path, bool as_text) {
     }
   }
   if (!failure)
-    failure = run_cancellable(
-        this, QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)), m_progress_delay_ms,
-        [&](const std::atomic<bool>& cancel) { designer::designer_core::write_save(*image, &cancel); }, true);
+    failure = run_work(QStringLiteral("Saving %1 to %2…").arg(qs(m_core.form().Name()), qs(path)),
+                       [&](const std::atomic<bool>& cancel) { designer::designer_core::write_save(*image, &cancel); },
+                       true);
   if (!failure) {
     try {
       m_core.note_saved(*image);
@@ -737,9 +738,8 @@ void main_window::open_path(const std::string& path) {
   // until the new one takes its place, here.
   designer::form_read read;
   const auto changes = m_core.change_count();
-  auto failure = run_cancellable(
-      this, QStringLiteral("Opening %1…").arg(qs(path)), m_progress_delay_ms,
-      [&](const std::atomic<bool>&) { read = designer::designer_core::read_form(path); }, false);
+  auto failure = run_work(QStringLiteral("Opening %1…").arg(qs(path)),
+                          [&](const std::atomic<bool>&) { read = designer::designer_core::read_form(path); }, false);
   // An edit that came in meanwhile was not part of what the person agreed to drop.
   if (!failure && m_core.change_count() != changes && !may_drop_changes())
     return;
@@ -797,7 +797,33 @@ void main_window::fill_recent_menu() {
   }
 }
 
+std::exception_ptr main_window::run_work(const QString& label,
+                                         const std::function<void(const std::atomic<bool>& cancel)>& work,
+                                         bool can_cancel) {
+  struct working {
+    explicit working(bool& w) : flag(w) { flag = true; }
+    ~working() { flag = false; }
+    bool& flag;
+  };
+  std::exception_ptr failure;
+  {
+    const working busy(m_working);
+    failure = run_cancellable(this, label, m_progress_delay_ms, work, can_cancel);
+  }
+  // After the caller has taken the result: whether anything is left unsaved is known then.
+  if (std::exchange(m_close_after_work, false))
+    QTimer::singleShot(0, this, [this] { close(); });
+  return failure;
+}
+
 void main_window::closeEvent(QCloseEvent* e) {
+  // A close while a file is saved or read waits for that work: asking about unsaved
+  // changes now would offer a second save of a form whose save is under way.
+  if (m_working) {
+    m_close_after_work = true;
+    e->ignore();
+    return;
+  }
   if (m_closing_without_asking || may_drop_changes()) {
     m_core.stop();
     e->accept();

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <atomic>
+#include <exception>
 #include <functional>
 
 #include <optional>
@@ -117,6 +119,10 @@ private:
   void file_quit();
   void file_test();
   bool save_to(const std::string& path, bool as_text);
+  // Saving or reading a file beside a progress dialog; a close that came meanwhile is
+  // carried out afterwards.
+  std::exception_ptr run_work(const QString& label, const std::function<void(const std::atomic<bool>& cancel)>& work,
+                              bool can_cancel);
   bool save_interactively(bool ask_where);
   void edit_undo();
   void edit_redo();
@@ -187,6 +193,8 @@ private:
   int m_progress_delay_ms = 500;
   int m_ended_by_signal = 0;
   bool m_closing_without_asking = false;
+  bool m_working = false;            // a file is being saved or read
+  bool m_close_after_work = false;   // and the window was closed meanwhile
   bool m_attached = false;
   TShowMessageHandler m_previous_message_handler;
   TOpenDialogHandler m_previous_dialog_handler;

@@ -34,6 +34,8 @@ private slots:
   void an_edit_during_an_open_is_asked_about_data();
   void an_edit_during_an_open_is_asked_about();
   void a_big_form_opens_beside_a_progress_dialog();
+  void a_close_during_a_save_waits_for_it_data();
+  void a_close_during_a_save_waits_for_it();
 };
 
 void progress_test::cancel_stops_the_save_and_keeps_the_old_file_data() {
@@ -222,6 +224,54 @@ void progress_test::a_big_form_opens_beside_a_progress_dialog() {
   QCOMPARE(GetOrdProp(w.core.find_component("Wave1"), "WaveSize"), std::int64_t{48} << 20);
   QCOMPARE(w.window->structure().item_named(QStringLiteral("Wave1")) != nullptr, true);
   QCOMPARE(w.inspector().heading(), std::string("Form1: TForm"));
+}
+
+void progress_test::a_close_during_a_save_waits_for_it_data() {
+  QTest::addColumn<int>("delay_ms");
+  QTest::addColumn<bool>("cancelled");
+  QTest::newRow("before the dialog shows") << 60000 << false;
+  QTest::newRow("beside the dialog") << 0 << false;
+  QTest::newRow("beside the dialog, then cancelled") << 0 << true;
+}
+
+// The window is closed while its form is being saved: it waits for the save, and asks
+// about unsaved changes only if the save did not happen (never offering a second save).
+void progress_test::a_close_during_a_save_waits_for_it() {
+  QFETCH(int, delay_ms);
+  QFETCH(bool, cancelled);
+  scratch_dir dir;
+  const auto form = dir / "big.dfm";
+  designer_window w;
+  w.double_click_palette("TWave");
+  w.prompts.save_as.push_back(save_choice{form, false});
+  w.window->action(QStringLiteral("file_save_as"))->trigger();
+  const auto old = read_file(form);
+  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
+  w.click_ellipsis("WaveLoadFile");
+  w.prompts.boxes.clear();
+  const auto wanted = w.saved();
+  w.window->set_progress_delay(delay_ms);
+  if (cancelled)
+    w.prompts.unsaved.push_back(unsaved_answer::cancel);
+  edit_meanwhile meanwhile(w, delay_ms == 0, [&] {
+    w.window->close();
+    if (cancelled)
+      w.window->findChild<QProgressDialog*>(QStringLiteral("work_progress"))->cancel();
+  });
+  w.window->action(QStringLiteral("file_save"))->trigger();
+  w.settle();
+  QVERIFY(meanwhile.done);
+  QVERIFY2(w.prompts.unexpected.empty(), w.prompts.first_unexpected());
+  QVERIFY(w.prompts.unsaved.empty());
+  if (cancelled) {
+    QVERIFY(read_file(form) == old);
+    QVERIFY(w.core.modified());
+    QVERIFY(w.window->isVisible()); // the person kept the window to save it
+  } else {
+    QVERIFY(read_file(form) == wanted);
+    QVERIFY(!w.core.modified());
+    QVERIFY(!w.window->isVisible());
+  }
 }
 
 QTEST_MAIN(progress_test)
