@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
@@ -800,14 +801,9 @@ void main_window::fill_recent_menu() {
 std::exception_ptr main_window::run_work(const QString& label,
                                          const std::function<void(const std::atomic<bool>& cancel)>& work,
                                          bool can_cancel) {
-  struct working {
-    explicit working(bool& w) : flag(w) { flag = true; }
-    ~working() { flag = false; }
-    bool& flag;
-  };
   std::exception_ptr failure;
   {
-    const working busy(m_working);
+    const QScopedValueRollback<bool> working(m_working, true);
     failure = run_cancellable(this, label, m_progress_delay_ms, work, can_cancel);
   }
   // After the caller has taken the result: whether anything is left unsaved is known then.
