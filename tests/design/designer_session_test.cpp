@@ -47,6 +47,13 @@ private:
   std::unique_ptr<line_source> m_source;
 };
 
+// text with each "DIR" replaced by dir's path, which may itself hold "DIR".
+std::string in_dir(std::string text, const scratch_dir& dir) {
+  for (auto pos = text.find("DIR"); pos != std::string::npos; pos = text.find("DIR", pos + dir.str().size()))
+    text.replace(pos, 3, dir.str());
+  return text;
+}
+
 std::string head(const std::string& path) {
   std::ifstream in(path);
   std::string first;
@@ -94,9 +101,7 @@ class UnsavedChangesQuestion : public testing::TestWithParam<question_case> {};
 TEST_P(UnsavedChangesQuestion, IsAnsweredAtATerminal) {
   scratch_dir dir;
   const auto& c = GetParam();
-  std::string input = "set Tag 5\n" + c.input;
-  for (auto pos = input.find("DIR"); pos != std::string::npos; pos = input.find("DIR"))
-    input.replace(pos, 3, dir.str());
+  const auto input = in_dir("set Tag 5\n" + c.input, dir);
   scripted s(input + "inspect\nquit --discard\n", /*interactive=*/true);
   s.session->run();
   const auto text = s.out.str();
@@ -143,9 +148,7 @@ class ScriptWithUnsavedChanges : public testing::TestWithParam<script_case> {};
 TEST_P(ScriptWithUnsavedChanges, IsRefusedUnlessDiscarded) {
   scratch_dir dir;
   dir.file("other.txt", "object Other: TForm\nend\n");
-  auto input = GetParam().input;
-  for (auto pos = input.find("DIR"); pos != std::string::npos; pos = input.find("DIR"))
-    input.replace(pos, 3, dir.str());
+  const auto input = in_dir(GetParam().input, dir);
   scripted s("set Tag 5\n" + input, /*interactive=*/false);
   EXPECT_EQ(s.session->run(), GetParam().failures) << s.out.str();
   EXPECT_NE((s.out.str() + s.err.str()).find(GetParam().shown), std::string::npos) << s.out.str() << s.err.str();
@@ -176,9 +179,7 @@ class SaveCommand : public testing::TestWithParam<save_case> {};
 TEST_P(SaveCommand, TakesOptionsAnywhereAndQuotedNames) {
   scratch_dir dir;
   const auto& c = GetParam();
-  auto command = c.command;
-  for (auto pos = command.find("DIR"); pos != std::string::npos; pos = command.find("DIR"))
-    command.replace(pos, 3, dir.str());
+  const auto command = in_dir(c.command, dir);
   scripted s(command + "\n", /*interactive=*/false);
   EXPECT_EQ(s.session->run(), c.written.empty() ? 1 : 0) << s.out.str();
   EXPECT_NE(s.out.str().find(c.said), std::string::npos) << s.out.str();
