@@ -8,6 +8,8 @@
 #include <vcl/Memory.h>
 #include <vcl/Streams.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace Wave {
@@ -46,15 +48,28 @@ void TWave::ReadWave(TStream& Stream) {
     FImageSize = count;
     return;
   }
-  // Checked before allocating, so a lying count costs nothing; and the block is kept only
-  // once it is full, so neither a count without a block nor unread bytes can remain.
-  if (count > Stream.Size() - Stream.Position())
-    throw EReadError(std::string(wave_messages::wave_data_short) + " (" + std::to_string(count) + ")");
-  std::unique_ptr<std::byte, block_freer> block(static_cast<std::byte*>(GetMem(static_cast<std::size_t>(count))));
-  if (Stream.Read(block.get(), count) != count)
-    throw EReadError(std::string(wave_messages::wave_data_short) + " (" + std::to_string(count) + ")");
-  FImage = block.release();
-  FImageSize = count;
+  // The value's own length bounds what is read, so a lying count costs nothing; and every
+  // byte the value holds is kept, whichever of the two is wrong, so that a damaged form
+  // saved again loses none of them. The block is kept only once it is full.
+  const auto present = static_cast<std::int32_t>(std::min<std::int64_t>(Stream.Size() - Stream.Position(), INT32_MAX));
+  if (present > 0) {
+    std::unique_ptr<std::byte, block_freer> block(static_cast<std::byte*>(GetMem(static_cast<std::size_t>(present))));
+    if (Stream.Read(block.get(), present) != present)
+      throw EReadError(std::string(wave_messages::wave_data_short) + " (" + std::to_string(count) + ")");
+    FImage = block.release();
+    FImageSize = present;
+  }
+  if (present < count) {
+    if (present > 0) {
+      try {
+        ProcessWaveFileData();
+      } catch (const EWave&) {
+        // The shortfall is what is reported; the bytes stay held as an unparsed image.
+      }
+    }
+    throw EReadError(std::string(wave_messages::wave_data_short) + " (" + std::to_string(count) + "; the " +
+                     std::to_string(present) + " there are kept)");
+  }
   ProcessWaveFileData();
 }
 

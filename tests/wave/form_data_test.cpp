@@ -181,28 +181,58 @@ TEST(WaveFormData, HandEditedInformationalValuesHaveNoEffect) {
   EXPECT_EQ(dynamic_cast<TWave*>(back->FindComponent("Wave1"))->Channels(), 1);
 }
 
-TEST(WaveFormData, AValueShorterThanItsCountIsRefusedWithoutAllocatingAndLeavesEmpty) {
+// A count that disagrees with its value's length: the bytes the value holds are all kept,
+// so that the form saved again loses none of them; a count larger than the value is
+// refused without allocating what it claims.
+TEST(WaveFormData, EveryByteOfTheValueIsKeptWhicheverOfCountAndLengthIsWrong) {
   const auto wav = pcm_wav({}, pattern(100));
-  // The count claims a megabyte; the value holds the 144-byte file.
-  const auto data = wave_form(wave_data(1 << 20, wav));
-  TWave w(nullptr);
-  load(w, wav);
-  std::optional<allocation_watch> watch(std::in_place);
-  try {
-    read_form_into(data, w);
-    ADD_FAILURE() << "no exception";
-  } catch (const EReadError& e) {
-    EXPECT_STREQ(e.what(), "Error reading W.WaveData: WaveData holds fewer image bytes than its count says (1048576)");
+  const auto size = static_cast<std::int32_t>(wav.size());
+  TWave loaded(nullptr);
+  loaded.SetName("W");
+  load(loaded, wav);
+  struct {
+    std::int32_t count;
+    const char* error; // null: read without one
+  } cases[] = {
+      {1 << 20, "Error reading W.WaveData: WaveData holds fewer image bytes than its count says (1048576; the 144 "
+                "there are kept)"},
+      {size + 1, "Error reading W.WaveData: WaveData holds fewer image bytes than its count says (145; the 144 there "
+                 "are kept)"},
+      {size - 40, nullptr},
+      {1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    const auto data = wave_form(wave_data(c.count, wav));
+    TWave w(nullptr);
+    std::optional<allocation_watch> watch(std::in_place);
+    try {
+      read_form_into(data, w);
+      EXPECT_EQ(c.error, nullptr);
+    } catch (const EReadError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    const auto largest = watch->largest();
+    watch.reset();
+    EXPECT_LE(largest, data.size());
+    EXPECT_EQ(image_of(w), wav);
+    EXPECT_TRUE(w.HasWaveData());
+    EXPECT_EQ(w.WaveSize(), 100);
+    EXPECT_EQ(write_form(w), write_form(loaded));
   }
-  const auto largest = watch->largest();
-  watch.reset();
-  EXPECT_LE(largest, data.size());
-  EXPECT_TRUE(w.Image().empty());
-  EXPECT_EQ(w.WaveSize(), 0);
-  // Nothing to write but an empty count.
-  TWave empty(nullptr);
-  empty.SetName("W");
-  EXPECT_EQ(write_form(w), write_form(empty));
+}
+
+// Only part of an image is there: what is there is kept, unparsed, and written back.
+TEST(WaveFormData, APartImageIsKeptUnparsed) {
+  const auto wav = pcm_wav({}, pattern(100));
+  const bytes part(wav.begin(), wav.begin() + 20);
+  TWave w(nullptr);
+  EXPECT_THROW(read_form_into(wave_form(wave_data(static_cast<std::int32_t>(wav.size()), part)), w), EReadError);
+  EXPECT_EQ(image_of(w), part);
+  EXPECT_FALSE(w.HasWaveData());
+  TWave consistent(nullptr);
+  EXPECT_THROW(read_form_into(wave_form(wave_data(20, part)), consistent), EWave);
+  EXPECT_EQ(write_form(w), write_form(consistent));
 }
 
 TEST(WaveFormData, AValueTooShortForItsCountIsRefused) {
