@@ -26,6 +26,8 @@ namespace {
 TFormFileFormat format_of(std::string_view head) {
   if (head.starts_with(std::string_view(form_signature, sizeof form_signature)))
     return TFormFileFormat::ffBinary;
+  if (head.starts_with(std::string_view(utf8_byte_order_mark, sizeof utf8_byte_order_mark)))
+    head.remove_prefix(sizeof utf8_byte_order_mark);
   head.remove_prefix(std::min(head.find_first_not_of(" \t\r\n"), head.size()));
   for (std::string_view keyword : {"object ", "inherited ", "inline "})
     if (head.starts_with(keyword))

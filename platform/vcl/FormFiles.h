@@ -27,7 +27,8 @@ WAVE_EXPORT std::unique_ptr<TStream> OpenInputFile(const std::string& FileName);
 // True for the names OpenInputFile reads whole into memory: "-" and FIFOs.
 WAVE_EXPORT bool IsStreamInput(const std::string& FileName) noexcept;
 
-// By content: the "TPF0" signature, or text opening with object, inherited or inline.
+// By content: the "TPF0" signature, or text opening with object, inherited or inline
+// (after a UTF-8 byte-order mark and blank lines).
 WAVE_EXPORT TFormFileFormat GetFormFileFormat(const std::string& FileName);
 
 // Reads the form in the file ("-": standard input), binary or text, into a new root of

@@ -611,7 +611,10 @@ void ObjectBinaryToText(TStream& Input, TStream& Output) { binary_to_text(Input,
 
 void ObjectTextToBinary(TStream& Input, TStream& Output) {
   const auto text = read_all(Input);
-  text_to_binary(text, Output).run();
+  std::string_view body(text);
+  if (body.starts_with(std::string_view(utf8_byte_order_mark, sizeof utf8_byte_order_mark)))
+    body.remove_prefix(sizeof utf8_byte_order_mark);
+  text_to_binary(body, Output).run();
 }
 
 } // namespace vcl

@@ -2,6 +2,8 @@
 #include "commands.h"
 #include "wave_files.h"
 
+#include <sound_file_hint.h>
+#include <vcl/Exceptions.h>
 #include <vcl/FormFiles.h>
 
 #include <string>
@@ -26,6 +28,9 @@ int run(const command_line& line) {
     throw usage_error(line.operands.size() < 2 ? "IN and OUT are both needed"
                                                : "only IN and OUT, not " + line.operands[2]);
   refuse_to_replace_other_kind(line.operands[1], true, {line.operands[0]});
+  // Read as text, a sound would only be "'object' expected".
+  if (auto hint = designer::sound_given_as_form(line.operands[0]); !hint.empty())
+    throw EReadError(hint);
   ConvertFormFile(line.operands[0], line.operands[1]);
   return exit_ok;
 }

@@ -114,6 +114,32 @@ TEST(FormFiles, StandardInputIsReadOnceForEveryReader) {
   EXPECT_EQ(read_file(text), to_bytes("object Form1: TForm\n  Tag = 42\nend\n"));
 }
 
+// As Windows editors save a text form: a UTF-8 byte-order mark in front.
+TEST(FormFiles, ATextFormAfterAByteOrderMarkIsReadAsText) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct {
+    std::string text;
+    TFormFileFormat format;
+  } cases[] = {
+      {bom + "object Form1: TForm\n  Tag = 7\nend\n", TFormFileFormat::ffText},
+      {bom + "\r\n\r\ninherited Form1: TForm\nend\n", TFormFileFormat::ffText},
+      {bom, TFormFileFormat::ffNone},
+      {"\n" + bom + "object Form1: TForm\nend\n", TFormFileFormat::ffNone},
+      {bom + "TPF0", TFormFileFormat::ffNone},
+  };
+  for (const auto& c : cases) {
+    temp_file f(to_bytes(c.text), "f.txt");
+    EXPECT_EQ(GetFormFileFormat(f.path()), c.format) << testing::PrintToString(c.text);
+  }
+  temp_file text(to_bytes(cases[0].text), "bom.txt");
+  EXPECT_EQ(ReadFormFile(text.path())->Tag(), 7);
+  const auto binary = text.dir() + "/f.dfm";
+  const auto back = text.dir() + "/back.txt";
+  ConvertFormFile(text.path(), binary);
+  ConvertFormFile(binary, back);
+  EXPECT_EQ(read_file(back), to_bytes("object Form1: TForm\n  Tag = 7\nend\n"));
+}
+
 TEST(FormFiles, ConvertingAFileOntoItselfIsRefused) {
   temp_file text(to_bytes("object Form1: TForm\nend\n"), "f.txt");
   const auto link = text.dir() + "/link.txt";

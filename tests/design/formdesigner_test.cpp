@@ -168,6 +168,13 @@ TEST(Formdesigner, AFormItCannotReadIsReported) {
   EXPECT_EQ(refused.out, "");
 }
 
+TEST(Formdesigner, OpensATextFormWithAByteOrderMark) {
+  temp_file form(to_bytes("\xEF\xBB\xBFobject Form1: TForm\n  Tag = 7\nend\n"), "bom.txt");
+  auto r = designer({form.path()}, "inspect\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Tag = 7"), std::string::npos) << r.out;
+}
+
 TEST(Formdesigner, EditorErrorsAreShownAndTheSessionGoesOn) {
   temp_file text(to_bytes("not a sound"), "notes.txt");
   auto r = designer({"--package", MIRLOCK_PATH}, "drop TWave\nedit WaveLoadFile\n" + text.path() +

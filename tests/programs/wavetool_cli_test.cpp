@@ -192,6 +192,10 @@ const cli_case cli_cases[] = {
     {{"extract", "{dir}/good.wav", "-o", "{dir}/x.wav"},
      2,
      "wavetool extract: {dir}/good.wav: Invalid stream format: not a binary form (no TPF0 signature) (at byte 4)"},
+    {{"convert", "{dir}/good.wav", "{dir}/o.txt"},
+     2,
+     "wavetool convert: {dir}/good.wav is a sound, not a form. To put it in a form, drop a TWave and set its "
+     "WaveLoadFile to {dir}/good.wav, or make a form of it with: wavetool embed {dir}/good.wav"},
     {{"convert", "{dir}/two.dfm"}, 64, "wavetool convert: IN and OUT are both needed"},
     {{"convert", "{dir}/a", "{dir}/b", "{dir}/c"}, 64, "wavetool convert: only IN and OUT, not {dir}/c"},
     {{"play"}, 64, "wavetool play: no FILE given"},

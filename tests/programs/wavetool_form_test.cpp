@@ -56,6 +56,22 @@ TEST_F(WavetoolForms, ConvertGoesToTextAndBackToTheSameBytes) {
   EXPECT_EQ(read_file(in_dir("g.dfm")), read_file(in_dir("f.dfm")));
 }
 
+// A text form as a Windows editor saves it, with a UTF-8 byte-order mark, is a form.
+TEST_F(WavetoolForms, ATextFormWithAByteOrderMarkIsReadAsOne) {
+  ASSERT_EQ(wavetool({"embed", "--text", "-o", in_dir("plain.txt"), a.path()}).exit_code, 0);
+  auto marked = to_bytes("\xEF\xBB\xBF");
+  const auto plain = read_file(in_dir("plain.txt"));
+  marked.insert(marked.end(), plain.begin(), plain.end());
+  temp_file bom(marked, "bom.txt");
+  auto info = wavetool({"info", bom.path()});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  EXPECT_EQ(info.out, wavetool({"info", in_dir("plain.txt")}).out);
+  auto converted = wavetool({"convert", bom.path(), in_dir("bom.dfm")});
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  ASSERT_EQ(wavetool({"convert", in_dir("bom.dfm"), in_dir("back.txt")}).exit_code, 0);
+  EXPECT_EQ(read_file(in_dir("back.txt")), plain);
+}
+
 // The hand-made form with Wave1 placed at left 16, top 24, as binary and as text.
 TEST_F(WavetoolForms, APlacedWaveKeepsItsPositionInEveryCommand) {
   const auto binary = test_data("forms/wave_at_16_24.dfm");

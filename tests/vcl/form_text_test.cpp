@@ -62,6 +62,11 @@ TEST(Text, ParserAcceptsPlusJoinedStringsHexIntegersAndAnyCaseKeywords) {
             to_binary(wrap("  S = 'abcd!'\n  N = 16\n  B = True\n")));
 }
 
+TEST(Text, AByteOrderMarkAtTheStartIsSkipped) {
+  EXPECT_EQ(to_binary("\xEF\xBB\xBF" + wrap("  A = 1\n")), to_binary(wrap("  A = 1\n")));
+  EXPECT_EQ(to_binary("\xEF\xBB\xBF\r\n\r\n" + wrap("")), to_binary(wrap("")));
+}
+
 struct bad_text {
   const char* name;
   std::string text;
@@ -84,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         bad_text{"Empty", "", "Line 1, column 1: 'object' expected but the end of the text found"},
         bad_text{"NotAnObject", "thing F: TForm\nend\n", "Line 1, column 6: 'object' expected but 'thing' found"},
+        // Columns count from after the mark; only the very start may hold one.
+        bad_text{"AfterAByteOrderMark", "\xEF\xBB\xBFthing F: TForm\nend\n",
+                 "Line 1, column 6: 'object' expected but 'thing' found"},
+        bad_text{"ByteOrderMarkAfterABlankLine", "\n\xEF\xBB\xBFobject F: TForm\nend\n",
+                 "Line 2, column 1: 'object' expected but '\xEF' found"},
         bad_text{"MissingEquals", "object F: TForm\n  A 1\nend\n", "Line 2, column 5: '=' expected but '1' found"},
         bad_text{"MissingEnd", "object F: TForm\n  A = 1\n", "Line 3, column 1: Property name expected but the end of the text found"},
         bad_text{"Unterminated", "object F: TForm\n  A = 'abc\nend\n", "Line 2, column 11: Unterminated string"},
