@@ -14,7 +14,8 @@ inline constexpr char utf8_byte_order_mark[3] = {'\xEF', '\xBB', '\xBF'};
 // EReadError for a malformed form or a value type the text form cannot show.
 WAVE_EXPORT void ObjectBinaryToText(TStream& Input, TStream& Output);
 // Parses the text form from Input, after a UTF-8 byte-order mark if there is one, and
-// writes the binary form to Output (which must be seekable). Raises EReadError with the line and column of what is wrong.
+// writes the binary form to Output (which must be seekable). Raises EReadError with the
+// line and column of what is wrong.
 WAVE_EXPORT void ObjectTextToBinary(TStream& Input, TStream& Output);
 
 } // namespace vcl
