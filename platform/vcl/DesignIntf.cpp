@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -149,16 +150,21 @@ std::string TPropertyEditor::GetStrValueAt(int Index) const {
 }
 
 template <class Assign> void TPropertyEditor::assign_all(Assign assign) {
-  // A setter that fails may already have changed its component (a failed load
-  // clears it), and earlier components are changed anyway: the form is modified.
-  try {
-    for (const auto& e : FPropList)
+  // Every component is given the value even when one refuses it: a setter that fails may
+  // already have changed its component (a failed load clears it), so stopping there would
+  // leave the selection half changed. The first failure is the one raised.
+  std::exception_ptr first_failure;
+  for (const auto& e : FPropList) {
+    try {
       assign(e);
-  } catch (...) {
-    Modified();
-    throw;
+    } catch (...) {
+      if (!first_failure)
+        first_failure = std::current_exception();
+    }
   }
   Modified();
+  if (first_failure)
+    std::rethrow_exception(first_failure);
 }
 
 void TPropertyEditor::SetStrValue(const std::string& Value) {

@@ -358,6 +358,27 @@ TEST_F(DesignerCore, AFailedLoadSaysThePreviousSoundWasCleared) {
   }
 }
 
+// A load that fails on several selected sounds fails on each of them alike: none keeps
+// its sound while another is cleared, and the error names every one.
+TEST_F(DesignerCore, AFailedLoadOnSeveralSoundsClearsEachAndNamesThemAll) {
+  core.select({&wave(2)});
+  core.set_property("WaveLoadFile", gsm_path);
+  const auto saved = form_bytes(core);
+  core.select({&wave(1), &wave(2)});
+  try {
+    core.set_property("WaveLoadFile", dir / "missing.wav");
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.Message()).find("\nThe previous sounds of Wave1, Wave2 were cleared; undo brings them back"),
+              std::string::npos)
+        << e.Message();
+  }
+  EXPECT_EQ(GetOrdProp(wave(1), "HasWaveData"), 0);
+  EXPECT_EQ(GetOrdProp(wave(2), "HasWaveData"), 0);
+  core.undo();
+  EXPECT_EQ(form_bytes(core), saved);
+}
+
 TEST_F(DesignerCore, WhatChangesNothingIsNoStep) {
   core.select({&wave(2)});
   core.set_property("Tag", "0");
