@@ -24,10 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* sound_flag = "HasWaveData";
 constexpr const char* sound_file_property = "WaveLoadFile";
-// Free places for dropped components are found on a grid of this pitch.
+// Sound files dropped together lie side by side at the pitch of free_design_place's grid.
 constexpr int grid = 48;
-constexpr int grid_origin = 16;
-constexpr int grid_columns = 12;
 
 bool is_ordinal(const TPropInfo& p) {
   return p.PropType && (p.PropType->Kind == TTypeKind::tkInteger || p.PropType->Kind == TTypeKind::tkEnumeration);
@@ -59,26 +57,13 @@ std::string several(std::string_view verb, const std::vector<TComponent*>& compo
   return std::string(verb) + " " + std::to_string(components.size()) + " components";
 }
 
-// The first grid place no component sits near.
-design_position free_place(const std::vector<TComponent*>& components) {
-  for (int n = 0;; ++n) {
-    const design_position p{static_cast<std::uint16_t>(grid_origin + grid * (n % grid_columns)),
-                            static_cast<std::uint16_t>(grid_origin + grid * (n / grid_columns))};
-    const bool taken = std::any_of(components.begin(), components.end(), [&](TComponent* c) {
-      return std::abs(c->DesignLeft() - p.left) < grid && std::abs(c->DesignTop() - p.top) < grid;
-    });
-    if (!taken || p.top > 65535 - grid)
-      return p;
-  }
-}
-
 } // namespace
 
 TComponent& designer_core::drop(std::string_view class_name, std::optional<design_position> at) {
   TClass c = find_palette_class(class_name);
   if (!c)
     throw EComponentError("No component " + std::string(class_name) + " on the palette");
-  const auto place = at ? *at : free_place(components());
+  const auto info = at ? design_info(*at) : free_design_place(*m_form);
   auto name = new_component_name(*m_form, c->ClassName);
   detail::change_record change(*this, "Drop " + name, {});
   TComponent* component = c->Create(m_form.get());
@@ -88,7 +73,7 @@ TComponent& designer_core::drop(std::string_view class_name, std::optional<desig
     delete component;
     throw;
   }
-  component->SetDesignInfo(design_info(place));
+  component->SetDesignInfo(info);
   change.created(*component);
   m_selection = {component};
   change.commit();

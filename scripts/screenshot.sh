@@ -15,13 +15,14 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME"
 
-# Two sounds at design positions: the text form gets Left and Top after each WaveSize.
+# Two sounds at design positions of their own: the text form's Left and Top are replaced.
 cp "$build/example.wav" "$work/Chime.wav"
 "$build/programs/wavetool/wavetool" embed --text -o "$work/embedded.txt" "Chime=$work/Chime.wav" \
   "Alarm=$work/Chime.wav" >/dev/null
 awk 'BEGIN { n = 0; split("24 32 136 32", pos, " ") }
-     { print }
-     /^    WaveSize = / { printf "    Left = %d\n    Top = %d\n", pos[2*n+1], pos[2*n+2]; n++ }' \
+     /^    Left = / { printf "    Left = %d\n", pos[2*n+1]; next }
+     /^    Top = / { printf "    Top = %d\n", pos[2*n+2]; n++; next }
+     { print }' \
   "$work/embedded.txt" >"$work/Sounds.txt"
 
 "$build/programs/formdesigner-gui/formdesigner-gui" --package "$build/mirlock/libmirlock.so" \

@@ -5,6 +5,8 @@
 #include "FormLimits.h"
 #include "SysUtils.h"
 
+#include <cstdlib>
+
 namespace vcl {
 
 bool component_name_taken(const TComponent& Owner, std::string_view Name, const TComponent* Except) {
@@ -38,6 +40,23 @@ std::string component_name_problem(const TComponent& Owner, std::string_view Nam
   if (component_name_taken(Owner, Name, Renamed))
     return "a component named " + quoted + " already exists (names ignore case)";
   return {};
+}
+
+std::int32_t free_design_place(const TComponent& Owner) {
+  constexpr int grid = 48;
+  constexpr int origin = 16;
+  constexpr int columns = 12;
+  for (int n = 0;; ++n) {
+    const int left = origin + grid * (n % columns);
+    const int top = origin + grid * (n / columns);
+    bool taken = false;
+    for (int i = 0; i < Owner.ComponentCount() && !taken; ++i) {
+      const auto* c = Owner.Components(i);
+      taken = std::abs(c->DesignLeft() - left) < grid && std::abs(c->DesignTop() - top) < grid;
+    }
+    if (!taken || top > 65535 - grid)
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(left) | (static_cast<std::uint32_t>(top) << 16));
+  }
 }
 
 } // namespace vcl

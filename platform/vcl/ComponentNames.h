@@ -1,6 +1,8 @@
-// Names for components on a form: the automatic ones and the checks a name given by hand must pass.
+// Names for components on a form: the automatic ones and the checks a name given by hand must pass;
+// and the place a new component takes when none is given.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,10 +28,17 @@ WAVE_EXPORT std::string component_name_problem(const TComponent& Owner, std::str
 WAVE_EXPORT bool component_name_taken(const TComponent& Owner, std::string_view Name,
                                       const TComponent* Except = nullptr);
 
+// Where a component newly added to Owner goes when no place is given, as a DesignInfo
+// (left in the low 16 bits, top in the high 16): the first place on a 48-pixel grid from
+// 16,16, twelve to a row, that no component of Owner sits near; so new ones lie side by
+// side, not on top of each other.
+WAVE_EXPORT std::int32_t free_design_place(const TComponent& Owner);
+
 } // namespace vcl
 
 #ifndef WAVE_NO_GLOBAL_NAMES
 using vcl::new_component_name;
 using vcl::component_name_problem;
 using vcl::component_name_taken;
+using vcl::free_design_place;
 #endif

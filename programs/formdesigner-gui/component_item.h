@@ -27,6 +27,8 @@ public:
   void show_component(int label_width);
   // Glyph and label in surface coordinates: what a click hits.
   QRect hit_rect() const { return m_hit.translated(pos() - m_home); }
+  // The name as the label shows it, elided or whole.
+  const QString& shown_name() const noexcept { return m_shown_name; }
 
   // Drawn off its design position while dragged; show_component puts it back.
   void shift_by(QPoint d) { move(m_home + d); }

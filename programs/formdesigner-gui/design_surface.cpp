@@ -32,27 +32,37 @@ constexpr int max_coordinate = std::numeric_limits<std::uint16_t>::max();
 int centre_x(const TComponent& c) { return c.DesignLeft() + glyph_size / 2; }
 
 // The widest label each component may have so that no two labels overprint: labels on
-// one line share the room between their centres, and none reaches left of the form.
+// one line share the room between their centres. A label that would reach left of the
+// form is moved right to start at 0 (see component_item), so it must also end before
+// the next label on its line begins.
 std::vector<int> label_widths(const std::vector<TComponent*>& all, int line_height) {
   std::vector<std::size_t> by_top(all.size());
-  std::vector<int> width(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
+  std::vector<int> width(all.size(), widest_label);
+  for (std::size_t i = 0; i < all.size(); ++i)
     by_top[i] = i;
-    width[i] = std::min(widest_label, 2 * centre_x(*all[i]));
-  }
   std::sort(by_top.begin(), by_top.end(),
             [&](std::size_t a, std::size_t b) { return all[a]->DesignTop() < all[b]->DesignTop(); });
-  for (std::size_t k = 0; k < by_top.size(); ++k) {
-    const auto& a = *all[by_top[k]];
-    for (std::size_t m = k + 1; m < by_top.size(); ++m) {
-      const auto& b = *all[by_top[m]];
-      if (b.DesignTop() - a.DesignTop() >= line_height)
-        break;
-      const int room = std::abs(centre_x(a) - centre_x(b));
-      width[by_top[k]] = std::min(width[by_top[k]], room);
-      width[by_top[m]] = std::min(width[by_top[m]], room);
-    }
-  }
+  const auto for_each_pair_on_a_line = [&](auto&& f) {
+    for (std::size_t k = 0; k < by_top.size(); ++k)
+      for (std::size_t m = k + 1; m < by_top.size(); ++m) {
+        if (all[by_top[m]]->DesignTop() - all[by_top[k]]->DesignTop() >= line_height)
+          break;
+        f(by_top[k], by_top[m]);
+      }
+  };
+  for_each_pair_on_a_line([&](std::size_t a, std::size_t b) {
+    const int room = std::abs(centre_x(*all[a]) - centre_x(*all[b]));
+    width[a] = std::min(width[a], room);
+    width[b] = std::min(width[b], room);
+  });
+  // Only a label with no other left of it on its line can be moved, and the one right of
+  // it keeps its width: one pass settles them. Kept within its centred width it stays safe.
+  for_each_pair_on_a_line([&](std::size_t a, std::size_t b) {
+    if (centre_x(*all[a]) > centre_x(*all[b]))
+      std::swap(a, b);
+    const int start_of_next = centre_x(*all[b]) - width[b] / 2;
+    width[a] = std::min(width[a], std::max(2 * centre_x(*all[a]), start_of_next));
+  });
   return width;
 }
 

@@ -575,8 +575,10 @@ void designer_session::cmd_play(const invocation& in) {
 void designer_session::play(TComponent& c, bool wait, std::string_view where) {
   // The player takes the loop with the sound: a later change of Loop does not end it.
   const bool loops = GetPropInfo(c, "Loop") && GetOrdProp(c, "Loop");
+  // Refused before it starts: a loop that played on after the refusal would surprise.
   if (wait && loops)
-    throw_loop_never_ends(c.Name());
+    throw EComponentError(c.Name() + " plays in a loop, so --wait would wait for ever; it was not played. Play it "
+                                     "without --wait, and 'stop' ends it");
   m_core.play(c);
   m_played_loops = loops;
   const auto status = m_core.audition();

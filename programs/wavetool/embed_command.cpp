@@ -97,8 +97,11 @@ int run(const command_line& line) {
 
   TForm form(nullptr);
   form.SetName(form_name);
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    new TWave(&form);
+  // Side by side as the designer drops them, so that it does not show them as one icon.
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto place = free_design_place(form);
+    (new TWave(&form))->SetDesignInfo(place);
+  }
   name_components(form, entries);
 
   int status = exit_ok;

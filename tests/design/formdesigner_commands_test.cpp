@@ -111,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Playing Wave1 as read from DIR/loop.dfm; 'stop' ends it\nformdesigner> wait\n"
                      "+- Error -"},
                     {"Played Wave1"}, 1},
+        script_case{"PlayWaitRefusesALoopAndSaysHowToPlayIt",
+                    "drop TWave\nedit WaveLoadFile\nSOUND\nset Loop True\nplay --wait\nstop\n"
+                    "save DIR/loop.dfm\nnew\ntest --play Wave1 --wait DIR/loop.dfm\nstop\nquit\n",
+                    {"| Wave1 plays in a loop, so --wait would wait for ever; it was not played. Play it without "
+                     "--wait, and 'stop' ends it |\n",
+                     "formdesigner> stop\nNothing was playing\nformdesigner> save",
+                     "formdesigner> stop\nNothing was playing\nformdesigner> quit"},
+                    {"Playing Wave1", "never ends"}, 1},
         script_case{"OpenASound", "open SOUND\ntest SOUND\n",
                     {"beep.wav is a sound, not a form. To put it in a form, drop a TWave and set its WaveLoadFile to"},
                     {"TPF0", "An application cannot read"}, 1},

@@ -275,8 +275,13 @@ TEST_F(WavetoolCli, InfoOfSeveralFilesHeadsEachBlockWithItsFile) {
   const std::string stereo = "AvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
                              "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
                              "Encoding = PCM\nDuration = 0.000227\n";
+  // A form's waves have their places, a lone file none.
+  const auto placed = [](std::string block, const std::string& left) {
+    return block.insert(block.find("Encoding"), "Left = " + left + "\nTop = 16\n");
+  };
   // The file that fails has no block and no heading.
-  EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + two + ":\n[Wave1]\n" + mono + "\n[Snd]\n" + stereo);
+  EXPECT_EQ(r.out, good + ":\n" + mono + "\n" + two + ":\n[Wave1]\n" + placed(mono, "16") + "\n[Snd]\n" +
+                       placed(stereo, "64"));
 }
 
 std::vector<std::string> block_names(const std::string& out) {

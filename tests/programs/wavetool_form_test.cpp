@@ -36,16 +36,17 @@ TEST_F(WavetoolForms, EmbedThenExtractGivesBackEachFileByteForByte) {
   }
 }
 
-TEST_F(WavetoolForms, InfoPrintsOneBlockPerWave) {
+// Each wave in a place of its own, where the designer would have dropped it.
+TEST_F(WavetoolForms, InfoPrintsOneBlockPerWaveEachInItsOwnPlace) {
   ASSERT_EQ(wavetool({"embed", "-o", in_dir("f.dfm"), a.path(), b.path()}).exit_code, 0);
   auto r = wavetool({"info", in_dir("f.dfm")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "[Wave1]\nAvgBytesPerSecond = 8000\nBitsPerSample = 8\nBlockAlign = 1\nChannels = 1\n"
                    "HasWaveData = True\nSamplesPerSecond = 8000\nWaveSize = 10\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
-                   "Encoding = PCM\nDuration = 0.00125\n"
+                   "Left = 16\nTop = 16\nEncoding = PCM\nDuration = 0.00125\n"
                    "\n[Wave2]\nAvgBytesPerSecond = 176400\nBitsPerSample = 16\nBlockAlign = 4\nChannels = 2\n"
                    "HasWaveData = True\nSamplesPerSecond = 44100\nWaveSize = 40\nWaveLoadFile = ''\nLoop = False\nVolume = 100\n"
-                   "Encoding = PCM\nDuration = 0.000227\n");
+                   "Left = 64\nTop = 16\nEncoding = PCM\nDuration = 0.000227\n");
 }
 
 TEST_F(WavetoolForms, ConvertGoesToTextAndBackToTheSameBytes) {

@@ -60,6 +60,8 @@ private slots:
   void a_component_anywhere_is_shown_and_selectable();
   void a_component_selected_before_the_window_shows_is_scrolled_to();
   void labels_never_overprint_and_long_names_are_elided();
+  void labels_at_the_left_edge_are_whole_data();
+  void labels_at_the_left_edge_are_whole();
   void dropped_files_data();
   void dropped_files();
 };
@@ -268,6 +270,47 @@ void surface_test::labels_never_overprint_and_long_names_are_elided() {
   QVERIFY(item->width() < 200);
   QVERIFY(item->toolTip().contains(QString::fromStdString(long_name + "c")));
   QCOMPARE(item->accessibleName(), QString::fromStdString(long_name + "c"));
+}
+
+void surface_test::labels_at_the_left_edge_are_whole_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("neighbour_left"); // a TWave named Bell on the same line, or -1
+  QTest::addColumn<bool>("elided");
+  QTest::newRow("short name") << QStringLiteral("Chime") << -1 << false;
+  QTest::newRow("short name, neighbour") << QStringLiteral("Chime") << 64 << false;
+  QTest::newRow("long name") << QStringLiteral("Long%1").arg(QString(60, QLatin1Char('x'))) << -1 << true;
+  QTest::newRow("long name, close neighbour") << QStringLiteral("Long%1").arg(QString(60, QLatin1Char('x'))) << 48
+                                              << true;
+}
+
+void surface_test::labels_at_the_left_edge_are_whole() {
+  QFETCH(QString, name);
+  QFETCH(int, neighbour_left);
+  QFETCH(bool, elided);
+  designer_window w;
+  auto& at_edge = w.core.drop("TWave", designer::design_position{0, 0});
+  w.core.rename(at_edge, name.toStdString());
+  TComponent* bell = nullptr;
+  if (neighbour_left >= 0) {
+    bell = &w.core.drop("TWave", designer::design_position{std::uint16_t(neighbour_left), 0});
+    w.core.rename(*bell, "Bell");
+  }
+  auto* item = w.surface().item_for(&at_edge);
+  QVERIFY(item);
+  const QString shown = item->shown_name();
+  if (elided) {
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(name.startsWith(shown.chopped(1)));
+  } else
+    QCOMPARE(shown, name);
+  const QRect label = w.surface().item_rect(at_edge);
+  QVERIFY(label.left() >= 0);
+  QVERIFY(label.contains(QRect(0, 0, 32, 32)));
+  if (bell) {
+    QCOMPARE(w.surface().item_for(bell)->shown_name(), QStringLiteral("Bell"));
+    const QRect next = w.surface().item_rect(*bell);
+    QVERIFY2(label.right() < next.left() + 4, qPrintable(QStringLiteral("%1 over %2").arg(label.right()).arg(next.left())));
+  }
 }
 
 void surface_test::dropped_files_data() {
