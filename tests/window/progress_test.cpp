@@ -22,6 +22,18 @@ using namespace test_support;
 
 Q_DECLARE_METATYPE(unsaved_answer)
 
+namespace {
+
+// Into the form's one TWave, a sound big enough that its save is still writing when the
+// test acts; the load's message is dropped.
+void load_a_big_sound(designer_window& w) {
+  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
+  w.click_ellipsis("WaveLoadFile");
+  w.prompts.boxes.clear();
+}
+
+} // namespace
+
 class progress_test : public QObject {
   Q_OBJECT
 private slots:
@@ -53,9 +65,7 @@ void progress_test::cancel_stops_the_save_and_keeps_the_old_file() {
   w.prompts.save_as.push_back(save_choice{form, false});
   w.window->action(QStringLiteral("file_save_as"))->trigger();
   const auto old = read_file(form);
-  // A sound big enough that its save is still writing when Cancel comes.
-  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
-  w.click_ellipsis("WaveLoadFile");
+  load_a_big_sound(w);
   w.window->set_progress_delay(0);
   bool saw_dialog = false;
   bool busy = false;
@@ -75,7 +85,7 @@ void progress_test::cancel_stops_the_save_and_keeps_the_old_file() {
   QVERIFY(saw_dialog);
   QVERIFY(busy);
   QVERIFY(!QApplication::overrideCursor());
-  QVERIFY(w.prompts.boxes.size() == 1); // the load's message only
+  QVERIFY(w.prompts.boxes.empty());
   if (cancelled) {
     QVERIFY2(read_file(form) == old, qPrintable(w.window->statusBar()->currentMessage()));
     QVERIFY(w.core.modified());
@@ -138,9 +148,7 @@ void progress_test::an_edit_during_a_save_stays_unsaved() {
   const auto form = dir / "big.dfm";
   designer_window w;
   w.double_click_palette("TWave");
-  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
-  w.click_ellipsis("WaveLoadFile");
-  w.prompts.boxes.clear();
+  load_a_big_sound(w);
   const auto before = w.saved(as_text);
   w.window->set_progress_delay(delay_ms);
   w.prompts.save_as.push_back(save_choice{form, as_text});
@@ -246,9 +254,7 @@ void progress_test::a_close_during_a_save_waits_for_it() {
   w.prompts.save_as.push_back(save_choice{form, false});
   w.window->action(QStringLiteral("file_save_as"))->trigger();
   const auto old = read_file(form);
-  w.prompts.files.push_back(wav_file("big.wav", {1, 2, 44100, 176400, 4, 16}, std::size_t{48} << 20));
-  w.click_ellipsis("WaveLoadFile");
-  w.prompts.boxes.clear();
+  load_a_big_sound(w);
   const auto wanted = w.saved();
   w.window->set_progress_delay(delay_ms);
   if (cancelled)
