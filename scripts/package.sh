@@ -36,6 +36,13 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l CHANGELOG -S Timestamp)
   fi
 fi
+# Only times later than that are brought back to it: files made before a date still to
+# come would keep their own times and two builds would differ, so it is refused here.
+if [ "$SOURCE_DATE_EPOCH" -gt "$(date +%s)" ]; then
+  echo "$0: the packages' time, $(date -u -d "@$SOURCE_DATE_EPOCH"), is still to come (SOURCE_DATE_EPOCH," \
+    "the last commit's date or the changelog's newest entry's); builds made before it would differ" >&2
+  exit 1
+fi
 export SOURCE_DATE_EPOCH
 
 # build_packages DIR [SYMBOLS_REFRESH]: configures, builds and packages into DIR/cpack. The build directory's
