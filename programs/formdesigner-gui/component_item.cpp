@@ -56,7 +56,8 @@ void component_item::show_component(int label_width) {
   const QPoint glyph_at(m_component->DesignLeft(), m_component->DesignTop());
   // A label wider than the glyph is centred under it, or starts at 0 where centring would
   // take it left of the form (the surface leaves it room for that).
-  m_hit = QRect(std::max(0, glyph_at.x() + glyph_size / 2 - w / 2), glyph_at.y(), w, glyph_size + label_gap + fm.height());
+  m_hit =
+      QRect(std::max(0, glyph_at.x() + glyph_size / 2 - w / 2), glyph_at.y(), w, glyph_size + label_gap + fm.height());
   const QRect box = m_hit.adjusted(-frame, -frame, frame, frame) & QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setGeometry(box);
   m_home = pos();
