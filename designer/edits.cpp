@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* sound_flag = "HasWaveData";
 constexpr const char* sound_file_property = "WaveLoadFile";
-// Sound files dropped together lie side by side at the pitch of free_design_place's grid.
-constexpr int grid = 48;
 
 bool is_ordinal(const TPropInfo& p) {
   return p.PropType && (p.PropType->Kind == TTypeKind::tkInteger || p.PropType->Kind == TTypeKind::tkEnumeration);
@@ -98,7 +96,7 @@ std::vector<TComponent*> designer_core::drop_sound_files(const std::vector<std::
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         auto& c = drop(sound_class->ClassName,
-                       design_position{clamp_coordinate(at.left + grid * static_cast<int>(i)), at.top});
+                       design_position{clamp_coordinate(at.left + design_grid_pitch * static_cast<int>(i)), at.top});
         dropped.push_back(&c);
         detail::change_record change(*this, "Load " + files[i], {&c});
         try {

@@ -43,7 +43,7 @@ std::string component_name_problem(const TComponent& Owner, std::string_view Nam
 }
 
 std::int32_t free_design_place(const TComponent& Owner) {
-  constexpr int grid = 48;
+  constexpr int grid = design_grid_pitch;
   constexpr int origin = 16;
   constexpr int columns = 12;
   for (int n = 0;; ++n) {

@@ -28,10 +28,13 @@ WAVE_EXPORT std::string component_name_problem(const TComponent& Owner, std::str
 WAVE_EXPORT bool component_name_taken(const TComponent& Owner, std::string_view Name,
                                       const TComponent* Except = nullptr);
 
+// The pitch of the grid that free_design_place chooses from, in pixels.
+inline constexpr int design_grid_pitch = 48;
+
 // Where a component newly added to Owner goes when no place is given, as a DesignInfo
-// (left in the low 16 bits, top in the high 16): the first place on a 48-pixel grid from
-// 16,16, twelve to a row, that no component of Owner sits near; so new ones lie side by
-// side, not on top of each other.
+// (left in the low 16 bits, top in the high 16): the first place on the grid from 16,16,
+// twelve to a row, that no component of Owner sits near; so new ones lie side by side,
+// not on top of each other.
 WAVE_EXPORT std::int32_t free_design_place(const TComponent& Owner);
 
 } // namespace vcl
@@ -40,5 +43,6 @@ WAVE_EXPORT std::int32_t free_design_place(const TComponent& Owner);
 using vcl::new_component_name;
 using vcl::component_name_problem;
 using vcl::component_name_taken;
+using vcl::design_grid_pitch;
 using vcl::free_design_place;
 #endif
